@@ -1,0 +1,26 @@
+// The generate command without its dialog: packing, loading, encoding and
+// writing one symbol. The dialog and the command-line tool both run it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "generate_settings.h"
+
+struct GenerateOutcome {
+    int status = Ok;
+    bool showMessage = true;   // false only when the guard against a held input stopped it
+    bool sizeShown = false;    // the size text is to be replaced by sizeText
+    std::uint64_t inputSize = 0;  // size of what was loaded (the archive's when packed)
+    std::string sizeText;      // "%u byte" or "サイズが取得できません", when sizeShown
+};
+
+// Runs the command for the settings already taken from the user (level,
+// version, moduleSize, maskPattern and outputPath set). With lhaPacking the
+// input is first packed into a temporary LZH archive, which is deleted again.
+GenerateOutcome RunGenerateCommand(GenerateSettings& settings, const std::string& inputPath,
+                                   bool lhaPacking);
+
+// The size text of the dialog: "%u byte", or "サイズが取得できません" for a size of
+// 0 or one that cannot be had.
+std::string FormatSizeText(std::uint64_t size);

@@ -1,0 +1,81 @@
+// The QR Code symbol encoder (model 2, versions 1 to 40, levels L/M/Q/H).
+//
+// One SymbolEncoder record holds every buffer that one symbol needs, each
+// sized for version 40, so encoding allocates nothing and cannot throw.
+// The stream is always a single 8-bit byte segment holding the input bytes
+// unchanged; the mask is prescribed (0 to 7) or chosen by penalty score.
+#pragma once
+
+#include <cstdint>
+
+#include "module_matrix.h"
+#include "version_table.h"
+
+class SymbolEncoder {
+public:
+    // --- settings and results of one run ---
+    std::int32_t level;        // ErrorCorrectionLevel, 0 to 3 (L, M, Q, H)
+    std::int32_t version;      // version chosen, 1 to 40
+    std::int32_t maskPattern;  // -1 = choose automatically; after Encode the mask applied, 0 to 7
+    std::int32_t symbolSize;   // modules per side, 4 * version + 17 (21 to 177)
+
+    // The symbol, indexed modules[x][y]: x the column (0 = left edge), y the
+    // row (0 = top edge); only indices below symbolSize are used. While the
+    // matrix is built each byte holds ModuleFlag bits; after Encode each used
+    // byte is 1 (dark) or 0 (light).
+    ModuleMatrix modules;
+
+    // --- the data bit stream (most significant bit of each byte first) ---
+    std::int32_t bitCount;               // bits written, or -1 once a write did not fit
+    std::uint8_t dataCodewords[2956];    // data capacity of version 40 at level L
+
+    // --- the final interleaved codeword sequence ---
+    std::int32_t totalCodewords;         // codewords of the chosen version
+    std::uint8_t codewords[3706];        // totalCodewords of version 40
+    std::uint8_t eccWork[124];           // one block: 123 data codewords at most, plus the zero the shift reads
+
+    // Encodes `length` bytes at `data` (length <= 0: a NUL-terminated string).
+    // requestedVersion 0 = smallest that fits, 1 to 40 = at least this one;
+    // autoExtend nonzero lets the encoder go above requestedVersion.
+    // maskPattern -1 = automatic, 0 to 7 = prescribed. Returns 1 on success,
+    // 0 when the input is empty or does not fit the versions allowed.
+    // level (0 to 3) and requestedVersion (0 to 40) are not range-checked.
+    int Encode(int level, int requestedVersion, int autoExtend, int maskPattern,
+               const std::uint8_t* data, int length);
+
+    // Returns the smallest version, from the group of requestedVersion up,
+    // whose capacity at `level` holds the data, or 0. Leaves the bit stream of
+    // that version's group in bitCount and dataCodewords.
+    int FindVersion(int requestedVersion, const std::uint8_t* data, int length);
+
+    // Writes the byte segment (mode 0100, count, bytes) for one VersionGroup.
+    // Returns 1 when it fit into dataCodewords, 0 otherwise (bitCount is -1).
+    int EncodeSegments(const std::uint8_t* data, int length, int versionGroup);
+
+    // Appends the low `count` bits (1 to 16) of `value` at bit `position`.
+    // Returns the new position, or -1 when position is -1 or the bits do not fit.
+    int AppendBits(int position, int value, int count);
+
+    // Splits dataCodewords into Reed-Solomon blocks, computes their error
+    // correction and interleaves everything into codewords.
+    void AddErrorCorrection();
+
+    // In place: buffer[0..d-1] data codewords, zeros up to max(d, e) inclusive.
+    // On return buffer[0..e-1] holds the e EC codewords in transmission order.
+    void ComputeEcc(std::uint8_t* buffer, int d, int e);
+
+    // Builds the finished 0/1 module matrix from codewords.
+    void BuildMatrix();
+    void PlaceFunctionPatterns();
+    void PlaceFinderPattern(int x, int y);     // top-left module at (x, y)
+    void PlaceAlignmentPattern(int x, int y);  // centred on (x, y); skipped on a function module
+    void PlaceVersionInfo();                   // versions 7 and above only
+    void PlaceCodewords();
+
+    // Recomputes MaskedBit of every non-function module for mask 0 to 7.
+    void ApplyMask(int mask);
+    // Penalty score of the matrix as it stands (the encoder's own rules).
+    int ScorePenalty() const;
+    // Writes both copies of the format information for `mask` and the dark module.
+    void PlaceFormatInfo(int mask);
+};

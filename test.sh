@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the release build, the same suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets.
+# Set VANTREL_FUZZ_SECONDS to change how long each fuzz target runs (0 skips them).
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+
+jobs=$(nproc)
+
+echo "== sanitizer build (build-asan/)"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+
+if [ -d tests/fuzz ] && [ "${VANTREL_FUZZ_SECONDS:-30}" != 0 ]; then
+  echo "== fuzz targets (build-fuzz/)"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+  ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure
+fi
+
+echo "== release build (build/)"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
