@@ -1,0 +1,1 @@
+# vantrel: the desktop dialog (wxWidgets).
