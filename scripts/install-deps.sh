@@ -9,7 +9,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the dialog
-  libwxgtk3.2-dev fonts-ipafont-gothic
+  libwxgtk3.2-dev libgtk-3-dev fonts-ipafont-gothic
   # readers and peer encoders used as oracles
   libzxing-dev zbar-tools libqrcodegencpp-dev libqrcodegen-dev libqrencode-dev qrencode
   # LZH extractors and libarchive's reader
