@@ -12,7 +12,7 @@
 #include "version_table.h"
 
 class SymbolEncoder {
-public:
+  public:
     // --- settings and results of one run ---
     std::int32_t level;        // ErrorCorrectionLevel, 0 to 3 (L, M, Q, H)
     std::int32_t version;      // version chosen, 1 to 40
@@ -26,20 +26,22 @@ public:
     ModuleMatrix modules;
 
     // --- the data bit stream (most significant bit of each byte first) ---
-    std::int32_t bitCount;               // bits written, or -1 once a write did not fit
-    std::uint8_t dataCodewords[2956];    // data capacity of version 40 at level L
+    std::int32_t bitCount;             // bits written, or -1 once a write did not fit
+    std::uint8_t dataCodewords[2956];  // data capacity of version 40 at level L
 
     // --- the final interleaved codeword sequence ---
-    std::int32_t totalCodewords;         // codewords of the chosen version
-    std::uint8_t codewords[3706];        // totalCodewords of version 40
-    std::uint8_t eccWork[124];           // one block: 123 data codewords at most, plus the zero the shift reads
+    std::int32_t totalCodewords;   // codewords of the chosen version
+    std::uint8_t codewords[3706];  // totalCodewords of version 40
+    // One block at a time: 123 data codewords at most, plus the zero the division shifts in.
+    std::uint8_t eccWork[124];
 
     // Encodes `length` bytes at `data` (length <= 0: a NUL-terminated string).
     // requestedVersion 0 = smallest that fits, 1 to 40 = at least this one;
     // autoExtend nonzero lets the encoder go above requestedVersion.
     // maskPattern -1 = automatic, 0 to 7 = prescribed. Returns 1 on success,
     // 0 when the input is empty or does not fit the versions allowed.
-    // level (0 to 3) and requestedVersion (0 to 40) are not range-checked.
+    // A level outside 0 to 3, a requestedVersion outside 0 to 40, a maskPattern
+    // outside -1 to 7 or a null `data` also return 0, before any table is read.
     int Encode(int level, int requestedVersion, int autoExtend, int maskPattern,
                const std::uint8_t* data, int length);
 

@@ -1,0 +1,99 @@
+// The encode entry: version search, terminator and pad codewords, then the later stages.
+#include <cassert>
+#include <cstring>
+
+#include "symbol_encoder.h"
+
+namespace {
+
+constexpr int firstVersionOfGroup[3] = {1, 10, 27};
+constexpr int lastVersionOfGroup[3] = {9, 26, 40};
+
+constexpr int GroupOfVersion(int version) {
+    if (version >= 27) {
+        return VersionGroup::Large;
+    }
+    if (version >= 10) {
+        return VersionGroup::Medium;
+    }
+    return VersionGroup::Small;  // also for 0, "the smallest that fits"
+}
+
+// Pad codewords alternate, starting with 0xEC.
+constexpr std::uint8_t padCodewords[2] = {0xEC, 0x11};
+
+}  // namespace
+
+int SymbolEncoder::Encode(int level, int requestedVersion, int autoExtend, int maskPattern,
+                          const std::uint8_t* data, int length) {
+    this->level = level;
+    this->maskPattern = maskPattern;
+
+    // The tables have rows for these values only; anything else is refused, not looked up.
+    if (level < ErrorCorrectionLevel::L || level > ErrorCorrectionLevel::H ||
+        requestedVersion < 0 || requestedVersion > 40 || maskPattern < -1 || maskPattern > 7 ||
+        data == nullptr) {
+        return 0;
+    }
+
+    if (length <= 0) {
+        const std::size_t terminated = std::strlen(reinterpret_cast<const char*>(data));
+        // Longer than any symbol holds: any figure above the largest capacity fails alike.
+        length = terminated > 100000 ? 100000 : static_cast<int>(terminated);
+    }
+    if (length == 0) {
+        return 0;
+    }
+
+    const int found = FindVersion(requestedVersion, data, length);
+    if (found == 0) {
+        return 0;
+    }
+    if (requestedVersion == 0) {
+        version = found;
+    } else if (found <= requestedVersion) {
+        version = requestedVersion;
+    } else if (autoExtend != 0) {
+        version = found;
+    } else {
+        return 0;
+    }
+    // The count indicator already written has the length of the chosen version's group.
+    assert(GroupOfVersion(version) == GroupOfVersion(found));
+
+    // Terminator: up to four zero bits, fewer only when the capacity ends sooner. The zero bits
+    // are already in place in the cleared buffer; writing them only advances bitCount.
+    const int capacity = versionTable[version].dataCapacity[level];
+    const int room = 8 * capacity - bitCount;
+    assert(room >= 0);
+    const int terminatorBits = room < 4 ? room : 4;
+    if (terminatorBits > 0) {
+        bitCount = AppendBits(bitCount, 0, terminatorBits);
+    }
+
+    // Pad codewords up to the capacity; bitCount is not advanced over them.
+    for (int i = (bitCount + 7) / 8, pad = 0; i < capacity; ++i, pad ^= 1) {
+        dataCodewords[i] = padCodewords[pad];
+    }
+
+    AddErrorCorrection();
+    symbolSize = 4 * version + 17;
+    BuildMatrix();
+    return 1;
+}
+
+int SymbolEncoder::FindVersion(int requestedVersion, const std::uint8_t* data, int length) {
+    for (int group = GroupOfVersion(requestedVersion); group <= VersionGroup::Large; ++group) {
+        if (EncodeSegments(data, length, group) == 0) {
+            continue;
+        }
+        // The terminator does not count: it may be cut short at the end of the capacity.
+        const int needed = (bitCount + 7) / 8;
+        for (int v = firstVersionOfGroup[group]; v <= lastVersionOfGroup[group]; ++v) {
+            if (versionTable[v].dataCapacity[level] >= needed) {
+                return v;
+            }
+        }
+    }
+    return 0;
+}
