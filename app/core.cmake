@@ -1,5 +1,9 @@
 # vantrel_app_core: GenerateSettings, the input loader, packing and the generate command.
 add_library(vantrel_app_core STATIC
+  generate_settings.cpp
+  load_input_file.cpp
   input_packing.cpp
+  generate_command.cpp
 )
 target_include_directories(vantrel_app_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(vantrel_app_core PUBLIC vantrel_encoder vantrel_output vantrel_platform)

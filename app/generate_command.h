@@ -4,15 +4,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "generate_settings.h"
 
 struct GenerateOutcome {
     int status = Ok;
-    bool showMessage = true;   // false only when the guard against a held input stopped it
-    bool sizeShown = false;    // the size text is to be replaced by sizeText
+    bool showMessage = true;      // false only when the guard against a held input stopped it
+    bool sizeShown = false;       // the size text is to be replaced by sizeText
     std::uint64_t inputSize = 0;  // size of what was loaded (the archive's when packed)
-    std::string sizeText;      // "%u byte" or "サイズが取得できません", when sizeShown
+    std::string sizeText;  // "%u byte" or "サイズが取得できません", when sizeShown
 };
 
 // Runs the command for the settings already taken from the user (level,
@@ -20,6 +21,23 @@ struct GenerateOutcome {
 // input is first packed into a temporary LZH archive, which is deleted again.
 GenerateOutcome RunGenerateCommand(GenerateSettings& settings, const std::string& inputPath,
                                    bool lhaPacking);
+
+class FileOps;
+
+// What the command-line tool and the tests add to a command; all optional.
+struct GenerateHooks {
+    // Packs the input instead of PackInputFile, under the same contract.
+    int (*packInput)(const std::string& inputPath, std::string& archivePath) = nullptr;
+    // The file calls of loading and writing; null: the operating system's.
+    FileOps* fileOps = nullptr;
+    // Receives a copy of the bytes handed to the encoder (the archive's when
+    // packed), for checking the written symbol afterwards. Reserve
+    // largestSymbolInput bytes beforehand so that the copy cannot fail.
+    std::vector<std::uint8_t>* encodedBytes = nullptr;
+};
+
+GenerateOutcome RunGenerateCommand(GenerateSettings& settings, const std::string& inputPath,
+                                   bool lhaPacking, const GenerateHooks& hooks);
 
 // The size text of the dialog: "%u byte", or "サイズが取得できません" for a size of
 // 0 or one that cannot be had.

@@ -1,0 +1,14 @@
+// Checking a written symbol: the BMP is read back and decoded with zxing-cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class SymbolCheck {
+    Match,       // the symbol decodes to exactly the expected bytes
+    Mismatch,    // it decodes, to other bytes
+    Unreadable,  // the file is no 1-bit BMP, or no QR Code is found in it
+};
+
+SymbolCheck CheckSymbolFile(const std::string& bmpPath, const std::vector<std::uint8_t>& expected);

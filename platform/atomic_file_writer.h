@@ -1,0 +1,43 @@
+// Writing a file so that it is either complete on disk or not changed at all.
+//
+// The bytes go to a new file created beside the target (exclusively, under a
+// name no other file has); only when every byte is written and synced does a
+// rename put it in the target's place. On any failure the new file is removed
+// and a file that already had the target's name keeps its old content.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "file_ops.h"
+
+class AtomicFileWriter {
+  public:
+    explicit AtomicFileWriter(FileOps& ops = SystemFileOps()) : fileOps(ops) {}
+    ~AtomicFileWriter() { Discard(); }
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Creates the new file for `targetPath`. Fails when the folder is missing
+    // or not writable, or when a directory, a non-regular file or a file we may
+    // not write holds the target's name. A symbolic link is followed, so the
+    // file it points to is the one replaced.
+    bool Begin(const char* targetPath);
+
+    // Appends all `size` bytes (short writes and interruptions are retried).
+    // After one failure every later Write and Commit fails.
+    bool Write(const void* data, std::size_t size);
+
+    // Syncs and closes the new file and renames it over the target.
+    bool Commit();
+
+    // Removes the new file unless it was committed; safe to call at any time.
+    void Discard();
+
+  private:
+    FileOps& fileOps;
+    int descriptor = -1;
+    bool failed = false;
+    std::string targetPath;  // the file to be replaced, symbolic links resolved
+    std::string tempPath;    // the new file while it exists, else empty
+};

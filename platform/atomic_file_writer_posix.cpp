@@ -1,0 +1,164 @@
+#include "atomic_file_writer.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <new>
+
+namespace {
+
+// Attempts at a fresh name before giving up; a clash needs another process
+// choosing the same pid, counter and clock reading, so one retry is plenty.
+constexpr int nameAttempts = 16;
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A hidden name beside the target, different for every call in every process.
+std::string TemporaryNameFor(const std::string& target) {
+    static std::atomic<unsigned> counter{0};
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%ld.%u.%lx.tmp", static_cast<long>(getpid()),
+                  counter.fetch_add(1), static_cast<unsigned long>(now.tv_nsec));
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return target.substr(0, nameStart) + "." + target.substr(nameStart) + suffix;
+}
+
+// Resolves a symbolic link to the file it names, so the link itself survives.
+void ResolveTarget(const char* path, std::string& resolved) {
+    struct stat info {};
+    if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
+        char buffer[PATH_MAX];
+        if (realpath(path, buffer) != nullptr) {
+            resolved = buffer;
+            return;
+        }
+        // A dangling link: the file it names does not exist yet; write the link's path.
+    }
+    resolved = path;
+}
+
+// Durability of the rename itself; a failure here cannot undo it, so it is ignored.
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+}  // namespace
+
+bool AtomicFileWriter::Begin(const char* path) {
+    Discard();
+    failed = true;
+    if (path == nullptr || *path == '\0') {
+        return false;
+    }
+    try {
+        ResolveTarget(path, targetPath);
+
+        struct stat existing {};
+        bool replacing = false;
+        if (stat(targetPath.c_str(), &existing) == 0) {
+            // A directory, device or FIFO is never replaced, and a file we may
+            // not write keeps its content, as it would with a plain open.
+            if (!S_ISREG(existing.st_mode) || access(targetPath.c_str(), W_OK) != 0) {
+                return false;
+            }
+            replacing = true;
+        } else if (errno != ENOENT) {
+            return false;
+        }
+
+        for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+            std::string candidate = TemporaryNameFor(targetPath);
+            const int fd =
+                fileOps.Open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                descriptor = fd;
+                tempPath = std::move(candidate);
+                break;
+            }
+            if (errno != EEXIST) {
+                return false;
+            }
+        }
+        if (descriptor < 0) {
+            return false;
+        }
+        if (replacing) {
+            // Keep the replaced file's permissions; the default ones are no loss.
+            fchmod(descriptor, existing.st_mode & 07777);
+        }
+    } catch (const std::bad_alloc&) {
+        Discard();
+        return false;
+    }
+    failed = false;
+    return true;
+}
+
+bool AtomicFileWriter::Write(const void* data, std::size_t size) {
+    if (failed || descriptor < 0) {
+        return false;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t written = fileOps.Write(descriptor, bytes, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            failed = true;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool AtomicFileWriter::Commit() {
+    if (failed || descriptor < 0) {
+        Discard();
+        return false;
+    }
+    const bool synced = fileOps.Fsync(descriptor) == 0;
+    // Close reports late write errors (NFS and the like), so its result counts too.
+    const bool closed = fileOps.Close(descriptor) == 0;
+    descriptor = -1;
+    if (!synced || !closed || fileOps.Rename(tempPath.c_str(), targetPath.c_str()) != 0) {
+        Discard();
+        return false;
+    }
+    tempPath.clear();
+    SyncFolder(FolderOf(targetPath));
+    return true;
+}
+
+void AtomicFileWriter::Discard() {
+    if (descriptor >= 0) {
+        fileOps.Close(descriptor);
+        descriptor = -1;
+    }
+    if (!tempPath.empty()) {
+        fileOps.Unlink(tempPath.c_str());
+        tempPath.clear();
+    }
+    failed = true;
+}

@@ -1,0 +1,42 @@
+#include "file_ops.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+int FileOps::Open(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+
+int FileOps::Fstat(int fd, struct stat* info) {
+    return ::fstat(fd, info);
+}
+
+ssize_t FileOps::Read(int fd, void* buffer, std::size_t size) {
+    return ::read(fd, buffer, size);
+}
+
+ssize_t FileOps::Write(int fd, const void* buffer, std::size_t size) {
+    return ::write(fd, buffer, size);
+}
+
+int FileOps::Fsync(int fd) {
+    return ::fsync(fd);
+}
+
+int FileOps::Close(int fd) {
+    return ::close(fd);
+}
+
+int FileOps::Rename(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+
+int FileOps::Unlink(const char* path) {
+    return ::unlink(path);
+}
+
+FileOps& SystemFileOps() {
+    static FileOps systemOps;
+    return systemOps;
+}

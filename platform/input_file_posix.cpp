@@ -1,0 +1,55 @@
+#include "input_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+
+bool InputFile::Open(const char* path) {
+    Close();
+    if (path == nullptr || *path == '\0') {
+        return false;
+    }
+    // O_NONBLOCK: opening a FIFO without a writer, or a device, must not wait.
+    // The type is checked on the open descriptor, so it cannot change between
+    // the check and the read.
+    const int fd = fileOps.Open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (fileOps.Fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+        fileOps.Close(fd);
+        return false;
+    }
+    descriptor = fd;
+    size = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
+std::int64_t InputFile::ReadAll(std::uint8_t* buffer, std::size_t capacity) {
+    if (descriptor < 0) {
+        return -1;
+    }
+    std::size_t total = 0;
+    while (total < capacity) {
+        const ssize_t got = fileOps.Read(descriptor, buffer + total, capacity - total);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return -1;
+        }
+        if (got == 0) {
+            break;  // the file became shorter since it was opened
+        }
+        total += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(total);
+}
+
+void InputFile::Close() {
+    if (descriptor >= 0) {
+        fileOps.Close(descriptor);
+        descriptor = -1;
+    }
+    size = 0;
+}
