@@ -1,2 +1,53 @@
-// Loading the archiver module at run time by its library name.
+// Loading a run-time module (a shared library) by its library name, looking
+// up a function in it, and releasing it.
+//
+// A library name such as "unlha32.dll" maps to the module file "unlha32.so":
+// the name is lower-cased, a trailing ".dll" dropped and ".so" appended. The
+// file is looked for next to the running program (the folder of
+// /proc/self/exe) first, then in the installed module folder; never on the
+// loader's search path, so the environment cannot substitute another file.
 #pragma once
+
+#include <string>
+
+namespace platform {
+
+// The module file name for a library name; empty when the name is not a
+// plain file name (empty, or containing '/').
+std::string ModuleFileName(const std::string& libraryName);
+
+// The folder of the running program, ending in '/'; empty if unknown.
+std::string ProgramFolder();
+
+class LoadedModule {
+  public:
+    LoadedModule() = default;
+    ~LoadedModule() { Release(); }
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+    LoadedModule(LoadedModule&& other) noexcept : handle_(other.handle_) {
+        other.handle_ = nullptr;
+    }
+    LoadedModule& operator=(LoadedModule&& other) noexcept;
+
+    // Loads the module for `libraryName` (releasing any module held before).
+    // Returns false when no loadable file is found.
+    bool Load(const std::string& libraryName);
+
+    // Loads the module file at `path` exactly.
+    bool LoadFile(const std::string& path);
+
+    // The address of the function `name`, or null when the module has none
+    // or nothing is loaded.
+    void* FindFunction(const char* name) const;
+
+    // Releases the module; does nothing when none is held.
+    void Release();
+
+    bool loaded() const { return handle_ != nullptr; }
+
+  private:
+    void* handle_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,176 @@
+#include "lh5_parser.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <limits>
+
+namespace lzh {
+namespace {
+
+Lh5Symbol Literal(std::uint8_t byte) {
+    return {byte, 0};
+}
+Lh5Symbol Match(int length, int q) {
+    return {static_cast<std::uint16_t>(MatchCode(length)), static_cast<std::uint16_t>(q)};
+}
+
+// Bits a symbol would cost under these tables. A symbol the tables leave out
+// is priced a little above their longest code: using it would add it to the
+// next tables.
+template <int N>
+std::array<float, N> SymbolPrices(const CodeTable<N>& table) {
+    std::array<float, N> prices{};
+    if (table.single >= 0) {
+        prices.fill(8.0f);
+        prices[static_cast<std::size_t>(table.single)] = 0.0f;
+        return prices;
+    }
+    int longest = 0;
+    for (std::uint8_t length : table.lengths) {
+        longest = std::max<int>(longest, length);
+    }
+    for (int s = 0; s < N; ++s) {
+        const int length = table.lengths[static_cast<std::size_t>(s)];
+        prices[static_cast<std::size_t>(s)] = static_cast<float>(length > 0 ? length : longest + 2);
+    }
+    return prices;
+}
+
+}  // namespace
+
+void Lh5Parser::FindCandidates(const std::uint8_t* data, std::size_t start, std::size_t end,
+                               const ParseEffort& effort) {
+    const std::size_t n = end - start;
+    finder_.Reset(data, end, start);
+    candidateStart_.assign(n + 1, 0);
+    candidates_.clear();
+    MatchCandidate found[kMaxCandidates];
+    std::size_t searchFrom = start;
+    for (std::size_t pos = start; pos < end; ++pos) {
+        candidateStart_[pos - start] = static_cast<std::uint32_t>(candidates_.size());
+        if (pos < searchFrom) {
+            finder_.Insert(pos);
+            continue;
+        }
+        const int count = finder_.FindAndInsert(pos, end, effort.maxChain, found);
+        candidates_.insert(candidates_.end(), found, found + count);
+        if (count > 0) {
+            const std::size_t longest = found[count - 1].length;
+            if (longest >= static_cast<std::size_t>(effort.longMatch) || pos + longest == end) {
+                searchFrom = pos + longest;
+            }
+        }
+    }
+    candidateStart_[n] = static_cast<std::uint32_t>(candidates_.size());
+}
+
+// Takes the longest match at each position unless the next position has a
+// longer one.
+void Lh5Parser::LazyParse(const std::uint8_t* data, std::size_t start, std::size_t end,
+                          std::vector<Lh5Symbol>& symbols) const {
+    symbols.clear();
+    auto longestAt = [&](std::size_t pos) -> const MatchCandidate* {
+        const std::uint32_t first = candidateStart_[pos - start];
+        const std::uint32_t last = candidateStart_[pos - start + 1];
+        return first == last ? nullptr : &candidates_[last - 1];
+    };
+    std::size_t pos = start;
+    while (pos < end) {
+        const MatchCandidate* here = longestAt(pos);
+        if (here != nullptr && pos + 1 < end) {
+            const MatchCandidate* next = longestAt(pos + 1);
+            if (next != nullptr && next->length > here->length) {
+                here = nullptr;
+            }
+        }
+        if (here == nullptr) {
+            symbols.push_back(Literal(data[pos]));
+            ++pos;
+        } else {
+            symbols.push_back(Match(here->length, here->q));
+            pos += here->length;
+        }
+    }
+}
+
+void Lh5Parser::ShortestPathParse(const std::uint8_t* data, std::size_t start, std::size_t end,
+                                  const Lh5BlockTables& prices, std::vector<Lh5Symbol>& symbols) {
+    const std::array<float, kNC> codePrice = SymbolPrices(prices.c);
+    std::array<float, kNP> classPrice = SymbolPrices(prices.p);
+    for (int p = 0; p < kNP; ++p) {
+        classPrice[static_cast<std::size_t>(p)] += static_cast<float>(PositionExtraBits(p));
+    }
+
+    const std::size_t n = end - start;
+    cost_.assign(n + 1, std::numeric_limits<float>::infinity());
+    stepLength_.assign(n + 1, 0);
+    stepQ_.assign(n + 1, 0);
+    cost_[0] = 0.0f;
+    for (std::size_t k = 0; k < n; ++k) {
+        const float here = cost_[k];
+        const float literal = here + codePrice[data[start + k]];
+        if (literal < cost_[k + 1]) {
+            cost_[k + 1] = literal;
+            stepLength_[k + 1] = 1;
+        }
+        // Each length is served by the nearest candidate that reaches it.
+        std::size_t shorter = kMinMatch - 1;
+        for (std::uint32_t c = candidateStart_[k]; c < candidateStart_[k + 1]; ++c) {
+            const MatchCandidate candidate = candidates_[c];
+            const float distance =
+                here + classPrice[static_cast<std::size_t>(PositionClass(candidate.q))];
+            for (std::size_t length = shorter + 1; length <= candidate.length; ++length) {
+                const float total =
+                    distance +
+                    codePrice[static_cast<std::size_t>(MatchCode(static_cast<int>(length)))];
+                if (total < cost_[k + length]) {
+                    cost_[k + length] = total;
+                    stepLength_[k + length] = static_cast<std::uint16_t>(length);
+                    stepQ_[k + length] = candidate.q;
+                }
+            }
+            shorter = candidate.length;
+        }
+    }
+
+    symbols.clear();
+    for (std::size_t k = n; k > 0;) {
+        const std::size_t length = stepLength_[k];
+        assert(length >= 1 && length <= k);
+        k -= length;
+        symbols.push_back(length == 1 ? Literal(data[start + k])
+                                      : Match(static_cast<int>(length), stepQ_[k + length]));
+    }
+    std::reverse(symbols.begin(), symbols.end());
+}
+
+void Lh5Parser::Parse(const std::uint8_t* data, std::size_t start, std::size_t end,
+                      const ParseEffort& effort, ParsedBlock& result) {
+    assert(start < end);
+    FindCandidates(data, start, end, effort);
+
+    LazyParse(data, start, end, result.symbols);
+    result.stats = CountSymbols(result.symbols);
+    result.tables = ChooseTables(result.stats);
+    result.bits = BlockBitCount(result.stats, result.tables);
+
+    Lh5BlockTables prices = result.tables;
+    for (int round = 0; round < effort.rounds; ++round) {
+        ShortestPathParse(data, start, end, prices, trial_);
+        const Lh5BlockStats stats = CountSymbols(trial_);
+        const Lh5BlockTables tables = ChooseTables(stats);
+        const std::uint64_t bits = BlockBitCount(stats, tables);
+        if (bits < result.bits) {
+            result.symbols.swap(trial_);
+            result.stats = stats;
+            result.tables = tables;
+            result.bits = bits;
+        } else if (round > 0 && bits == result.bits) {
+            break;  // the prices have settled
+        }
+        prices = tables;
+    }
+}
+
+}  // namespace lzh

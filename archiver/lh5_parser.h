@@ -1,0 +1,53 @@
+// Turns a stretch of input into the LZSS symbols of one block, choosing the
+// parse with the smallest coded size found: a lazy parse first, then rounds
+// of shortest-path parsing that price each literal and match with the
+// Huffman code lengths of the best parse so far.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "lh5_block.h"
+#include "match_finder.h"
+
+namespace lzh {
+
+struct ParseEffort {
+    int maxChain;   // earlier positions looked at per position
+    int rounds;     // shortest-path rounds after the lazy parse
+    int longMatch;  // a match this long is taken as found, skipping the search inside it
+};
+
+struct ParsedBlock {
+    std::vector<Lh5Symbol> symbols;
+    Lh5BlockStats stats;
+    Lh5BlockTables tables;
+    std::uint64_t bits = 0;
+};
+
+class Lh5Parser {
+  public:
+    // Parses data[start, end); data[0, start) is history that matches may
+    // reach into (at most 8192 bytes back). Requires start < end.
+    void Parse(const std::uint8_t* data, std::size_t start, std::size_t end,
+               const ParseEffort& effort, ParsedBlock& result);
+
+  private:
+    void FindCandidates(const std::uint8_t* data, std::size_t start, std::size_t end,
+                        const ParseEffort& effort);
+    void LazyParse(const std::uint8_t* data, std::size_t start, std::size_t end,
+                   std::vector<Lh5Symbol>& symbols) const;
+    void ShortestPathParse(const std::uint8_t* data, std::size_t start, std::size_t end,
+                           const Lh5BlockTables& prices, std::vector<Lh5Symbol>& symbols);
+
+    MatchFinder finder_;
+    std::vector<std::uint32_t> candidateStart_;  // per position: index of its first candidate
+    std::vector<MatchCandidate> candidates_;
+    std::vector<float> cost_;
+    std::vector<std::uint16_t> stepLength_;  // how the cheapest path reaches each position
+    std::vector<std::uint16_t> stepQ_;
+    std::vector<Lh5Symbol> trial_;
+};
+
+}  // namespace lzh

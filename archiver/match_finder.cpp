@@ -1,0 +1,78 @@
+#include "match_finder.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "lh5_format.h"
+
+namespace lzh {
+
+void MatchFinder::Reset(const std::uint8_t* data, std::size_t size, std::size_t start) {
+    data_ = data;
+    size_ = size;
+    head_.assign(std::size_t{1} << kHashBits, 0);
+    prev_.resize(size);
+    for (std::size_t pos = 0; pos < start; ++pos) {
+        Insert(pos);
+    }
+}
+
+std::uint32_t MatchFinder::HashAt(std::size_t pos) const {
+    const std::uint32_t prefix = std::uint32_t{data_[pos]} | std::uint32_t{data_[pos + 1]} << 8 |
+                                 std::uint32_t{data_[pos + 2]} << 16;
+    return (prefix * 2654435761u) >> (32 - kHashBits);
+}
+
+void MatchFinder::Insert(std::size_t pos) {
+    if (pos + kMinMatch > size_) {
+        return;
+    }
+    const std::uint32_t hash = HashAt(pos);
+    prev_[pos] = head_[hash];
+    head_[hash] = static_cast<std::uint32_t>(pos + 1);
+}
+
+int MatchFinder::FindAndInsert(std::size_t pos, std::size_t end, int maxChain,
+                               MatchCandidate* out) {
+    assert(end <= size_);
+    const std::size_t limit = std::min<std::size_t>(kMaxMatch, end - pos);
+    if (limit < static_cast<std::size_t>(kMinMatch)) {
+        Insert(pos);
+        return 0;
+    }
+    MatchCandidate found[kMaxMatch];
+    int count = 0;
+    std::size_t best = kMinMatch - 1;
+    const std::uint8_t* here = data_ + pos;
+    std::uint32_t entry = head_[HashAt(pos)];
+    for (int steps = 0; entry != 0 && steps < maxChain; ++steps) {
+        const std::size_t earlier = entry - 1;
+        const std::size_t distance = pos - earlier;
+        if (distance > static_cast<std::size_t>(kWindowSize)) {
+            break;
+        }
+        const std::uint8_t* there = data_ + earlier;
+        // A longer match must agree at the current best length first.
+        if (there[best] == here[best]) {
+            std::size_t length = 0;
+            while (length < limit && there[length] == here[length]) {
+                ++length;
+            }
+            if (length > best) {
+                best = length;
+                found[count++] = {static_cast<std::uint16_t>(length),
+                                  static_cast<std::uint16_t>(distance - 1)};
+                if (length == limit) {
+                    break;
+                }
+            }
+        }
+        entry = prev_[earlier];
+    }
+    Insert(pos);
+    const int kept = std::min(count, kMaxCandidates);
+    std::copy(found + (count - kept), found + count, out);
+    return kept;
+}
+
+}  // namespace lzh

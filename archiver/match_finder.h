@@ -1,0 +1,47 @@
+// Hash chains over 3-byte prefixes in one buffer: for a position, the earlier
+// positions within the 8 KiB window that start with the same bytes, nearest
+// first, and from them the matches that are longer than every nearer one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace lzh {
+
+struct MatchCandidate {
+    std::uint16_t length;  // 3-256
+    std::uint16_t q;       // distance - 1
+};
+
+// Candidates kept per position. They come out with growing length and
+// distance; when there are more, the shortest are dropped, because a longer
+// match also serves every shorter length at its own distance.
+inline constexpr int kMaxCandidates = 32;
+
+class MatchFinder {
+  public:
+    // Starts over on `size` bytes of `data`, entering the positions before
+    // `start` (the history) into the chains.
+    void Reset(const std::uint8_t* data, std::size_t size, std::size_t start);
+
+    // Enters `pos` into the chains without searching.
+    void Insert(std::size_t pos);
+
+    // Finds the matches at `pos` that end at or before `end`, looking at no
+    // more than maxChain earlier positions, then enters `pos`. Writes up to
+    // kMaxCandidates into `out` (longest last) and returns their number.
+    int FindAndInsert(std::size_t pos, std::size_t end, int maxChain, MatchCandidate* out);
+
+  private:
+    static constexpr int kHashBits = 15;
+
+    std::uint32_t HashAt(std::size_t pos) const;
+
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::vector<std::uint32_t> head_;  // per hash: position + 1 of the latest entry, 0 for none
+    std::vector<std::uint32_t> prev_;  // per position: position + 1 of the previous one
+};
+
+}  // namespace lzh
