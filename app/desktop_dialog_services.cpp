@@ -1,0 +1,54 @@
+// The real answers to the dialogs' seam: the toolkit's file chooser and
+// message box, the About box and the desktop's launcher.
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include "about_dialog.h"
+#include "desktop_launcher.h"
+#include "dialog_services.h"
+#include "resources/dialog_texts.h"
+#include "save_path_rules.h"
+
+namespace {
+
+class DesktopServices final : public DialogServices {
+  public:
+    FileDialogAnswer ShowFileDialog(wxWindow* owner, const FileDialogRequest& request) override {
+        // The overwrite question is the caller's, asked for the final name.
+        const long style = request.save ? wxFD_SAVE : wxFD_OPEN;
+        wxFileDialog dialog(owner,
+                            wxString::FromUTF8(request.save ? saveDialogTitle : openDialogTitle),
+                            wxString(), wxString(request.initialFileName.c_str(), *wxConvFileName),
+                            wxString::FromUTF8(ChooserWildcard(request.filter)), style);
+        FileDialogAnswer answer;
+        if (dialog.ShowModal() != wxID_OK) {
+            return answer;
+        }
+        const wxCharBuffer path = dialog.GetPath().fn_str();
+        answer.accepted = true;
+        answer.path = path.data() != nullptr ? path.data() : "";
+        answer.filterIndex = dialog.GetFilterIndex();
+        return answer;
+    }
+
+    int ShowMessageBox(wxWindow* owner, const wxString& text, const wxString& caption,
+                       long style) override {
+        return wxMessageBox(text, caption, style, owner);
+    }
+
+    void ShowAboutBox(wxWindow* /*owner*/) override {
+        CAboutDialog about;
+        about.ShowModal();
+    }
+
+    bool OpenWithDefaultApplication(const std::string& path) override {
+        return ::OpenWithDefaultApplication(path);
+    }
+};
+
+}  // namespace
+
+DialogServices& DesktopDialogServices() {
+    static DesktopServices services;
+    return services;
+}

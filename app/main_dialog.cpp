@@ -1,0 +1,247 @@
+#include "main_dialog.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/filename.h>
+#include <wx/settings.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "dialog_layout.h"
+#include "generate_command.h"
+#include "generate_settings.h"
+#include "load_input_file.h"
+#include "resources/app_icon.h"
+#include "resources/dialog_templates.h"
+#include "resources/dialog_texts.h"
+#include "resources/resource_ids.h"
+#include "save_path_rules.h"
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(CMainDialog, wxDialog)
+    EVT_MENU(wxID_ANY, CMainDialog::OnSysCommandEvent)
+    EVT_PAINT(CMainDialog::OnPaint)
+    EVT_BUTTON(IDC_GENERATE, CMainDialog::OnGenerate)
+    EVT_BUTTON(IDC_BROWSE, CMainDialog::OnBrowse)
+    EVT_BUTTON(IDC_VIEW_SYMBOL, CMainDialog::OnViewSymbol)
+    EVT_CONTEXT_MENU(CMainDialog::OnContextMenu)
+    EVT_CHAR_HOOK(CMainDialog::OnCharHook)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    namespace {
+    wxString Text(const char* utf8) {
+        return wxString::FromUTF8(utf8);
+    }
+    wxString Text(const std::string& utf8) {
+        return wxString::FromUTF8(utf8);
+    }
+
+    // Paths travel as the file system's bytes and are shown in the edit as text.
+    wxString PathText(const std::string& path) {
+        return wxString(path.c_str(), *wxConvFileName);
+    }
+    std::string PathBytes(const wxString& text) {
+        const wxCharBuffer bytes = text.fn_str();
+        return bytes.data() != nullptr ? std::string(bytes.data()) : std::string();
+    }
+
+    constexpr long dialogStyle = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX;
+
+}  // namespace
+
+CMainDialog::CMainDialog(wxWindow* parent, DialogServices& services)
+    : wxDialog(parent, IDD_MAIN_DIALOG, wxString(), wxDefaultPosition, wxDefaultSize, dialogStyle),
+      m_icon(LoadAppIcon()),
+      m_services(services) {
+    CreateControlsFromTemplate(*this, MainDialogTemplate(), m_icon);
+    // The exit button, Escape and the close box all end the dialog with wxID_CANCEL.
+    SetEscapeId(IDCANCEL);
+    OnInitDialog();
+    Centre();
+}
+
+CMainDialog::~CMainDialog() = default;
+
+void CMainDialog::DoDataExchange() {
+    m_lhaCheck = wxStaticCast(FindWindow(IDC_LHA_CHECK), wxCheckBox);
+    m_sizeText = wxStaticCast(FindWindow(IDC_SIZE_TEXT), wxStaticText);
+    m_versionCombo = wxStaticCast(FindWindow(IDC_VERSION_COMBO), wxChoice);
+    m_moduleSizeCombo = wxStaticCast(FindWindow(IDC_MODULE_SIZE_COMBO), wxChoice);
+    m_levelCombo = wxStaticCast(FindWindow(IDC_LEVEL_COMBO), wxChoice);
+    m_pathEdit = wxStaticCast(FindWindow(IDC_PATH_EDIT), wxTextCtrl);
+}
+
+void CMainDialog::FillComboBoxes() {
+    for (const ComboInitData& combo : MainDialogComboItems()) {
+        auto* choice = wxStaticCast(FindWindow(combo.controlId), wxChoice);
+        for (const char* item : combo.items) {
+            choice->Append(Text(item));
+        }
+    }
+}
+
+bool CMainDialog::OnInitDialog() {
+    FillComboBoxes();
+    DoDataExchange();
+
+    // The system menu: its own Close entry, then the About entry when string
+    // 101 has a text.
+    m_systemMenu.Append(wxID_CLOSE, Text(closeMenuText));
+    const wxString aboutText = Text(LoadResourceString(IDS_ABOUTBOX));
+    if (!aboutText.empty()) {
+        m_systemMenu.AppendSeparator();
+        m_systemMenu.Append(IDM_ABOUTBOX, aboutText);
+    }
+    // F1 asks for the About box as the system menu would.
+    wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, IDM_ABOUTBOX);
+    SetAcceleratorTable(wxAcceleratorTable(1, &help));
+
+    SetIcons(LoadAppIconBundle());
+
+    m_levelCombo->SetSelection(0);
+    m_moduleSizeCombo->SetSelection(1);
+    m_versionCombo->SetSelection(0);
+    return true;
+}
+
+void CMainDialog::OnSysCommand(unsigned int id, long /*lParam*/) {
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        m_services.ShowAboutBox(this);
+        return;
+    }
+    // The rest is the window's default handling.
+    if ((id & 0xFFF0) == SC_CLOSE) {
+        Close();
+    }
+}
+
+void CMainDialog::OnSysCommandEvent(wxCommandEvent& event) {
+    // Menu items here cannot carry the window manager's own command numbers.
+    const int id = event.GetId() == wxID_CLOSE ? SC_CLOSE : event.GetId();
+    OnSysCommand(static_cast<unsigned int>(id), 0);
+}
+
+void CMainDialog::ShowSystemMenu(const wxPoint& position) {
+    if (m_systemMenu.GetMenuItemCount() > 0) {
+        PopupMenu(&m_systemMenu, position);
+    }
+}
+
+void CMainDialog::OnContextMenu(wxContextMenuEvent& event) {
+    const wxPoint screen = event.GetPosition();
+    // From the keyboard the menu opens at the dialog's top-left corner.
+    ShowSystemMenu(screen == wxDefaultPosition ? wxPoint(0, 0) : ScreenToClient(screen));
+}
+
+void CMainDialog::OnCharHook(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    const bool menuKey = key == WXK_MENU || key == WXK_WINDOWS_MENU ||
+                         (key == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT);
+    if (!menuKey) {
+        event.Skip();  // Escape and the rest go on to the dialog's own handling
+        return;
+    }
+    ShowSystemMenu(wxPoint(0, 0));
+}
+
+void CMainDialog::OnPaint(wxPaintEvent& event) {
+    if (!IsIconized()) {
+        event.Skip();
+        return;
+    }
+    wxPaintDC dc(this);
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.Clear();
+    const int cx = wxSystemSettings::GetMetric(wxSYS_ICON_X, this);
+    const int cy = wxSystemSettings::GetMetric(wxSYS_ICON_Y, this);
+    const wxSize client = GetClientSize();
+    dc.DrawIcon(m_icon, (client.x - cx + 1) / 2, (client.y - cy + 1) / 2);
+}
+
+void CMainDialog::OnBrowse(wxCommandEvent& /*event*/) {
+    FileDialogRequest request;
+    request.save = false;
+    request.defaultExtension = openDialogDefaultExtension;
+    request.filter = openDialogFilter;
+    const FileDialogAnswer answer = m_services.ShowFileDialog(this, request);
+    if (!answer.accepted) {
+        return;
+    }
+    m_pathEdit->ChangeValue(PathText(answer.path));
+    // Only the size is read; the generate command's record is not touched.
+    const std::uint64_t size = LoadInputFile(answer.path, 1);
+    m_sizeText->SetLabelText(Text(FormatSizeText(size)));
+}
+
+bool CMainDialog::ChooseOutputPath(const std::string& inputPath, std::string& outputPath) {
+    FileDialogRequest request;
+    request.save = true;
+    request.defaultExtension = saveDialogDefaultExtension;
+    request.initialFileName = InitialSaveFileName(inputPath);
+    request.filter = saveDialogFilter;
+    for (;;) {
+        const FileDialogAnswer answer = m_services.ShowFileDialog(this, request);
+        if (!answer.accepted) {
+            return false;
+        }
+        // The chooser adds no default extension and asks about overwriting
+        // only for the name as typed, so both are done here for the final name.
+        outputPath = CompleteSavePath(answer.path, request.filter, answer.filterIndex,
+                                      request.defaultExtension);
+        if (outputPath.empty() || !wxFileName::Exists(PathText(outputPath))) {
+            return true;
+        }
+        const wxString name = wxFileName(PathText(outputPath)).GetFullName();
+        const wxString question = wxString::Format(Text(overwriteQuestion), name);
+        if (m_services.ShowMessageBox(this, question, Text(saveDialogTitle),
+                                      wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) == wxYES) {
+            return true;
+        }
+        request.initialFileName = PathBytes(name);  // ask again, as the chooser would
+    }
+}
+
+void CMainDialog::OnGenerate(wxCommandEvent& /*event*/) {
+    GenerateSettings& settings = generateSettings;
+    settings.level = m_levelCombo->GetSelection();
+    settings.version = m_versionCombo->GetSelection() + 1;
+    settings.maskPattern = -1;
+    settings.moduleSize = m_moduleSizeCombo->GetSelection() + 1;
+
+    const std::string inputPath = PathBytes(m_pathEdit->GetValue());
+    if (inputPath.empty()) {
+        m_services.ShowMessageBox(this, Text(noInputWarningText), Text(noInputWarningCaption),
+                                  wxOK | wxICON_WARNING);
+        settings.inputLength = 0;
+        return;
+    }
+
+    std::string outputPath;
+    if (!ChooseOutputPath(inputPath, outputPath) || outputPath.empty()) {
+        settings.inputLength = 0;
+        return;
+    }
+    // From here on the view command opens this path, whatever the outcome.
+    settings.outputPath = outputPath;
+
+    const GenerateOutcome outcome = RunGenerateCommand(settings, inputPath, m_lhaCheck->GetValue());
+    if (outcome.sizeShown) {
+        m_sizeText->SetLabelText(Text(outcome.sizeText));
+    }
+    if (outcome.showMessage) {
+        m_services.ShowMessageBox(this, Text(ClosingMessage(outcome.status, settings.version)),
+                                  Text(closingMessageCaption), wxOK | wxICON_INFORMATION);
+    }
+    settings.inputLength = 0;
+}
+
+void CMainDialog::OnViewSymbol(wxCommandEvent& /*event*/) {
+    const std::string& outputPath = generateSettings.outputPath;
+    if (outputPath.empty()) {
+        return;  // nothing was ever chosen, so there is nothing to open
+    }
+    m_services.OpenWithDefaultApplication(outputPath);  // its failure is not reported
+}

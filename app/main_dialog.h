@@ -1,0 +1,62 @@
+// CMainDialog: the program's only window, built from template 102. The user
+// picks the input file, the level, module size and version, switches LHA
+// packing, starts the generate command and opens the written bitmap.
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/icon.h>
+#include <wx/menu.h>
+
+#include <string>
+
+#include "dialog_services.h"
+
+class wxCheckBox;
+class wxChoice;
+class wxStaticText;
+class wxTextCtrl;
+
+class CMainDialog : public wxDialog {
+  public:
+    // Every modal dialog, message box and launch goes through `services`.
+    explicit CMainDialog(wxWindow* parent, DialogServices& services = DesktopDialogServices());
+    ~CMainDialog() override;
+
+    // The system menu's commands (About: id & 0xFFF0 == 16), as the context
+    // menu, F1 and the window manager deliver them.
+    void OnSysCommand(unsigned int id, long lParam);
+    // The icon shown while the minimised dialog is dragged.
+    const wxIcon& OnQueryDragIcon() const { return m_icon; }
+
+    // The context menu that stands in for the window's system menu.
+    wxMenu& SystemMenu() { return m_systemMenu; }
+
+  private:
+    void DoDataExchange();
+    bool OnInitDialog();
+    void FillComboBoxes();
+
+    void OnGenerate(wxCommandEvent& event);
+    void OnBrowse(wxCommandEvent& event);
+    void OnViewSymbol(wxCommandEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnSysCommandEvent(wxCommandEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+
+    bool ChooseOutputPath(const std::string& inputPath, std::string& outputPath);
+    void ShowSystemMenu(const wxPoint& position);
+
+    wxCheckBox* m_lhaCheck = nullptr;
+    wxStaticText* m_sizeText = nullptr;
+    wxChoice* m_versionCombo = nullptr;
+    wxChoice* m_moduleSizeCombo = nullptr;
+    wxChoice* m_levelCombo = nullptr;
+    wxTextCtrl* m_pathEdit = nullptr;
+    wxIcon m_icon;
+
+    DialogServices& m_services;
+    wxMenu m_systemMenu;
+
+    wxDECLARE_EVENT_TABLE();
+};
