@@ -36,16 +36,19 @@ bool MaskInverts(int mask, int i, int j) {
     }
 }
 
+// Dark in the symbol as it will be drawn: a dark function module or a masked data bit. The
+// unmasked DataBit does not count.
+bool IsDark(std::uint8_t b) {
+    return (b & (ModuleFlag::FunctionDark | ModuleFlag::MaskedBit)) != 0;
+}
+
 // One row or column of the matrix, read along its length.
 class Line {
   public:
     Line(const ModuleMatrix& modules, bool column, int index)
         : modules_(modules), column_(column), index_(index) {}
 
-    bool Dark(int t) const {
-        const std::uint8_t b = column_ ? modules_[index_][t] : modules_[t][index_];
-        return (b & (ModuleFlag::FunctionDark | ModuleFlag::MaskedBit)) != 0;
-    }
+    bool Dark(int t) const { return IsDark(column_ ? modules_[index_][t] : modules_[t][index_]); }
 
   private:
     const ModuleMatrix& modules_;
@@ -93,10 +96,6 @@ int FinderLikePenalty(const Line& line, int n) {
 }
 
 constexpr bool linesColumnsFirst[2] = {true, false};
-
-bool IsDark(std::uint8_t b) {
-    return (b & (ModuleFlag::FunctionDark | ModuleFlag::MaskedBit)) != 0;
-}
 
 // Rule 2: every 2 x 2 block of one colour adds 3; overlapping blocks count separately.
 int BlockPenalty(const ModuleMatrix& modules, int n) {
