@@ -1,0 +1,255 @@
+// The generate command from loading to writing: every outcome, the record it
+// leaves, and the temporary archive it must always delete.
+#include "generate_command.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "file_test_support.h"
+#include "load_input_file.h"
+
+namespace {
+
+std::vector<std::uint8_t> SeededBytes(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> bytes(count);
+    for (auto& b : bytes) {
+        b = static_cast<std::uint8_t>(random());
+    }
+    return bytes;
+}
+
+// A stand-in archiver: "packs" by copying the input, with a header so the
+// archive's bytes differ from the input's, into <input folder>/<n>.lzh.
+struct FakeArchiver {
+    static inline int result = Ok;
+    static inline bool makeFile = true;
+    static inline std::string lastArchive;
+
+    static int Pack(const std::string& inputPath, std::string& archivePath) {
+        if (result != Ok) {
+            return result;
+        }
+        const std::size_t slash = inputPath.rfind('/');
+        archivePath = inputPath.substr(0, slash + 1) + "1700000000.lzh";
+        lastArchive = archivePath;
+        if (makeFile) {
+            std::vector<std::uint8_t> bytes = BytesOf("-lh0-");
+            const std::vector<std::uint8_t> input = ReadBytes(inputPath);
+            bytes.insert(bytes.end(), input.begin(), input.end());
+            WriteBytes(archivePath, bytes);
+        }
+        return Ok;
+    }
+};
+
+class AppGenerateCommand : public testing::Test {
+  protected:
+    void SetUp() override {
+        FakeArchiver::result = Ok;
+        FakeArchiver::makeFile = true;
+        settings.level = 1;
+        settings.version = 1;
+        settings.moduleSize = 2;
+        settings.outputPath = folder / "out.bmp";
+        hooks.packInput = FakeArchiver::Pack;
+    }
+
+    std::string Input(const std::vector<std::uint8_t>& bytes, const char* name = "input.bin") {
+        WriteBytes(folder / name, bytes);
+        return folder / name;
+    }
+
+    void ExpectNothingHeld() const {
+        EXPECT_EQ(settings.inputData, nullptr);
+        EXPECT_EQ(settings.inputLength, 0u);
+    }
+
+    GenerateSettings settings;
+    GenerateHooks hooks;
+    TempFolder folder;
+};
+
+TEST_F(AppGenerateCommand, WritesTheSymbolAndReportsTheVersionUsed) {
+    // 100 bytes at level L need version 5; version 1 was asked for.
+    const std::string input = Input(SeededBytes(100, 1));
+    settings.level = 0;
+    std::vector<std::uint8_t> encoded;
+    encoded.reserve(largestSymbolInput);
+    hooks.encodedBytes = &encoded;
+
+    const GenerateOutcome outcome = RunGenerateCommand(settings, input, false, hooks);
+    EXPECT_EQ(outcome.status, Ok);
+    EXPECT_TRUE(outcome.showMessage);
+    EXPECT_TRUE(outcome.sizeShown);
+    EXPECT_EQ(outcome.sizeText, "100 byte");
+    EXPECT_EQ(outcome.inputSize, 100u);
+    EXPECT_EQ(settings.version, 5);
+    EXPECT_EQ(ClosingMessage(outcome.status, settings.version), "ＱＲコードを 5 型で生成しました");
+    EXPECT_EQ(encoded, ReadBytes(input));
+    ExpectNothingHeld();
+
+    const std::vector<std::uint8_t> bmp = ReadBytes(settings.outputPath);
+    ASSERT_EQ(bmp.size(), 62u + 12 * 90);  // 37 + 8 modules of 2 pixels: 90 pixels, 12-byte rows
+    EXPECT_EQ(bmp[18], 90);
+
+    // The next command starts clean and never reuses the earlier buffer.
+    std::filesystem::remove(input);
+    const GenerateOutcome again = RunGenerateCommand(settings, input, false, hooks);
+    EXPECT_EQ(again.status, InputUnreadable);
+    EXPECT_EQ(again.sizeText, "サイズが取得できません");
+    ExpectNothingHeld();
+}
+
+TEST_F(AppGenerateCommand, EveryFailureHasItsStatusSizeTextAndWritesNoFile) {
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0644), 0);
+    std::filesystem::create_directory(folder / "dir");
+    const struct {
+        const char* what;
+        std::string input;
+        int level;
+        std::string output;
+        int status;
+        const char* sizeText;
+    } cases[] = {
+        {"missing input", folder / "nothing", 1, "", InputUnreadable, "サイズが取得できません"},
+        {"empty input", Input({}, "empty"), 1, "", InputUnreadable, "サイズが取得できません"},
+        {"a directory", folder / "dir", 1, "", InputUnreadable, "サイズが取得できません"},
+        {"a FIFO", folder / "fifo", 1, "", InputUnreadable, "サイズが取得できません"},
+        {"too large for level H", Input(SeededBytes(1274, 2), "h.bin"), 3, "", CapacityExceeded,
+         "1274 byte"},
+        {"too large for any level", Input(SeededBytes(3000, 3), "big.bin"), 0, "", CapacityExceeded,
+         "3000 byte"},
+        {"output in a missing folder", Input(BytesOf("abc"), "abc"), 1, folder / "no/out.bmp",
+         SaveFailed, "3 byte"},
+        {"output is a directory", folder / "abc", 1, folder / "dir", SaveFailed, "3 byte"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::set<std::string> before = folder.Entries();
+        settings.level = c.level;
+        settings.version = 3;
+        settings.outputPath = c.output.empty() ? folder / "out.bmp" : c.output;
+        const GenerateOutcome outcome = RunGenerateCommand(settings, c.input, false, hooks);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_TRUE(outcome.showMessage);
+        EXPECT_TRUE(outcome.sizeShown);
+        EXPECT_EQ(outcome.sizeText, c.sizeText);
+        if (c.status != SaveFailed) {
+            EXPECT_EQ(settings.version, 3) << "no symbol encoded";
+        }
+        EXPECT_EQ(folder.Entries(), before);
+        ExpectNothingHeld();
+    }
+}
+
+TEST_F(AppGenerateCommand, AWriteFailingMidwayKeepsTheEarlierOutput) {
+    const std::string input = Input(SeededBytes(2000, 4));
+    WriteBytes(settings.outputPath, BytesOf("earlier symbol"));
+    settings.moduleSize = 20;  // large enough for several writes
+    // Find the second write of a good run, then fail exactly there.
+    FaultyFileOps probe;
+    hooks.fileOps = &probe;
+    ASSERT_EQ(RunGenerateCommand(settings, input, false, hooks).status, Ok);
+    int writes = 0;
+    int secondWrite = -1;
+    for (std::size_t i = 0; i < probe.log.size() && secondWrite < 0; ++i) {
+        if (probe.log[i] == "write" && ++writes == 2) {
+            secondWrite = static_cast<int>(i);
+        }
+    }
+    ASSERT_GT(secondWrite, 0);
+    WriteBytes(settings.outputPath, BytesOf("earlier symbol"));
+
+    FaultyFileOps full;
+    full.failAt = secondWrite;
+    full.failErrno = ENOSPC;
+    hooks.fileOps = &full;
+    const GenerateOutcome outcome = RunGenerateCommand(settings, input, false, hooks);
+    EXPECT_EQ(outcome.status, SaveFailed);
+    EXPECT_EQ(ReadBytes(settings.outputPath), BytesOf("earlier symbol"));
+    EXPECT_EQ(folder.Entries(), (std::set<std::string>{"input.bin", "out.bmp"}));
+    ExpectNothingHeld();
+}
+
+TEST_F(AppGenerateCommand, AHeldInputStopsTheCommandSilentlyOnce) {
+    const std::string input = Input(BytesOf("abc"));
+    settings.inputLength = 3;
+    const GenerateOutcome outcome = RunGenerateCommand(settings, input, false, hooks);
+    EXPECT_FALSE(outcome.showMessage);
+    EXPECT_FALSE(outcome.sizeShown);
+    EXPECT_EQ(settings.inputLength, 0u);
+    EXPECT_FALSE(std::filesystem::exists(settings.outputPath));
+
+    EXPECT_EQ(RunGenerateCommand(settings, input, false, hooks).status, Ok);
+}
+
+TEST_F(AppGenerateCommand, PackingEncodesTheArchiveAndAlwaysDeletesIt) {
+    const struct {
+        const char* what;
+        std::size_t inputBytes;
+        std::string output;
+        int status;
+    } cases[] = {
+        {"written", 200, "", Ok},
+        {"archive too large", 3000, "", CapacityExceeded},
+        {"save fails", 200, folder / "no/out.bmp", SaveFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string input = Input(SeededBytes(c.inputBytes, 6));
+        settings.level = 0;
+        settings.outputPath = c.output.empty() ? folder / "out.bmp" : c.output;
+        std::vector<std::uint8_t> encoded;
+        encoded.reserve(largestSymbolInput);
+        hooks.encodedBytes = &encoded;
+
+        const GenerateOutcome outcome = RunGenerateCommand(settings, input, true, hooks);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.inputSize, c.inputBytes + 5) << "the archive's size";
+        EXPECT_FALSE(std::filesystem::exists(FakeArchiver::lastArchive));
+        EXPECT_TRUE(std::filesystem::exists(input)) << "the user's file stays";
+        if (c.status == Ok) {
+            std::vector<std::uint8_t> archive = BytesOf("-lh0-");
+            const std::vector<std::uint8_t> bytes = ReadBytes(input);
+            archive.insert(archive.end(), bytes.begin(), bytes.end());
+            EXPECT_EQ(encoded, archive);
+        }
+        ExpectNothingHeld();
+        std::filesystem::remove(folder / "out.bmp");
+    }
+}
+
+TEST_F(AppGenerateCommand, AnArchiverThatFailsOrMakesNoArchive) {
+    const std::string input = Input(BytesOf("abc"));
+    FakeArchiver::result = ArchiverUnavailable;
+    GenerateOutcome outcome = RunGenerateCommand(settings, input, true, hooks);
+    EXPECT_EQ(outcome.status, ArchiverUnavailable);
+    EXPECT_FALSE(outcome.sizeShown) << "the size text stays as it was";
+
+    FakeArchiver::result = Ok;
+    FakeArchiver::makeFile = false;
+    outcome = RunGenerateCommand(settings, input, true, hooks);
+    EXPECT_EQ(outcome.status, InputUnreadable);
+    EXPECT_TRUE(outcome.sizeShown);
+    EXPECT_EQ(outcome.sizeText, "サイズが取得できません");
+    EXPECT_EQ(folder.Entries(), std::set<std::string>{"input.bin"});
+    ExpectNothingHeld();
+}
+
+TEST_F(AppGenerateCommand, WithoutTheArchiverModulePackingReportsItMissing) {
+    const std::string input = Input(BytesOf("abc"));
+    const GenerateOutcome outcome = RunGenerateCommand(settings, input, true);
+    if (outcome.status != ArchiverUnavailable) {
+        GTEST_SKIP() << "an archiver module is installed";
+    }
+    EXPECT_EQ(ClosingMessage(outcome.status, 0), "Unlha32.dllが認識できません");
+    EXPECT_EQ(folder.Entries(), std::set<std::string>{"input.bin"});
+    ExpectNothingHeld();
+}
+
+}  // namespace

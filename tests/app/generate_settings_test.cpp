@@ -1,0 +1,57 @@
+// The process's settings record, the closing messages and the size text.
+#include "generate_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "generate_command.h"
+
+namespace {
+
+TEST(AppGenerateSettings, TheProcessRecordStartsWithTheInitialValues) {
+    EXPECT_EQ(generateSettings.level, 1);
+    EXPECT_EQ(generateSettings.version, 0);
+    EXPECT_EQ(generateSettings.autoExtend, 1);
+    EXPECT_EQ(generateSettings.maskPattern, -1);
+    EXPECT_EQ(generateSettings.moduleSize, 4);
+    EXPECT_EQ(generateSettings.inputData, nullptr);
+    EXPECT_EQ(generateSettings.inputLength, 0u);
+    EXPECT_TRUE(generateSettings.outputPath.empty());
+}
+
+TEST(AppGenerateSettings, EveryStatusHasItsClosingMessage) {
+    const struct {
+        int status, version;
+        const char* text;
+    } cases[] = {
+        {Ok, 5, "ＱＲコードを 5 型で生成しました"},
+        {Ok, 40, "ＱＲコードを 40 型で生成しました"},
+        {InputUnreadable, 5, "指定されたファイルが見つからないか、壊れています"},
+        {CapacityExceeded, 5, "ＱＲコードの容量をオーバーしています"},
+        {SaveFailed, 5, "ファイル保存に失敗しました"},
+        {ArchiverUnavailable, 5, "Unlha32.dllが認識できません"},
+        {5, 3, "ＱＲコードを 3 型で生成しました"},  // unknown values read as Ok
+        {-1, 3, "ＱＲコードを 3 型で生成しました"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClosingMessage(c.status, c.version), c.text) << "status " << c.status;
+    }
+}
+
+TEST(AppGenerateSettings, SizeTextShowsSixtyFourBitSizes) {
+    const struct {
+        std::uint64_t size;
+        const char* text;
+    } cases[] = {
+        {0, "サイズが取得できません"},
+        {1, "1 byte"},
+        {2953, "2953 byte"},
+        {4294967295u, "4294967295 byte"},  // a real size, not the old "unknown" marker
+        {4294967296u, "4294967296 byte"},
+        {5368709120u, "5368709120 byte"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatSizeText(c.size), c.text);
+    }
+}
+
+}  // namespace
