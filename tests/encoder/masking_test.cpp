@@ -190,4 +190,68 @@ TEST(EncoderMasking, AutomaticChoiceForAbc) {
     }
 }
 
+// The mask chosen for `data` when the choice is made from outside: each prescribed-mask symbol
+// (the peer oracle test holds those to qrcodegen's) is scored in the state the choice sees it,
+// with the 31 modules of the format area light; the first lowest score wins. Returns -1 when
+// the encoder refuses the data. `tied` tells whether another mask shared the lowest score.
+int ChoiceFromOutside(int level, int version, const std::vector<std::uint8_t>& data, bool* tied) {
+    int best = -1;
+    int bestScore = 0;
+    *tied = false;
+    for (int m = 0; m < 8; ++m) {
+        auto e = NewDirtyEncoder();
+        if (e->Encode(level, version, 0, m, data.data(), static_cast<int>(data.size())) != 1) {
+            return -1;
+        }
+        const int n = e->symbolSize;
+        for (int i = 0; i <= 8; ++i) {
+            if (i != 6) {  // (8, 6) and (6, 8) are timing modules
+                e->modules[8][i] = 0;
+                e->modules[i][8] = 0;
+            }
+        }
+        for (int i = 0; i < 8; ++i) {
+            e->modules[8][n - 8 + i] = 0;  // the dark module's place included
+            e->modules[n - 8 + i][8] = 0;
+        }
+        const int score = e->ScorePenalty();
+        if (best != -1 && score == bestScore) {
+            *tied = true;
+        }
+        if (best == -1 || score < bestScore) {
+            best = m;
+            bestScore = score;
+            *tied = false;
+        }
+    }
+    return best;
+}
+
+TEST(EncoderMasking, ChoiceIsTheFirstLowestScoreWithTheFormatAreaLight) {
+    int ties = 0;
+    auto check = [&](int level, int version, const std::vector<std::uint8_t>& data) {
+        bool tied = false;
+        const int expected = ChoiceFromOutside(level, version, data, &tied);
+        ASSERT_NE(expected, -1);
+        ties += tied ? 1 : 0;
+        auto chosen = NewDirtyEncoder();
+        ASSERT_EQ(chosen->Encode(level, version, 0, -1, data.data(), static_cast<int>(data.size())),
+                  1);
+        EXPECT_EQ(chosen->maskPattern, expected)
+            << "version " << version << " level " << level << ", " << data.size() << " bytes";
+    };
+    for (int version : {1, 2, 5, 7, 10, 22, 40}) {
+        for (int level = 0; level < 4; ++level) {
+            check(level, version, SeededBytes(1, 500u * version + level));
+            check(level, version,
+                  SeededBytes(BytesThatFill(version, level), 500u * version + level));
+        }
+    }
+    // Small symbols, many of them, so that some share their lowest score between two masks.
+    for (std::uint32_t seed = 0; seed < 400; ++seed) {
+        check(static_cast<int>(seed % 4), 1, SeededBytes(1 + static_cast<int>(seed % 7), seed));
+    }
+    EXPECT_GT(ties, 0) << "no input exercised a tie";
+}
+
 }  // namespace
