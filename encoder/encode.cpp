@@ -38,7 +38,7 @@ int SymbolEncoder::Encode(int level, int requestedVersion, int autoExtend, int m
 
     if (length <= 0) {
         const std::size_t terminated = std::strlen(reinterpret_cast<const char*>(data));
-        // Longer than any symbol holds: any figure above the largest capacity fails alike.
+        // Capped so that it stays an int: every length above the largest capacity fails alike.
         length = terminated > 100000 ? 100000 : static_cast<int>(terminated);
     }
     if (length == 0) {

@@ -137,12 +137,13 @@ TEST(EncoderFunctionPatterns, TimingPatternsAndReservedFormatArea) {
     }
 }
 
-int ReadVersionBlock(const SymbolEncoder& e, bool belowRight) {
+int ReadVersionBlock(const SymbolEncoder& e, bool topRightBlock) {
     const int s = e.symbolSize;
     int w = 0;
     for (int i = 0; i < 6; ++i) {
         for (int j = 0; j < 3; ++j) {
-            const std::uint8_t m = belowRight ? e.modules[s - 11 + j][i] : e.modules[i][s - 11 + j];
+            const std::uint8_t m =
+                topRightBlock ? e.modules[s - 11 + j][i] : e.modules[i][s - 11 + j];
             EXPECT_NE(m & ModuleFlag::Function, 0);
             if (m & ModuleFlag::FunctionDark) {
                 w |= 1 << (3 * i + j);
@@ -162,7 +163,7 @@ TEST(EncoderFunctionPatterns, VersionInformation) {
         EXPECT_EQ(ReadVersionBlock(*e, false), c.information) << "version " << c.version;
         EXPECT_EQ(ReadVersionBlock(*e, true), c.information) << "version " << c.version;
     }
-    // Version 7: bit 0 at (0, 34) and (34, 0), bit 17 at (5, 36) and (36, 5); 0x07C94 has both.
+    // Version 7 by position: bit 0 at (0, 34), bit 17 at (5, 36), bit 14 at (4, 36).
     auto v7 = FunctionPatternsOf(7);
     EXPECT_EQ(v7->modules[0][34], lightFunction);  // bit 0 of 0x07C94 is 0
     EXPECT_EQ(v7->modules[5][36], lightFunction);  // bit 17 is 0 too
