@@ -1,0 +1,42 @@
+// What each level holds, and the line that says what would fit instead.
+#include "capacity_hint.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CliCapacityHint, LargestInputsOfVersionForty) {
+    EXPECT_EQ(LargestInputAt(0), 2953u);
+    EXPECT_EQ(LargestInputAt(1), 2331u);
+    EXPECT_EQ(LargestInputAt(2), 1663u);
+    EXPECT_EQ(LargestInputAt(3), 1273u);
+}
+
+TEST(CliCapacityHint, NamesTheSizeTheLimitAndARemedy) {
+    const struct {
+        std::uint64_t size;
+        int level;
+        bool packed;
+        std::vector<const char*> contains;
+        std::vector<const char*> lacks;
+    } cases[] = {
+        {1300, 3, false, {"1300 バイト", "レベル H", "1273 バイト", "レベル Q", "-l Q"}, {"--lha"}},
+        {2400, 1, false, {"2400", "2331", "レベル L", "-l L"}, {"--lha"}},
+        {3000, 0, false, {"3000", "2953", "どのレベルにも収まりません", "--lha"}, {"-l "}},
+        {3000, 2, true, {"LZH 書庫は 3000", "1663", "どのレベルにも収まりません"}, {"--lha"}},
+        {5368709120u, 0, false, {"5368709120 バイト"}, {}},
+    };
+    for (const auto& c : cases) {
+        const std::string hint = CapacityHint(c.size, c.level, c.packed);
+        SCOPED_TRACE(hint);
+        EXPECT_EQ(hint.find('\n'), std::string::npos) << "one line";
+        for (const char* text : c.contains) {
+            EXPECT_NE(hint.find(text), std::string::npos) << text;
+        }
+        for (const char* text : c.lacks) {
+            EXPECT_EQ(hint.find(text), std::string::npos) << text;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// vantrel-cli as a user runs it: files of several kinds become symbols that
+// two independent readers decode to the exact bytes, and every failure gives
+// its message and exit code and leaves the user's files as they were.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "cli_runner.h"
+
+namespace {
+
+std::vector<std::uint8_t> SeededBytes(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> bytes(count);
+    for (auto& b : bytes) {
+        b = static_cast<std::uint8_t>(random());
+    }
+    return bytes;
+}
+
+// The number in "ＱＲコードを N 型で生成しました", or 0.
+int VersionInMessage(const std::string& out) {
+    const std::string head = "ＱＲコードを ";
+    const std::string tail = " 型で生成しました\n";
+    if (out.rfind(head, 0) != 0 || out.size() < head.size() + tail.size() ||
+        out.compare(out.size() - tail.size(), tail.size(), tail) != 0) {
+        return 0;
+    }
+    return std::atoi(out.c_str() + head.size());
+}
+
+// The version drawn in the file: its side in pixels is (4v + 17 + 8) m.
+int VersionInFile(const std::string& bmpPath, int moduleSize) {
+    const StoredPixels pixels(ReadBytes(bmpPath));
+    return (pixels.side / moduleSize - 8 - 17) / 4;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class CliEndToEnd : public testing::Test {
+  protected:
+    std::string Input(const std::vector<std::uint8_t>& bytes,
+                      const std::string& name = "input.bin") {
+        WriteBytes(folder / name, bytes);
+        return folder / name;
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(CliEndToEnd, FilesOfEveryKindAtEveryLevelDecodeToTheirBytes) {
+    const char* const levels[] = {"L", "M", "Q", "H"};
+    const std::uint32_t largest[] = {2953, 2331, 1663, 1273};
+    const std::string japanese = "ＱＲコードに収めるテキスト\n改行もそのまま。\r\n";
+    for (int level = 0; level < 4; ++level) {
+        const struct {
+            const char* kind;
+            std::vector<std::uint8_t> bytes;
+            int moduleSize;
+        } files[] = {
+            {"one byte", {0x00}, 2},
+            {"UTF-8 text", BytesOf(japanese), 1},
+            {"random binary", SeededBytes(500, 100 + level), 2},
+            {"all zero", std::vector<std::uint8_t>(1000, 0x00), 2},
+            {"all 0xFF", std::vector<std::uint8_t>(777, 0xFF), 3},
+            {"the most the level holds", SeededBytes(largest[level], 200 + level), 2},
+        };
+        for (const auto& file : files) {
+            SCOPED_TRACE(testing::Message() << "level " << levels[level] << ", " << file.kind);
+            const std::string input = Input(file.bytes);
+            const std::string output = folder / "symbol.bmp";
+            const CliRun run = RunCli({input, "-l", levels[level], "-s",
+                                       std::to_string(file.moduleSize), "-o", output, "--verify"},
+                                      folder);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            const int version = VersionInMessage(run.out);
+            EXPECT_GE(version, 1) << run.out;
+            EXPECT_EQ(VersionInFile(output, file.moduleSize), version);
+
+            bool found = false;
+            EXPECT_EQ(DecodeWithZxing(output, folder, found), file.bytes);
+            EXPECT_TRUE(found);
+            std::vector<std::uint8_t> zbar;
+            EXPECT_EQ(DecodeWithZbar(output, folder, zbar), 0);
+            EXPECT_EQ(zbar, file.bytes);
+        }
+    }
+}
+
+TEST_F(CliEndToEnd, TheVersionIsRaisedWhenTheDataNeedsIt) {
+    // 100 bytes at level L need version 5 (37 x 37 modules); version 1 is asked for.
+    const std::string input = Input(SeededBytes(100, 7), "report.pdf");
+    const CliRun run = RunCli({"-v", "1", "-s", "1", input}, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "ＱＲコードを 5 型で生成しました\n");
+    const std::string output = input + "_QRCODE.bmp";  // the default name
+    const StoredPixels pixels(ReadBytes(output));
+    EXPECT_EQ(pixels.side, 37 + 8);
+    bool found = false;
+    EXPECT_EQ(DecodeWithZxing(output, folder, found), ReadBytes(input));
+
+    // A prescribed mask and a higher minimum version are kept.
+    const CliRun masked =
+        RunCli({"-v", "12", "--mask", "3", "-o", folder / "m.bmp", input}, folder);
+    EXPECT_EQ(masked.out, "ＱＲコードを 12 型で生成しました\n");
+    EXPECT_EQ(DecodeWithZxing(folder / "m.bmp", folder, found), ReadBytes(input));
+}
+
+TEST_F(CliEndToEnd, EveryFailureGivesItsMessageAndExitCodeAndWritesNothing) {
+    Input({}, "empty");
+    Input(BytesOf("abc"), "abc");
+    Input(SeededBytes(3000, 8), "big");
+    Input(SeededBytes(2400, 9), "medium");
+    std::filesystem::create_directory(folder / "dir");
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0644), 0);
+    const std::string unreadable = "指定されたファイルが見つからないか、壊れています\n";
+    const std::string tooLarge = "ＱＲコードの容量をオーバーしています\n";
+    const std::string saveFailed = "ファイル保存に失敗しました\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string firstLine;
+        std::vector<std::string> alsoSays;
+    } cases[] = {
+        {"missing input", {folder / "nothing"}, 1, unreadable, {}},
+        {"empty input", {folder / "empty"}, 1, unreadable, {}},
+        {"a directory", {folder / "dir"}, 1, unreadable, {}},
+        {"a FIFO without a writer", {folder / "fifo", "-o", folder / "out.bmp"}, 1, unreadable, {}},
+        {"too large for any level",
+         {folder / "big", "-o", folder / "out.bmp"},
+         2,
+         tooLarge,
+         {"3000 バイト", "2953 バイト", "--lha"}},
+        {"too large for level M",
+         {folder / "medium", "-l", "M", "-o", folder / "out.bmp"},
+         2,
+         tooLarge,
+         {"2400 バイト", "2331 バイト", "-l L"}},
+        {"output in a missing folder",
+         {folder / "abc", "-o", folder / "no/out.bmp"},
+         3,
+         saveFailed,
+         {}},
+        {"output is a directory", {folder / "abc", "-o", folder / "dir"}, 3, saveFailed, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::set<std::string> before = folder.Entries();
+        const CliRun run = RunCli(c.args, folder);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.substr(0, c.firstLine.size()), c.firstLine);
+        for (const auto& text : c.alsoSays) {
+            EXPECT_TRUE(Contains(run.err, text)) << run.err;
+        }
+        EXPECT_EQ(folder.Entries(), before);
+    }
+}
+
+TEST_F(CliEndToEnd, ASparseFiveGibibyteFileIsSizedButNeverLoaded) {
+    const std::string input = folder / "huge.img";
+    {
+        const int fd = open(input.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, off_t{5} << 30), 0);
+        close(fd);
+    }
+    CliLimits limits;
+#if !defined(__SANITIZE_ADDRESS__)
+    limits.addressSpace = rlim_t{512} << 20;  // far below 5 GiB: loading it would fail
+#endif
+    const CliRun run = RunCli({input, "-o", folder / "out.bmp"}, folder, limits);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err.rfind("ＱＲコードの容量をオーバーしています\n", 0), 0u) << run.err;
+    EXPECT_TRUE(Contains(run.err, "5368709120 バイト")) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.bmp"));
+}
+
+TEST_F(CliEndToEnd, AWriteFailingMidwayKeepsTheEarlierOutput) {
+    const std::string input = Input(SeededBytes(2900, 10));
+    const std::string output = folder / "earlier.bmp";
+    WriteBytes(output, BytesOf("the symbol from yesterday"));
+    // Version 40 at 20 pixels is a 1.7 MB file; the limit cuts it at 300 KB.
+    CliLimits limits;
+    limits.fileSize = 300 * 1024;
+    const CliRun run = RunCli({input, "-v", "40", "-s", "20", "-o", output}, folder, limits);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err, "ファイル保存に失敗しました\n");
+    EXPECT_EQ(ReadBytes(output), BytesOf("the symbol from yesterday"));
+    EXPECT_EQ(folder.Entries(), (std::set<std::string>{"earlier.bmp", "input.bin"}));
+
+    // The same command without the limit replaces the file.
+    ASSERT_EQ(RunCli({input, "-v", "40", "-s", "20", "-o", output}, folder).exitCode, 0);
+    EXPECT_EQ(ReadBytes(output).size(), 1716862u);
+}
+
+TEST_F(CliEndToEnd, BadOptionsPrintUsageAndTouchNoFile) {
+    const std::string input = Input(BytesOf("abc"));
+    const std::vector<std::vector<std::string>> cases = {
+        {input, "-l", "X"},
+        {input, "-v", "41"},
+        {input, "-v", "0"},
+        {input, "-s", "0"},
+        {input, "-s", "21"},
+        {input, "--mask", "8"},
+        {input, input},
+        {},
+        {"-l"},
+        {input, "--output", "x.bmp"},
+        {input, "-o"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const CliRun run = RunCli(args, folder);
+        EXPECT_EQ(run.exitCode, 64);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Contains(run.err, "使い方: vantrel-cli")) << run.err;
+        EXPECT_EQ(folder.Entries(), std::set<std::string>{"input.bin"});
+    }
+}
+
+TEST_F(CliEndToEnd, HelpVersionAndPacking) {
+    const CliRun version = RunCli({"-V"}, folder);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "0.2.0\n");
+
+    const CliRun help = RunCli({"-h"}, folder);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(Contains(help.out, "使い方: vantrel-cli"));
+    EXPECT_TRUE(Contains(help.out, "--verify"));
+
+    // Packing needs the archiver module: without it status 4 and no file;
+    // with it the symbol holds an LZH archive, checked by --verify.
+    const std::string input = Input(std::vector<std::uint8_t>(2000, 'a'));
+    const CliRun packed = RunCli({"--lha", "--verify", "-o", folder / "packed.bmp", input}, folder);
+    if (packed.exitCode == 4) {
+        EXPECT_EQ(packed.err, "Unlha32.dllが認識できません\n");
+        EXPECT_EQ(folder.Entries(), std::set<std::string>{"input.bin"});
+    } else {
+        ASSERT_EQ(packed.exitCode, 0) << packed.err;
+        bool found = false;
+        const std::vector<std::uint8_t> archive =
+            DecodeWithZxing(folder / "packed.bmp", folder, found);
+        ASSERT_GT(archive.size(), 7u);
+        EXPECT_EQ(std::string(archive.begin() + 2, archive.begin() + 5), "-lh");
+        EXPECT_EQ(folder.Entries(), (std::set<std::string>{"input.bin", "packed.bmp"}));
+    }
+}
+
+}  // namespace

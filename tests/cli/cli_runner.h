@@ -1,0 +1,108 @@
+// Running the built vantrel-cli as a child process, and reading its symbols
+// with readers that share no code with it.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ZXing/ReadBarcode.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bmp_test_reader.h"
+#include "file_test_support.h"
+
+struct CliRun {
+    int exitCode = -1;  // -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+struct CliLimits {
+    rlim_t fileSize = RLIM_INFINITY;      // RLIMIT_FSIZE: writes beyond it fail with EFBIG
+    rlim_t addressSpace = RLIM_INFINITY;  // RLIMIT_AS: what the process may allocate
+};
+
+inline CliRun RunCli(const std::vector<std::string>& args, const TempFolder& scratch,
+                     const CliLimits& limits = {}) {
+    const std::string outPath = scratch / ".stdout";
+    const std::string errPath = scratch / ".stderr";
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        const rlimit fileSize{limits.fileSize, limits.fileSize};
+        setrlimit(RLIMIT_FSIZE, &fileSize);
+        const rlimit addressSpace{limits.addressSpace, limits.addressSpace};
+        setrlimit(RLIMIT_AS, &addressSpace);
+        signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of killing
+        std::vector<char*> argv{const_cast<char*>(VANTREL_CLI_PATH)};
+        for (const auto& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(VANTREL_CLI_PATH, argv.data());
+        _exit(127);
+    }
+    CliRun run;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+    }
+    const std::vector<std::uint8_t> out = ReadBytes(outPath);
+    const std::vector<std::uint8_t> err = ReadBytes(errPath);
+    run.out.assign(out.begin(), out.end());
+    run.err.assign(err.begin(), err.end());
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return run;
+}
+
+// zxing-cpp on the pixels as ImageMagick reads the BMP. Empty when no symbol
+// is found; `found` tells an empty result from a failed read.
+inline std::vector<std::uint8_t> DecodeWithZxing(const std::string& bmpPath,
+                                                 const TempFolder& scratch, bool& found) {
+    const MagickImage image = ReadWithImageMagick(bmpPath, scratch / ".zxing.pgm");
+    found = false;
+    if (image.grey.empty()) {
+        return {};
+    }
+    const ZXing::ImageView view(image.grey.data(), image.width, image.height,
+                                ZXing::ImageFormat::Lum);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(true);
+    ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (!result.isValid()) {
+        hints.setIsPure(true);
+        result = ZXing::ReadBarcode(view, hints);
+    }
+    found = result.isValid();
+    return found ? std::vector<std::uint8_t>(result.bytes().begin(), result.bytes().end())
+                 : std::vector<std::uint8_t>{};
+}
+
+// zbarimg, binary-safe, on a PNG enlarged by ImageMagick (zbar cannot read
+// one-pixel modules). Returns its exit code; the bytes in `decoded`.
+inline int DecodeWithZbar(const std::string& bmpPath, const TempFolder& scratch,
+                          std::vector<std::uint8_t>& decoded) {
+    const std::string png = scratch / ".zbar.png";
+    const std::string raw = scratch / ".zbar.raw";
+    const std::string convert = "/usr/bin/convert '" + bmpPath + "' -scale 300% '" + png + "'";
+    if (std::system(convert.c_str()) != 0) {
+        return -1;
+    }
+    const std::string zbar = "zbarimg --raw -q -Sbinary '" + png + "' > '" + raw + "' 2>/dev/null";
+    const int status = std::system(zbar.c_str());
+    decoded = ReadBytes(raw);
+    std::remove(png.c_str());
+    std::remove(raw.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

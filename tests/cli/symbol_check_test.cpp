@@ -1,0 +1,76 @@
+// Reading a written BMP back: the reader's limits and the check's verdicts.
+#include "symbol_check.h"
+
+#include <gtest/gtest.h>
+
+#include "bmp_reader.h"
+#include "file_test_support.h"
+#include "symbol_bitmap.h"
+
+namespace {
+
+std::string WriteSymbol(const TempFolder& folder, std::vector<std::uint8_t>& data, int moduleSize) {
+    GenerateSettings settings;
+    settings.level = 1;
+    settings.version = 1;
+    settings.moduleSize = moduleSize;
+    settings.inputData = data.data();
+    settings.inputLength = static_cast<std::uint32_t>(data.size());
+    settings.outputPath = folder / "check.bmp";
+    EXPECT_EQ(WriteSymbolBitmap(settings), Ok);
+    return settings.outputPath;
+}
+
+TEST(CliSymbolCheck, MatchMismatchAndUnreadable) {
+    TempFolder folder;
+    std::vector<std::uint8_t> data = BytesOf(std::string("binary\0data\xff", 12));
+    for (const int m : {1, 2, 5}) {
+        const std::string path = WriteSymbol(folder, data, m);
+        EXPECT_EQ(CheckSymbolFile(path, data), SymbolCheck::Match) << "module size " << m;
+        EXPECT_EQ(CheckSymbolFile(path, BytesOf("binary")), SymbolCheck::Mismatch);
+    }
+    WriteBytes(folder / "text.bmp", BytesOf("not a bitmap"));
+    EXPECT_EQ(CheckSymbolFile(folder / "text.bmp", data), SymbolCheck::Unreadable);
+    EXPECT_EQ(CheckSymbolFile(folder / "missing.bmp", data), SymbolCheck::Unreadable);
+}
+
+TEST(CliSymbolCheck, TheReaderRefusesDamagedOrForeignBitmaps) {
+    TempFolder folder;
+    std::vector<std::uint8_t> data = BytesOf("abc");
+    const std::vector<std::uint8_t> good = ReadBytes(WriteSymbol(folder, data, 2));
+    GreyImage image;
+    ASSERT_TRUE(DecodeMonochromeBmp(good, image));
+    EXPECT_EQ(image.width, 58);
+    EXPECT_EQ(image.height, 58);
+    EXPECT_EQ(image.pixels.front(), 255) << "top-left quiet zone is white";
+    EXPECT_EQ(image.pixels[8 * 58 + 8], 0) << "top-left finder is black";
+
+    const struct {
+        const char* what;
+        std::size_t offset;
+        std::uint8_t value;
+    } damages[] = {
+        {"not BM", 0, 'X'},
+        {"4 bits per pixel", 28, 4},
+        {"compressed", 30, 1},
+        {"zero width", 18, 0},
+        {"huge width", 21, 0x7F},
+        {"pixels past the end", 11, 0x70},
+        {"short info header", 14, 12},
+    };
+    for (const auto& d : damages) {
+        std::vector<std::uint8_t> bad = good;
+        if (d.offset == 18) {
+            bad[18] = bad[19] = 0;
+        } else {
+            bad[d.offset] = d.value;
+        }
+        EXPECT_FALSE(DecodeMonochromeBmp(bad, image)) << d.what;
+    }
+    for (const std::size_t length : {std::size_t{0}, std::size_t{61}, good.size() - 1}) {
+        const std::vector<std::uint8_t> truncated(good.begin(), good.begin() + length);
+        EXPECT_FALSE(DecodeMonochromeBmp(truncated, image)) << length << " bytes";
+    }
+}
+
+}  // namespace
