@@ -1,0 +1,117 @@
+#include "ui_test_support.h"
+
+#include <wx/evtloop.h>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <thread>
+
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+void RunEventsFor(std::chrono::milliseconds duration) {
+    PollUntil([] { return false; }, duration);
+}
+
+void TimedScript::Notify() {
+    if (m_next >= m_steps.size()) {
+        Stop();
+        return;
+    }
+    Step& step = m_steps[m_next];
+    if (!step.ready || step.ready()) {
+        ++m_next;  // before acting: the action may open a nested loop
+        if (step.act) {
+            step.act();
+        }
+    }
+}
+
+TempDir::TempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vantrel-dialog-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) {
+        m_path = pattern;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    if (!m_path.empty()) {
+        std::filesystem::remove_all(m_path, ignored);
+    }
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> SeededBytes(std::size_t count, std::uint32_t seed) {
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<std::uint8_t> bytes(count);
+    for (auto& b : bytes) {
+        b = static_cast<std::uint8_t>(byte(generator));
+    }
+    return bytes;
+}
+
+unsigned long XWindowOf(wxWindow& window) {
+    GtkWidget* widget = window.GetHandle();
+    GdkWindow* gdkWindow = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+    return gdkWindow != nullptr ? gdk_x11_window_get_xid(gdkWindow) : 0;
+}
+
+bool TakeScreenshot(unsigned long xWindow, const std::string& pngPath) {
+    const std::string target = xWindow == 0 ? std::string("root") : std::to_string(xWindow);
+    const std::string command = "/usr/bin/import -window " + target + " '" + pngPath + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+wxSize PngSize(const std::string& pngPath) {
+    const std::vector<std::uint8_t> bytes = ReadBytes(pngPath);
+    static constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 24 ||
+        !std::equal(std::begin(signature), std::end(signature), bytes.begin())) {
+        return {0, 0};
+    }
+    const auto big = [&](std::size_t at) {
+        return static_cast<int>((bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) |
+                                bytes[at + 3]);
+    };
+    return {big(16), big(20)};  // IHDR follows the signature and its length and type
+}
+
+std::string ScreenshotFolder() {
+    const std::filesystem::path folder = VANTREL_SCREENSHOT_DIR;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder.string();
+}
+
+std::string ProgramPath() {
+    return VANTREL_PROGRAM_PATH;
+}

@@ -1,0 +1,72 @@
+// Helpers for tests that drive the real dialogs on the test's X display.
+#pragma once
+
+#include <wx/app.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Runs the event loop until `done` holds or `timeout` passes; true when it held.
+bool PollUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Runs the event loop for `duration`, e.g. to let the display catch up.
+void RunEventsFor(std::chrono::milliseconds duration);
+
+// Steps that run from a timer, so they also run inside the nested loops of
+// modal dialogs and popup menus: each step waits for its condition, then acts.
+class TimedScript : public wxTimer {
+  public:
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    TimedScript() = default;
+    ~TimedScript() override { Stop(); }
+    void Add(std::function<bool()> ready, std::function<void()> act) {
+        m_steps.push_back({std::move(ready), std::move(act)});
+    }
+    void Begin() { Start(50); }
+    bool Finished() const { return m_next == m_steps.size(); }
+    void Notify() override;
+
+  private:
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+};
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+
+  private:
+    std::filesystem::path m_path;
+};
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+// `count` bytes from a seeded generator.
+std::vector<std::uint8_t> SeededBytes(std::size_t count, std::uint32_t seed);
+
+// The X window of a top-level window, and a screenshot of it (or of the whole
+// screen for 0) written as PNG by ImageMagick's import. True when written.
+unsigned long XWindowOf(wxWindow& window);
+bool TakeScreenshot(unsigned long xWindow, const std::string& pngPath);
+// Width and height from a PNG file's header; {0, 0} when it is none.
+wxSize PngSize(const std::string& pngPath);
+// The folder for screenshots in the build tree, created if needed.
+std::string ScreenshotFolder();
+
+// Names the test's display and the built program, from the build.
+std::string ProgramPath();
