@@ -38,6 +38,11 @@ std::uint32_t UnixTime32(std::time_t t) {
     return static_cast<std::uint32_t>(t);
 }
 
+std::size_t Level2HeaderSize(std::size_t nameBytes) {
+    const std::size_t total = kLevel2Fixed + nameBytes;
+    return total % 256 == 0 ? total + 1 : total;
+}
+
 std::vector<std::uint8_t> BuildLevel0(const LzhMember& member) {
     std::vector<std::uint8_t> out;
     const std::size_t n = member.name.size();
@@ -62,7 +67,7 @@ std::vector<std::uint8_t> BuildLevel0(const LzhMember& member) {
 
 std::vector<std::uint8_t> BuildLevel2(const LzhMember& member) {
     std::vector<std::uint8_t> out;
-    const std::size_t total = MemberHeaderSize(member.name.size());
+    const std::size_t total = Level2HeaderSize(member.name.size());
     PutU16(out, static_cast<unsigned>(total));
     PutMethod(out, member.method);
     PutU32(out, member.compressedSize);
@@ -99,16 +104,17 @@ int HeaderLevelFor(std::size_t nameBytes) {
 }
 
 std::size_t MemberHeaderSize(std::size_t nameBytes) {
-    if (HeaderLevelFor(nameBytes) == 0) {
-        return kLevel0Fixed + nameBytes;
-    }
-    const std::size_t total = kLevel2Fixed + nameBytes;
-    return total % 256 == 0 ? total + 1 : total;
+    return HeaderLevelFor(nameBytes) == 0 ? kLevel0Fixed + nameBytes : Level2HeaderSize(nameBytes);
 }
 
 std::vector<std::uint8_t> BuildMemberHeader(const LzhMember& member) {
+    return BuildMemberHeaderAtLevel(member, HeaderLevelFor(member.name.size()));
+}
+
+std::vector<std::uint8_t> BuildMemberHeaderAtLevel(const LzhMember& member, int level) {
     assert(!member.name.empty() && member.name.size() <= kMaxNameBytes);
-    return HeaderLevelFor(member.name.size()) == 0 ? BuildLevel0(member) : BuildLevel2(member);
+    assert(level == 2 || (level == 0 && member.name.size() <= kMaxLevel0NameBytes));
+    return level == 0 ? BuildLevel0(member) : BuildLevel2(member);
 }
 
 std::uint32_t DosDateTime(std::time_t t) {

@@ -41,6 +41,10 @@ std::size_t MemberHeaderSize(std::size_t nameBytes);
 
 std::vector<std::uint8_t> BuildMemberHeader(const LzhMember& member);
 
+// The header at a given level, 0 or 2 (level 0 only for names of up to 221
+// bytes). BuildMemberHeader uses the level of HeaderLevelFor.
+std::vector<std::uint8_t> BuildMemberHeaderAtLevel(const LzhMember& member, int level);
+
 // MS-DOS date (high half) and time (low half) of `t` in the local time zone,
 // with 2-second resolution, clamped to 1980-01-01 00:00:00 ... 2107-12-31 23:59:58.
 std::uint32_t DosDateTime(std::time_t t);
