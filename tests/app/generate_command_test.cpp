@@ -241,14 +241,30 @@ TEST_F(AppGenerateCommand, AnArchiverThatFailsOrMakesNoArchive) {
     ExpectNothingHeld();
 }
 
-TEST_F(AppGenerateCommand, WithoutTheArchiverModulePackingReportsItMissing) {
-    const std::string input = Input(BytesOf("abc"));
-    const GenerateOutcome outcome = RunGenerateCommand(settings, input, true);
-    if (outcome.status != ArchiverUnavailable) {
-        GTEST_SKIP() << "an archiver module is installed";
+// The real archiver module when it is built beside the tests, else its absence.
+TEST_F(AppGenerateCommand, PackingWithTheArchiverModuleLeavesNoArchiveBehind) {
+    const std::string input = Input(std::vector<std::uint8_t>(1500, 'z'));
+    std::vector<std::uint8_t> encoded;
+    encoded.reserve(largestSymbolInput);
+    GenerateHooks real;
+    real.encodedBytes = &encoded;
+    const GenerateOutcome outcome = RunGenerateCommand(settings, input, true, real);
+    if (outcome.status == ArchiverUnavailable) {
+        EXPECT_EQ(ClosingMessage(outcome.status, 0), "Unlha32.dllが認識できません");
+        EXPECT_FALSE(outcome.sizeShown);
+    } else {
+        ASSERT_EQ(outcome.status, Ok);
+        EXPECT_EQ(outcome.inputSize, encoded.size()) << "the size is the archive's";
+        EXPECT_EQ(outcome.sizeText, std::to_string(encoded.size()) + " byte");
+        ASSERT_GT(encoded.size(), 7u);
+        EXPECT_EQ(std::string(encoded.begin() + 2, encoded.begin() + 5), "-lh");
+        EXPECT_LT(encoded.size(), 1500u) << "1500 equal bytes pack small";
     }
-    EXPECT_EQ(ClosingMessage(outcome.status, 0), "Unlha32.dllが認識できません");
-    EXPECT_EQ(folder.Entries(), std::set<std::string>{"input.bin"});
+    std::set<std::string> expected{"input.bin"};
+    if (outcome.status == Ok) {
+        expected.insert("out.bmp");
+    }
+    EXPECT_EQ(folder.Entries(), expected) << "no temporary .lzh remains";
     ExpectNothingHeld();
 }
 

@@ -247,6 +247,14 @@ TEST_F(CliEndToEnd, HelpVersionAndPacking) {
             DecodeWithZxing(folder / "packed.bmp", folder, found);
         ASSERT_GT(archive.size(), 7u);
         EXPECT_EQ(std::string(archive.begin() + 2, archive.begin() + 5), "-lh");
+        // lhasa, an independent extractor, gets the user's file back from it.
+        WriteBytes(folder / "decoded.lzh", archive);
+        const std::string extract =
+            "lhasa pq '" + folder / "decoded.lzh" + "' > '" + folder / "extracted" + "'";
+        ASSERT_EQ(std::system(extract.c_str()), 0);
+        EXPECT_EQ(ReadBytes(folder / "extracted"), ReadBytes(input));
+        std::filesystem::remove(folder / "decoded.lzh");
+        std::filesystem::remove(folder / "extracted");
         EXPECT_EQ(folder.Entries(), (std::set<std::string>{"input.bin", "packed.bmp"}));
     }
 }

@@ -70,6 +70,7 @@ inline CliRun RunCli(const std::vector<std::string>& args, const TempFolder& scr
 inline std::vector<std::uint8_t> DecodeWithZxing(const std::string& bmpPath,
                                                  const TempFolder& scratch, bool& found) {
     const MagickImage image = ReadWithImageMagick(bmpPath, scratch / ".zxing.pgm");
+    std::remove((scratch / ".zxing.pgm").c_str());
     found = false;
     if (image.grey.empty()) {
         return {};
