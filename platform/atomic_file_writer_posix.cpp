@@ -17,6 +17,9 @@ namespace {
 // choosing the same pid, counter and clock reading, so one retry is plenty.
 constexpr int nameAttempts = 16;
 
+// Bytes of the target's name kept in the temporary name, which adds at most 45.
+constexpr std::size_t maxNameKept = 200;
+
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
@@ -35,7 +38,8 @@ std::string TemporaryNameFor(const std::string& target) {
                   counter.fetch_add(1), static_cast<unsigned long>(now.tv_nsec));
     const std::size_t slash = target.rfind('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return target.substr(0, nameStart) + "." + target.substr(nameStart) + suffix;
+    // Shortened so that a target name near the 255-byte limit still leaves room.
+    return target.substr(0, nameStart) + "." + target.substr(nameStart, maxNameKept) + suffix;
 }
 
 // Resolves a symbolic link to the file it names, so the link itself survives.

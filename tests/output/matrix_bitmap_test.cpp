@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <random>
@@ -85,6 +86,14 @@ TEST(OutputMatrixBitmap, ALongerExistingFileIsReplacedAndEndsAtTheNewSize) {
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"old.bmp"});
 }
 
+TEST(OutputMatrixBitmap, ANameOfTheLongestLengthCanBeWritten) {
+    static ModuleMatrix modules{};
+    TempFolder folder;
+    const std::string name(255, 'n');  // NAME_MAX: no room for a suffix
+    ASSERT_TRUE(WriteMatrixBitmap(modules, 21, 1, (folder / name).c_str(), SystemFileOps()));
+    EXPECT_EQ(folder.Entries(), std::set<std::string>{name});
+}
+
 TEST(OutputMatrixBitmap, SizesOutsideTheirRangesWriteNothing) {
     static ModuleMatrix modules{};
     TempFolder folder;
@@ -155,7 +164,7 @@ TEST(OutputMatrixBitmap, TargetsThatCannotBeReplacedAreLeftAlone) {
     const std::set<std::string> before = folder.Entries();
 
     for (const std::string& target : {folder / "missing/out.bmp", folder / "a folder",
-                                     folder / "a folder/", folder / "fifo", std::string()}) {
+                                      folder / "a folder/", folder / "fifo", std::string()}) {
         SCOPED_TRACE(target);
         EXPECT_FALSE(WriteMatrixBitmap(modules, 21, 2, target.c_str(), SystemFileOps()));
     }
@@ -164,16 +173,33 @@ TEST(OutputMatrixBitmap, TargetsThatCannotBeReplacedAreLeftAlone) {
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 }
 
+// The folder is writable, so only the file's own mode protects it. Root may
+// write any file, so as root the write is tried by an unprivileged child.
 TEST(OutputMatrixBitmap, AReadOnlyFileKeepsItsContent) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may write any file";
-    }
     static ModuleMatrix modules{};
     TempFolder folder;
+    chmod(folder.path.c_str(), 0777);
     const std::string path = folder / "locked.bmp";
     WriteBytes(path, BytesOf("locked"));
     chmod(path.c_str(), 0444);
-    EXPECT_FALSE(WriteMatrixBitmap(modules, 21, 2, path.c_str(), SystemFileOps()));
+
+    bool written = true;
+    if (geteuid() != 0) {
+        written = WriteMatrixBitmap(modules, 21, 2, path.c_str(), SystemFileOps());
+    } else {
+        const pid_t child = fork();
+        if (child == 0) {
+            const uid_t nobody = 65534;
+            const bool dropped = setgid(nobody) == 0 && setuid(nobody) == 0;
+            _exit(!dropped ? 2 : WriteMatrixBitmap(modules, 21, 2, path.c_str(), SystemFileOps()));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 2) << "could not drop root";
+        written = WEXITSTATUS(status) == 1;
+    }
+    EXPECT_FALSE(written);
     EXPECT_EQ(ReadBytes(path), BytesOf("locked"));
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"locked.bmp"});
 }
