@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bmp_reader.h"
 #include "file_test_support.h"
 #include "symbol_bitmap.h"
@@ -70,6 +72,44 @@ TEST(CliSymbolCheck, TheReaderRefusesDamagedOrForeignBitmaps) {
     for (const std::size_t length : {std::size_t{0}, std::size_t{61}, good.size() - 1}) {
         const std::vector<std::uint8_t> truncated(good.begin(), good.begin() + length);
         EXPECT_FALSE(DecodeMonochromeBmp(truncated, image)) << length << " bytes";
+    }
+}
+
+// Other writers store rows top-down or swap the colour table; the pixels
+// read must be the same.
+TEST(CliSymbolCheck, TopDownRowsAndASwappedColourTableReadTheSame) {
+    TempFolder folder;
+    std::vector<std::uint8_t> data = BytesOf("orientation");
+    const std::vector<std::uint8_t> good = ReadBytes(WriteSymbol(folder, data, 3));
+    GreyImage expected;
+    ASSERT_TRUE(DecodeMonochromeBmp(good, expected));
+    const std::size_t side = static_cast<std::size_t>(expected.width);
+    const std::size_t rowBytes = (side + 31) / 32 * 4;
+
+    std::vector<std::uint8_t> topDown = good;
+    const std::uint32_t negative = 0u - static_cast<std::uint32_t>(side);
+    for (int i = 0; i < 4; ++i) {
+        topDown[22 + i] = static_cast<std::uint8_t>(negative >> (8 * i));
+    }
+    for (std::size_t row = 0; row < side; ++row) {
+        std::copy_n(good.begin() + 62 + static_cast<std::ptrdiff_t>((side - 1 - row) * rowBytes),
+                    rowBytes, topDown.begin() + 62 + static_cast<std::ptrdiff_t>(row * rowBytes));
+    }
+
+    std::vector<std::uint8_t> swapped = good;
+    for (std::size_t i = 54; i < 62; ++i) {
+        swapped[i] = good[i < 58 ? i + 4 : i - 4];
+    }
+    for (std::size_t i = 62; i < swapped.size(); ++i) {
+        swapped[i] = static_cast<std::uint8_t>(~good[i]);
+    }
+
+    for (const auto* variant : {&topDown, &swapped}) {
+        GreyImage image;
+        ASSERT_TRUE(DecodeMonochromeBmp(*variant, image));
+        EXPECT_EQ(image.width, expected.width);
+        EXPECT_EQ(image.height, expected.height);
+        EXPECT_EQ(image.pixels, expected.pixels);
     }
 }
 
