@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -23,6 +22,13 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::string NameOf(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
+}
+
+// A decimal number followed by ".lzh".
+bool IsTimeArchiveName(const std::string& name) {
+    const std::size_t dot = name.find('.');
+    return dot != std::string::npos && dot > 0 && name.substr(dot) == ".lzh" &&
+           name.find_first_not_of("0123456789") == dot;
 }
 
 // The archive holds `content` under `name`.
@@ -44,7 +50,7 @@ TEST(ArchiverPacking, ArchiveIsNamedAfterTheTimeInTheInputsFolder) {
     const unsigned long after = static_cast<unsigned long>(std::time(nullptr));
 
     EXPECT_EQ(archive.substr(0, folder.path().size()), folder.path());
-    ASSERT_TRUE(std::regex_match(NameOf(archive), std::regex("[0-9]+\\.lzh")));
+    ASSERT_TRUE(IsTimeArchiveName(NameOf(archive))) << archive;
     const unsigned long seconds = std::stoul(NameOf(archive));
     EXPECT_GE(seconds, before);
     EXPECT_LE(seconds, after);
@@ -62,7 +68,7 @@ TEST(ArchiverPacking, BareNameIsPackedInTheCurrentFolder) {
     std::string archive;
     const int status = PackInputFile("bare.txt", archive);
     EXPECT_EQ(status, Ok);
-    EXPECT_TRUE(std::regex_match(archive, std::regex("[0-9]+\\.lzh")));
+    EXPECT_TRUE(IsTimeArchiveName(archive)) << archive;
     EXPECT_TRUE(FileExists(folder.path() + archive));
     ASSERT_EQ(chdir(previous), 0);
 }
