@@ -43,7 +43,10 @@ void CreateControl(wxDialog& dialog, const ControlTemplate& control, const wxIco
             break;
         case ControlKind::PushButton:
         case ControlKind::DefPushButton: {
-            auto* button = new wxButton(&dialog, control.id, Text(control.text), position, size);
+            // Exact fit: the toolkit's minimum button size would not let the
+            // template's smaller buttons report their real needs.
+            auto* button = new wxButton(&dialog, control.id, Text(control.text), position, size,
+                                        wxBU_EXACTFIT);
             if (control.kind == ControlKind::DefPushButton) {
                 button->SetDefault();
             }

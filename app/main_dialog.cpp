@@ -50,6 +50,11 @@ wxEND_EVENT_TABLE()
 
     constexpr long dialogStyle = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX;
 
+    // Menu items cannot carry the window manager's command numbers above 0x7FFF,
+    // so the Close entry has an id of its own that stands for SC_CLOSE. (The
+    // toolkit's stock close id would show a shortcut the dialog does not have.)
+    constexpr int closeMenuCommand = 0x0F06;
+
 }  // namespace
 
 CMainDialog::CMainDialog(wxWindow* parent, DialogServices& services)
@@ -89,7 +94,7 @@ bool CMainDialog::OnInitDialog() {
 
     // The system menu: its own Close entry, then the About entry when string
     // 101 has a text.
-    m_systemMenu.Append(wxID_CLOSE, Text(closeMenuText));
+    m_systemMenu.Append(closeMenuCommand, Text(closeMenuText));
     const wxString aboutText = Text(LoadResourceString(IDS_ABOUTBOX));
     if (!aboutText.empty()) {
         m_systemMenu.AppendSeparator();
@@ -119,8 +124,7 @@ void CMainDialog::OnSysCommand(unsigned int id, long /*lParam*/) {
 }
 
 void CMainDialog::OnSysCommandEvent(wxCommandEvent& event) {
-    // Menu items here cannot carry the window manager's own command numbers.
-    const int id = event.GetId() == wxID_CLOSE ? SC_CLOSE : event.GetId();
+    const int id = event.GetId() == closeMenuCommand ? SC_CLOSE : event.GetId();
     OnSysCommand(static_cast<unsigned int>(id), 0);
 }
 

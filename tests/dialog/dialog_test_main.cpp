@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ui_test_support.h"
 #include "xvfb_display.h"
 
 namespace {
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     setenv("NO_AT_BRIDGE", "1", 0);
     setenv("GSETTINGS_BACKEND", "memory", 0);
 
+    CaptureToolkitWarnings();
     int toolkitArgc = 1;
     char* toolkitArgv[] = {argv[0], nullptr};
     wxApp::SetInstance(new DialogTestApp);

@@ -28,6 +28,8 @@ class MainDialogTest : public ::testing::Test {
     void TearDown() override {
         dialog->Destroy();
         RunEventsFor(std::chrono::milliseconds(20));
+        EXPECT_EQ(ToolkitWarnings(), std::vector<std::string>{});
+        ToolkitWarnings().clear();
         generateSettings = GenerateSettings{};  // the next test starts as a fresh process
     }
 

@@ -63,6 +63,10 @@ TEST_F(DialogMain, ControlsFollowTemplateInTabOrder) {
     }
 }
 
+TEST_F(DialogMain, EveryControlFitsItsContent) {
+    ExpectContentFits(*dialog);
+}
+
 TEST_F(DialogMain, StartsWithTheInitialSelections) {
     struct ComboCase {
         int id;

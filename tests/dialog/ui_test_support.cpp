@@ -1,6 +1,12 @@
 #include "ui_test_support.h"
 
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/evtloop.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -114,4 +120,49 @@ std::string ScreenshotFolder() {
 
 std::string ProgramPath() {
     return VANTREL_PROGRAM_PATH;
+}
+
+std::vector<std::string>& ToolkitWarnings() {
+    static std::vector<std::string> warnings;
+    return warnings;
+}
+
+namespace {
+
+void RecordToolkitWarning(const gchar* domain, GLogLevelFlags level, const gchar* message,
+                          gpointer) {
+    ToolkitWarnings().push_back(std::string(domain != nullptr ? domain : "") + ": " +
+                                (message != nullptr ? message : ""));
+    g_log_default_handler(domain, level, message, nullptr);
+}
+
+}  // namespace
+
+void CaptureToolkitWarnings() {
+    const auto levels =
+        static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL | G_LOG_FLAG_FATAL);
+    for (const char* domain : {"Gtk", "Gdk", "GLib", "GLib-GObject", "Pango"}) {
+        g_log_set_handler(domain, levels, RecordToolkitWarning, nullptr);
+    }
+}
+
+void ExpectContentFits(wxWindow& dialog) {
+    for (wxWindow* child : dialog.GetChildren()) {
+        const bool hasText = wxDynamicCast(child, wxStaticText) != nullptr ||
+                             wxDynamicCast(child, wxButton) != nullptr ||
+                             wxDynamicCast(child, wxCheckBox) != nullptr;
+        const bool isField = wxDynamicCast(child, wxChoice) != nullptr ||
+                             wxDynamicCast(child, wxTextCtrl) != nullptr;
+        if (!hasText && !isField) {
+            continue;
+        }
+        const wxSize best = child->GetBestSize();
+        const wxSize size = child->GetSize();
+        const std::string name =
+            child->GetLabel().utf8_string() + " (" + std::to_string(child->GetId()) + ")";
+        if (hasText) {
+            EXPECT_LE(best.x, size.x) << name << " is cut at the right";
+        }
+        EXPECT_LE(best.y, size.y) << name << " is cut at the bottom";
+    }
 }

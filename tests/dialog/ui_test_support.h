@@ -68,5 +68,14 @@ wxSize PngSize(const std::string& pngPath);
 // The folder for screenshots in the build tree, created if needed.
 std::string ScreenshotFolder();
 
-// Names the test's display and the built program, from the build.
+// Expects every label, button, check box, combo box and edit among the
+// children of `dialog` to fit its content in its rectangle, so nothing is cut.
+void ExpectContentFits(wxWindow& dialog);
+
+// The built program.
 std::string ProgramPath();
+
+// Warnings and criticals GTK and GLib logged since the process started (or
+// since the last clear); they mean a widget was sized or used wrongly.
+void CaptureToolkitWarnings();
+std::vector<std::string>& ToolkitWarnings();

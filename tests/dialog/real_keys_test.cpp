@@ -1,0 +1,111 @@
+// Keys pressed on the test display through the X server, as a user would:
+// mnemonics, the default button, F1, the menu keys and Escape. GTK acts on
+// keyboard-activated buttons after a short delay, so each case polls.
+#include <wx/uiaction.h>
+
+#include "main_dialog_fixture.h"
+
+namespace {
+
+class DialogKeys : public MainDialogTest {
+  protected:
+    void SetUp() override {
+        MainDialogTest::SetUp();
+        Focus();
+    }
+
+    // Without a window manager the dialog gets the keyboard only when asked.
+    void Focus() {
+        dialog->Raise();
+        dialog->SetFocus();
+        Get<wxTextCtrl>(IDC_PATH_EDIT).SetFocus();
+        ASSERT_TRUE(PollUntil([&] { return dialog->IsActive(); }, std::chrono::seconds(5)))
+            << "the dialog never got the keyboard";
+        RunEventsFor(std::chrono::milliseconds(100));
+    }
+
+    wxUIActionSimulator keys;
+};
+
+TEST_F(DialogKeys, MnemonicsReachTheirControls) {
+    const std::string input = temp / "hundred.bin";
+    WriteBytes(input, SeededBytes(100, 3));
+    generateSettings.outputPath = temp / "viewed.bmp";
+
+    struct MnemonicCase {
+        char key;
+        std::function<bool()> effect;
+    };
+    services.fileAnswers.push_back(Chosen(input));
+    const MnemonicCase cases[] = {
+        {'c', [&] { return SizeText() == "100 byte"; }},                   // 指定(&C): browse
+        {'l', [&] { return Get<wxCheckBox>(IDC_LHA_CHECK).GetValue(); }},  // LHA-QR生成(&L)
+        {'v', [&] { return services.launched.size() == 1; }},              // シンボル閲覧(&V)
+        {'m', [&] { return services.fileRequests.size() == 2; }},  // QRcode生成(&M): save dialog
+    };
+    for (const MnemonicCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Alt+" << c.key);
+        keys.Char(c.key, wxMOD_ALT);
+        EXPECT_TRUE(PollUntil(c.effect));
+    }
+    EXPECT_EQ(services.fileRequests[1].initialFileName, "hundred.bin_QRCODE");
+}
+
+TEST_F(DialogKeys, EnterPressesTheDefaultButton) {
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(PollUntil([&] { return !services.messages.empty(); }));
+    EXPECT_EQ(services.messages[0].text, "エンコードするファイルが指定されていません");
+}
+
+TEST_F(DialogKeys, F1AndTheMenuKeysReachTheAboutEntry) {
+    keys.Char(WXK_F1);
+    ASSERT_TRUE(PollUntil([&] { return services.aboutBoxes == 1; }));
+
+    // Shift+F10 and the Menu key open the system menu; its mnemonic A chooses About.
+    struct MenuCase {
+        int key;
+        int modifiers;
+    };
+    const MenuCase cases[] = {{WXK_F10, wxMOD_SHIFT}, {WXK_MENU, wxMOD_NONE}};
+    int expected = 1;
+    for (const MenuCase& c : cases) {
+        SCOPED_TRACE(c.key);
+        TimedScript script;
+        bool menuOpen = false;
+        dialog->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+            menuOpen = true;
+            event.Skip();
+        });
+        script.Add([&] { return menuOpen; }, [&] { keys.Char('a'); });
+        script.Begin();
+        keys.Char(c.key, c.modifiers);
+        EXPECT_TRUE(PollUntil([&] { return services.aboutBoxes == expected + 1; }));
+        ++expected;
+        Focus();
+    }
+}
+
+TEST_F(DialogKeys, EscapeAndExitEndTheModalRun) {
+    dialog->Hide();
+    struct EndCase {
+        const char* what;
+        std::function<void()> end;
+    };
+    const EndCase cases[] = {
+        {"Escape", [&] { keys.Char(WXK_ESCAPE); }},
+        {"Alt+X", [&] { keys.Char('x', wxMOD_ALT); }},
+        {"close box", [&] { dialog->Close(); }},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimedScript script;
+        script.Add([&] { return dialog->IsShownOnScreen() && dialog->IsActive(); }, c.end);
+        script.Begin();
+        dialog->CallAfter([&] { Focus(); });
+        EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+        EXPECT_TRUE(script.Finished());
+    }
+    EXPECT_TRUE(services.messages.empty());
+}
+
+}  // namespace
