@@ -1,0 +1,151 @@
+// Packing end to end: vantrel-cli --lha writes a symbol whose bytes, read by
+// zxing-cpp, are an LZH archive that the extractors turn back into the input;
+// no temporary archive stays behind, files already there keep their bytes,
+// and a program without its archiver module reports status 4.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "archiver_test_support.h"
+#include "cli_runner.h"
+#include "lzh_test_reader.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Runs `program` (not necessarily the built one) with `args` in `folder`.
+CliRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                  const TempFolder& folder) {
+    const std::string outPath = folder / ".stdout";
+    const std::string errPath = folder / ".stderr";
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        if (chdir(folder.path.c_str()) != 0) {
+            _exit(126);
+        }
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    CliRun run;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+    }
+    const Bytes out = ReadBytes(outPath);
+    const Bytes err = ReadBytes(errPath);
+    run.out.assign(out.begin(), out.end());
+    run.err.assign(err.begin(), err.end());
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return run;
+}
+
+std::set<std::string> LzhFiles(const TempFolder& folder) {
+    std::set<std::string> names;
+    for (const std::string& name : folder.Entries()) {
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".lzh") {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+TEST(ArchiverCliPacking, SymbolHoldsAnArchiveOfTheInputAndNothingStaysBehind) {
+    TempFolder folder;
+    const Bytes content = archiver_test::EnglishText(2600, 9);
+    WriteBytes(folder / "notes.txt", content);
+    // Would-be archive names of the next seconds are taken by the user's files.
+    const unsigned long now = static_cast<unsigned long>(std::time(nullptr));
+    const Bytes precious = BytesOf("not an archive");
+    std::set<std::string> taken;
+    for (unsigned long s = now; s < now + 4; ++s) {
+        taken.insert(std::to_string(s) + ".lzh");
+        WriteBytes(folder / (std::to_string(s) + ".lzh"), precious);
+    }
+
+    const CliRun run =
+        RunCli({"--lha", "-l", "L", "-o", folder / "notes.bmp", folder / "notes.txt"}, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(LzhFiles(folder), taken);
+    for (const std::string& name : taken) {
+        EXPECT_EQ(ReadBytes(folder / name), precious) << name;
+    }
+
+    bool found = false;
+    const Bytes archive = DecodeWithZxing(folder / "notes.bmp", folder, found);
+    ASSERT_TRUE(found);
+    EXPECT_LT(archive.size(), content.size() / 2);
+    LzhTestMember member;
+    ASSERT_EQ(ReadLzhArchive(archive, member), "");
+    EXPECT_EQ(member.method, "-lh5-");
+
+    ASSERT_EQ(archiver_test::RunIn(folder.path, "mkdir x1 x2 x3"), 0);
+    WriteBytes(folder / "decoded.lzh", archive);
+    std::string log;
+    EXPECT_EQ(archiver_test::RunIn(folder / "x1", "lhasa xq ../decoded.lzh", &log), 0) << log;
+    EXPECT_EQ(archiver_test::RunIn(folder / "x2", "bsdtar -xf ../decoded.lzh", &log), 0) << log;
+    EXPECT_EQ(archiver_test::RunIn(folder / "x3", "jlha xq ../decoded.lzh", &log), 0) << log;
+    for (const char* extractor : {"x1", "x2", "x3"}) {
+        EXPECT_EQ(ReadBytes(folder / extractor + "/notes.txt"), content) << extractor;
+    }
+}
+
+TEST(ArchiverCliPacking, ReportedSizeIsTheArchives) {
+    TempFolder folder;
+    // Random bytes are stored: the archive is the data, a 25 + 8 byte header
+    // and end marker, just over a version 40 symbol at level L (2953 bytes).
+    WriteBytes(folder / "data.bin", archiver_test::RandomBytes(2930, 3));
+    const CliRun run =
+        RunCli({"--lha", "-l", "L", "-o", folder / "data.bmp", folder / "data.bin"}, folder);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find("LZH 書庫は 2963 バイト"), std::string::npos) << run.err;
+    EXPECT_EQ(folder.Entries(), std::set<std::string>{"data.bin"});
+}
+
+TEST(ArchiverCliPacking, ProgramWithoutItsModuleReportsStatusFour) {
+    if (archiver_test::FileExists(std::string(VANTREL_INSTALLED_MODULE))) {
+        GTEST_SKIP() << "an installed archiver module would be found: " << VANTREL_INSTALLED_MODULE;
+    }
+    const struct {
+        std::string what;
+        std::string module;  // copied in as unlha32.so; empty for none
+    } cases[] = {
+        {"no module", ""},
+        {"a module without Unlha", VANTREL_NO_UNLHA_MODULE},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string program = folder / "vantrel-cli";
+        std::string copy = "cp " + archiver_test::ShellQuote(VANTREL_CLI_PATH) + " " +
+                           archiver_test::ShellQuote(program);
+        if (!c.module.empty()) {
+            copy += " && cp " + archiver_test::ShellQuote(c.module) + " " +
+                    archiver_test::ShellQuote(folder / "unlha32.so");
+        }
+        ASSERT_EQ(archiver_test::RunIn(folder.path, copy), 0);
+        WriteBytes(folder / "in.txt", archiver_test::EnglishText(500, 1));
+        const std::set<std::string> before = folder.Entries();
+
+        const CliRun run =
+            RunProgram(program, {"--lha", "-o", folder / "in.bmp", "in.txt"}, folder);
+        EXPECT_EQ(run.exitCode, 4) << c.what;
+        EXPECT_EQ(run.err, "Unlha32.dllが認識できません\n") << c.what;
+        EXPECT_EQ(folder.Entries(), before) << c.what;
+    }
+}
+
+}  // namespace
