@@ -43,8 +43,9 @@ std::string CapacityHint(std::uint64_t inputSize, int level, bool packed) {
     } else {
         hint += "どのレベルにも収まりません。";
     }
-    if (fitting < 0 && !packed) {
-        hint += "--lha で LZH 書庫に圧縮すると収まる場合があります。";
+    if (!packed) {
+        hint += fitting < 0 ? "--lha で LZH 書庫に圧縮すると収まる場合があります。"
+                            : "--lha で LZH 書庫に圧縮する方法もあります。";
     }
     return hint;
 }
