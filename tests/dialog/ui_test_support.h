@@ -72,6 +72,10 @@ std::string ScreenshotFolder();
 // children of `dialog` to fit its content in its rectangle, so nothing is cut.
 void ExpectContentFits(wxWindow& dialog);
 
+// Asks an X window to close as a window manager's close box does
+// (WM_DELETE_WINDOW), on the display of $DISPLAY.
+void RequestWindowClose(unsigned long xWindow);
+
 // The built program.
 std::string ProgramPath();
 
