@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cmath>
 #include <limits>
 
 namespace lzh {
@@ -15,24 +16,28 @@ Lh5Symbol Match(int length, int q) {
     return {static_cast<std::uint16_t>(MatchCode(length)), static_cast<std::uint16_t>(q)};
 }
 
-// Bits a symbol would cost under these tables. A symbol the tables leave out
-// is priced a little above their longest code: using it would add it to the
-// next tables.
-template <int N>
-std::array<float, N> SymbolPrices(const CodeTable<N>& table) {
+// Bits a symbol is expected to cost when the next parse has about these
+// counts: its information content. A symbol that did not occur is priced
+// above the rarest one, since using it would add it to the tables.
+template <std::size_t N>
+std::array<float, N> InformationContent(const std::array<std::uint32_t, N>& counts) {
+    double total = 0;
+    for (std::uint32_t count : counts) {
+        total += count;
+    }
     std::array<float, N> prices{};
-    if (table.single >= 0) {
-        prices.fill(8.0f);
-        prices[static_cast<std::size_t>(table.single)] = 0.0f;
-        return prices;
+    const float unseen = static_cast<float>(std::log2(total + 1) + 2);
+    for (std::size_t s = 0; s < N; ++s) {
+        prices[s] = counts[s] > 0 ? static_cast<float>(std::log2(total / counts[s])) : unseen;
     }
-    int longest = 0;
-    for (std::uint8_t length : table.lengths) {
-        longest = std::max<int>(longest, length);
-    }
-    for (int s = 0; s < N; ++s) {
-        const int length = table.lengths[static_cast<std::size_t>(s)];
-        prices[static_cast<std::size_t>(s)] = static_cast<float>(length > 0 ? length : longest + 2);
+    return prices;
+}
+
+SymbolPrices PricesFrom(const Lh5BlockStats& stats) {
+    SymbolPrices prices{InformationContent(stats.c), InformationContent(stats.p)};
+    for (int p = 0; p < kNP; ++p) {
+        prices.positionClass[static_cast<std::size_t>(p)] +=
+            static_cast<float>(PositionExtraBits(p));
     }
     return prices;
 }
@@ -95,12 +100,9 @@ void Lh5Parser::LazyParse(const std::uint8_t* data, std::size_t start, std::size
 }
 
 void Lh5Parser::ShortestPathParse(const std::uint8_t* data, std::size_t start, std::size_t end,
-                                  const Lh5BlockTables& prices, std::vector<Lh5Symbol>& symbols) {
-    const std::array<float, kNC> codePrice = SymbolPrices(prices.c);
-    std::array<float, kNP> classPrice = SymbolPrices(prices.p);
-    for (int p = 0; p < kNP; ++p) {
-        classPrice[static_cast<std::size_t>(p)] += static_cast<float>(PositionExtraBits(p));
-    }
+                                  const SymbolPrices& prices, std::vector<Lh5Symbol>& symbols) {
+    const std::array<float, kNC>& codePrice = prices.code;
+    const std::array<float, kNP>& classPrice = prices.positionClass;
 
     const std::size_t n = end - start;
     cost_.assign(n + 1, std::numeric_limits<float>::infinity());
@@ -114,23 +116,41 @@ void Lh5Parser::ShortestPathParse(const std::uint8_t* data, std::size_t start, s
             cost_[k + 1] = literal;
             stepLength_[k + 1] = 1;
         }
-        // Each length is served by the nearest candidate that reaches it.
-        std::size_t shorter = kMinMatch - 1;
-        for (std::uint32_t c = candidateStart_[k]; c < candidateStart_[k + 1]; ++c) {
+        // A length can be served by any candidate that reaches it; the
+        // cheapest is the one with the cheapest position class among them,
+        // found from the longest candidate down.
+        const std::uint32_t first = candidateStart_[k];
+        const std::uint32_t last = candidateStart_[k + 1];
+        if (first == last) {
+            continue;
+        }
+        float bestClass = std::numeric_limits<float>::infinity();
+        std::uint16_t bestQ = 0;
+        for (std::uint32_t c = last; c-- > first;) {
             const MatchCandidate candidate = candidates_[c];
-            const float distance =
-                here + classPrice[static_cast<std::size_t>(PositionClass(candidate.q))];
-            for (std::size_t length = shorter + 1; length <= candidate.length; ++length) {
+            const float price = classPrice[static_cast<std::size_t>(PositionClass(candidate.q))];
+            if (price < bestClass) {
+                bestClass = price;
+                bestQ = candidate.q;
+            }
+            suffixPrice_[c - first] = bestClass;
+            suffixQ_[c - first] = bestQ;
+        }
+        std::size_t shorter = kMinMatch - 1;
+        for (std::uint32_t c = first; c < last; ++c) {
+            const std::size_t longest = candidates_[c].length;
+            const float distance = here + suffixPrice_[c - first];
+            for (std::size_t length = shorter + 1; length <= longest; ++length) {
                 const float total =
                     distance +
                     codePrice[static_cast<std::size_t>(MatchCode(static_cast<int>(length)))];
                 if (total < cost_[k + length]) {
                     cost_[k + length] = total;
                     stepLength_[k + length] = static_cast<std::uint16_t>(length);
-                    stepQ_[k + length] = candidate.q;
+                    stepQ_[k + length] = suffixQ_[c - first];
                 }
             }
-            shorter = candidate.length;
+            shorter = longest;
         }
     }
 
@@ -155,7 +175,10 @@ void Lh5Parser::Parse(const std::uint8_t* data, std::size_t start, std::size_t e
     result.tables = ChooseTables(result.stats);
     result.bits = BlockBitCount(result.stats, result.tables);
 
-    Lh5BlockTables prices = result.tables;
+    // Each round prices the symbols by the counts of the previous parse;
+    // the smallest block seen is kept.
+    SymbolPrices prices = PricesFrom(result.stats);
+    std::uint64_t previous = result.bits;
     for (int round = 0; round < effort.rounds; ++round) {
         ShortestPathParse(data, start, end, prices, trial_);
         const Lh5BlockStats stats = CountSymbols(trial_);
@@ -166,10 +189,12 @@ void Lh5Parser::Parse(const std::uint8_t* data, std::size_t start, std::size_t e
             result.stats = stats;
             result.tables = tables;
             result.bits = bits;
-        } else if (round > 0 && bits == result.bits) {
+        }
+        if (bits == previous) {
             break;  // the prices have settled
         }
-        prices = tables;
+        previous = bits;
+        prices = PricesFrom(stats);
     }
 }
 

@@ -4,6 +4,7 @@
 // Huffman code lengths of the best parse so far.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,6 +18,13 @@ struct ParseEffort {
     int maxChain;   // earlier positions looked at per position
     int rounds;     // shortest-path rounds after the lazy parse
     int longMatch;  // a match this long is taken as found, skipping the search inside it
+};
+
+// Bits each C symbol and each position class (with its extra bits) is
+// expected to cost.
+struct SymbolPrices {
+    std::array<float, kNC> code;
+    std::array<float, kNP> positionClass;
 };
 
 struct ParsedBlock {
@@ -39,7 +47,7 @@ class Lh5Parser {
     void LazyParse(const std::uint8_t* data, std::size_t start, std::size_t end,
                    std::vector<Lh5Symbol>& symbols) const;
     void ShortestPathParse(const std::uint8_t* data, std::size_t start, std::size_t end,
-                           const Lh5BlockTables& prices, std::vector<Lh5Symbol>& symbols);
+                           const SymbolPrices& prices, std::vector<Lh5Symbol>& symbols);
 
     MatchFinder finder_;
     std::vector<std::uint32_t> candidateStart_;  // per position: index of its first candidate
@@ -48,6 +56,8 @@ class Lh5Parser {
     std::vector<std::uint16_t> stepLength_;  // how the cheapest path reaches each position
     std::vector<std::uint16_t> stepQ_;
     std::vector<Lh5Symbol> trial_;
+    std::array<float, kMaxCandidates> suffixPrice_{};  // per candidate of one position
+    std::array<std::uint16_t, kMaxCandidates> suffixQ_{};
 };
 
 }  // namespace lzh
