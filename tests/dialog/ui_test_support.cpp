@@ -148,11 +148,11 @@ void CaptureToolkitWarnings() {
 
 void ExpectContentFits(wxWindow& dialog) {
     for (wxWindow* child : dialog.GetChildren()) {
-        const bool hasText = wxDynamicCast(child, wxStaticText) != nullptr ||
-                             wxDynamicCast(child, wxButton) != nullptr ||
-                             wxDynamicCast(child, wxCheckBox) != nullptr;
-        const bool isField = wxDynamicCast(child, wxChoice) != nullptr ||
-                             wxDynamicCast(child, wxTextCtrl) != nullptr;
+        const bool hasText = dynamic_cast<wxStaticText*>(child) != nullptr ||
+                             dynamic_cast<wxButton*>(child) != nullptr ||
+                             dynamic_cast<wxCheckBox*>(child) != nullptr;
+        const bool isField = dynamic_cast<wxChoice*>(child) != nullptr ||
+                             dynamic_cast<wxTextCtrl*>(child) != nullptr;
         if (!hasText && !isField) {
             continue;
         }
