@@ -1,0 +1,26 @@
+// Prints Google Benchmark's usual lines and, at the end, one table: the median time of every
+// workload and implementation, and its ratio to the fastest peer of the same workload.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+class TableReporter : public benchmark::ConsoleReporter {
+  public:
+    // Called once per registered measurement, before the run.
+    static void Describe(const std::string& benchmarkName, const std::string& row,
+                         const std::string& what, const std::string& implementation, bool ours);
+
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+  private:
+    struct Median {
+        double nanoseconds = 0;
+        std::map<std::string, double> counters;
+    };
+    std::map<std::string, Median> medians_;  // by benchmark name
+};
