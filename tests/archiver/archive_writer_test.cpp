@@ -1,0 +1,130 @@
+// The archive file itself: an existing archive is never touched, only an
+// empty reservation is replaced; inputs that are not regular files are
+// refused without blocking; a write that fails half-way leaves nothing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "archive_writer.h"
+#include "archiver_test_support.h"
+#include "lzh_test_reader.h"
+#include "unlha.h"
+
+namespace {
+
+using namespace archiver_test;
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(ArchiverWriter, ExistingArchivesAreLeftAsTheyWere) {
+    ScratchFolder folder;
+    const std::string input = folder.path() + "in.txt";
+    WriteFileBytes(input, EnglishText(3000, 1));
+    WriteFileBytes(folder.path() + "target", {'t'});
+    ASSERT_EQ(RunIn(folder.path(),
+                    "printf old > full.lzh && ln -s target link.lzh && ln -s gone dangling.lzh && "
+                    "mkdir dir.lzh"),
+              0);
+    const std::vector<std::string> before = FolderEntries(folder.path());
+    for (const char* name : {"full.lzh", "link.lzh", "dangling.lzh", "dir.lzh"}) {
+        EXPECT_EQ(lzh::WriteArchive(folder.path() + name, input), UnlhaArchiveExists) << name;
+        EXPECT_EQ(FolderEntries(folder.path()), before) << name;
+    }
+    EXPECT_EQ(ReadFileBytes(folder.path() + "full.lzh"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(ReadFileBytes(folder.path() + "target"), Bytes{'t'});
+    EXPECT_FALSE(FileExists(folder.path() + "gone"));
+}
+
+TEST(ArchiverWriter, AnEmptyReservationIsReplacedByTheArchive) {
+    ScratchFolder folder;
+    const Bytes content = SourceText(2000);
+    WriteFileBytes(folder.path() + "in.c", content);
+    WriteFileBytes(folder.path() + "123.lzh", {});
+    ASSERT_EQ(lzh::WriteArchive(folder.path() + "123.lzh", folder.path() + "in.c"), UnlhaOk);
+    LzhTestMember member;
+    ASSERT_EQ(ReadLzhArchive(ReadFileBytes(folder.path() + "123.lzh"), member), "");
+    EXPECT_TRUE(member.data == content);
+    EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{"123.lzh", "in.c"}));
+}
+
+TEST(ArchiverWriter, UnusableInputsAndFoldersWriteNothing) {
+    ScratchFolder folder;
+    ASSERT_EQ(RunIn(folder.path(), "mkfifo pipe && mkdir sub && printf x > ok.txt"), 0);
+    const struct {
+        std::string what;
+        std::string archive;
+        std::string input;
+        int result;
+    } cases[] = {
+        {"missing input", "a.lzh", "missing.txt", UnlhaInputUnreadable},
+        {"a FIFO, which must not block", "a.lzh", "pipe", UnlhaInputUnreadable},
+        {"a folder", "a.lzh", "sub", UnlhaInputUnreadable},
+        {"a name ending in '/'", "a.lzh", "sub/", UnlhaInputUnreadable},
+        {"archive folder missing", "nowhere/a.lzh", "ok.txt", UnlhaWriteFailed},
+    };
+    const std::vector<std::string> before = FolderEntries(folder.path());
+    for (const auto& c : cases) {
+        EXPECT_EQ(lzh::WriteArchive(folder.path() + c.archive, folder.path() + c.input), c.result)
+            << c.what;
+        EXPECT_EQ(FolderEntries(folder.path()), before) << c.what;
+        EXPECT_EQ(FolderEntries(folder.path() + "sub"), std::vector<std::string>{}) << c.what;
+    }
+}
+
+// In a child process whose files may not grow past `limit` bytes.
+int WriteArchiveWithFileLimit(const std::string& archive, const std::string& input, rlim_t limit) {
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+        const rlimit fileSize{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &fileSize);
+        _exit(lzh::WriteArchive(archive, input));
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ArchiverWriter, AWriteThatFailsHalfWayLeavesNoFile) {
+    ScratchFolder folder;
+    // The stream is written before a stored copy could be, and is never
+    // shorter, so the limit is met while streaming: early for text, at the
+    // last bytes for random data.
+    const struct {
+        std::string what;
+        Bytes content;
+        rlim_t limit;
+    } cases[] = {
+        {"text, early", EnglishText(400000, 2), 20000},
+        {"random bytes, near the end", RandomBytes(300000, 3), 299000},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(folder.path() + "in.bin", c.content);
+        EXPECT_EQ(
+            WriteArchiveWithFileLimit(folder.path() + "a.lzh", folder.path() + "in.bin", c.limit),
+            UnlhaWriteFailed)
+            << c.what;
+        EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"in.bin"}) << c.what;
+    }
+}
+
+TEST(ArchiverWriter, MemberNameIsTheBaseNameWithoutSeparators) {
+    const struct {
+        std::string path;
+        std::string name;
+    } cases[] = {
+        {"/tmp/d/report.pdf", "report.pdf"},
+        {"report.pdf", "report.pdf"},
+        {"d/a\\b.txt", "a_b.txt"},  // '\' would be a directory to LZH readers
+        {"/tmp/d/", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lzh::MemberName(c.path), c.name) << c.path;
+    }
+}
+
+}  // namespace
