@@ -12,7 +12,7 @@ constexpr std::size_t kFirstStretchBytes = 40 * 1024;
 constexpr std::size_t kStretchBytes = 32 * 1024;
 static_assert(kFirstStretchBytes <= kMaxBlockSymbols && kStretchBytes <= kMaxBlockSymbols);
 constexpr ParseEffort kThoroughEffort = {kWindowSize, 12, kMaxMatch};
-constexpr ParseEffort kQuickEffort = {128, 2, 64};
+constexpr ParseEffort kQuickEffort = {32, 1, 32};
 
 constexpr std::size_t kDrainBytes = 64 * 1024;
 
