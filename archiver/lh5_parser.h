@@ -1,7 +1,8 @@
 // Turns a stretch of input into the LZSS symbols of one block, choosing the
 // parse with the smallest coded size found: a lazy parse first, then rounds
-// of shortest-path parsing that price each literal and match with the
-// Huffman code lengths of the best parse so far.
+// of shortest-path parsing that price each literal and match by how often
+// its symbols occurred in the parse before. Each parse is measured exactly,
+// tables included, with the Huffman tables made for it.
 #pragma once
 
 #include <array>
