@@ -39,9 +39,21 @@ int SymbolEncoder::EncodeSegments(const std::uint8_t* data, int length, int vers
     // Only the low bits of the count are written: the version search never keeps a group-0
     // stream of more than 230 bytes, the most a version of that group holds.
     bitCount = AppendBits(bitCount, length, byteCountBits[versionGroup]);
-    // Once a write has failed every later one would too, so the rest of the input is not read.
-    for (int i = 0; i < length && bitCount != -1; ++i) {
-        bitCount = AppendBits(bitCount, data[i], 8);
+    // The header leaves the stream four bits past a byte boundary, so every input byte is split
+    // over two stream bytes: its high half ends one, its low half starts the next. Bytes that
+    // would not fit are not written, and the stream is then marked as failed, as a byte-wise
+    // AppendBits would have left it.
+    assert(bitCount % 8 == 4);
+    const int room = (streamCapacityBits - bitCount) / 8;
+    const int written = length <= room ? length : room;
+    if (written > 0) {
+        std::uint8_t* out = dataCodewords + bitCount / 8;
+        out[0] = static_cast<std::uint8_t>(out[0] | (data[0] >> 4));
+        for (int i = 1; i < written; ++i) {
+            out[i] = static_cast<std::uint8_t>((data[i - 1] << 4) | (data[i] >> 4));
+        }
+        out[written] = static_cast<std::uint8_t>(data[written - 1] << 4);
     }
+    bitCount = written == length ? bitCount + 8 * length : -1;
     return bitCount != -1 ? 1 : 0;
 }

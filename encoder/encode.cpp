@@ -84,6 +84,13 @@ int SymbolEncoder::Encode(int level, int requestedVersion, int autoExtend, int m
 
 int SymbolEncoder::FindVersion(int requestedVersion, const std::uint8_t* data, int length) {
     for (int group = GroupOfVersion(requestedVersion); group <= VersionGroup::Large; ++group) {
+        // The stream's length follows from the input's: a group whose largest version cannot
+        // hold it is passed over without writing a stream that would be thrown away.
+        const long long streamBits = 4 + byteCountBits[group] + 8LL * length;
+        const int largest = versionTable[lastVersionOfGroup[group]].dataCapacity[level];
+        if (streamBits > 8LL * largest) {
+            continue;
+        }
         if (EncodeSegments(data, length, group) == 0) {
             continue;
         }

@@ -2,13 +2,43 @@
 #include <cassert>
 #include <cstring>
 
+#include "ecc_tables.h"
 #include "galois_field.h"
 #include "generator_polynomials.h"
 #include "symbol_encoder.h"
 
+namespace {
+
+// The remainder of M(x) * x^e divided by g_e(x) as a shift register: each data codeword, added
+// to the leading remainder coefficient, selects the multiple of g_e that the next step XORs in.
+// The four words hold the remainder, coefficient of x^(e-1) in the low byte of word 0.
+void DivideWithTable(const ecc_tables_detail::ProductTable& products, const std::uint8_t* data,
+                     int d, int e, std::uint8_t* remainder) {
+    std::uint64_t r0 = 0, r1 = 0, r2 = 0, r3 = 0;
+    for (int i = 0; i < d; ++i) {
+        const auto& row = products[(data[i] ^ r0) & 0xFF];
+        // Shift one coefficient towards x^(e-1); the row's bytes beyond e are zero.
+        r0 = ((r0 >> 8) | (r1 << 56)) ^ row[0];
+        r1 = ((r1 >> 8) | (r2 << 56)) ^ row[1];
+        r2 = ((r2 >> 8) | (r3 << 56)) ^ row[2];
+        r3 = (r3 >> 8) ^ row[3];
+    }
+    const std::uint64_t words[4] = {r0, r1, r2, r3};
+    for (int j = 0; j < e; ++j) {
+        remainder[j] = static_cast<std::uint8_t>(words[j / 8] >> (8 * (j % 8)));
+    }
+}
+
+}  // namespace
+
 void SymbolEncoder::ComputeEcc(std::uint8_t* buffer, int d, int e) {
     assert(e >= 0 && e < 70 && generatorPolynomials[e] != nullptr);
     assert(d >= 1);
+    if (eccTableIndex[e] >= 0) {
+        // The data are read before the remainder overwrites them.
+        DivideWithTable(eccProductTables[eccTableIndex[e]], buffer, d, e, buffer);
+        return;
+    }
     const std::uint8_t* generator = generatorPolynomials[e];
     // Long division of M(x) * x^e by g_e(x), in place: each step retires the leading
     // coefficient, and a zero enters at the back from buffer[m].

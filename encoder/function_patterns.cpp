@@ -38,33 +38,17 @@ void SymbolEncoder::BuildMatrix() {
     PlaceFunctionPatterns();
     PlaceCodewords();
 
-    // Choose the mask by score: a later mask wins only with a strictly lower score, so ties go
-    // to the lower number. The format area is still all light while the masks are scored.
+    // Choose the mask by score, with the format area still all light.
     if (maskPattern == -1) {
-        maskPattern = 0;
-        ApplyMask(0);
-        int best = ScorePenalty();
-        for (int m = 1; m < 8; ++m) {
-            ApplyMask(m);
-            const int score = ScorePenalty();
-            if (score < best) {
-                best = score;
-                maskPattern = m;
-            }
-        }
+        maskPattern = ChooseMask();
     }
     assert(maskPattern >= 0 && maskPattern <= 7);
 
-    ApplyMask(maskPattern);
+    // The format area was reserved as function modules, so masking leaves it alone and the
+    // format information can go in first; then mask and reduce every module to what the image
+    // shows, 1 dark and 0 light.
     PlaceFormatInfo(maskPattern);
-
-    // Reduce every module to what the image shows: 1 dark, 0 light.
-    for (int x = 0; x < symbolSize; ++x) {
-        for (int y = 0; y < symbolSize; ++y) {
-            const bool dark = (modules[x][y] & (ModuleFlag::FunctionDark | ModuleFlag::MaskedBit));
-            modules[x][y] = dark ? 1 : 0;
-        }
-    }
+    FinishMatrix(maskPattern);
 }
 
 void SymbolEncoder::PlaceFunctionPatterns() {

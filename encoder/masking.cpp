@@ -4,124 +4,33 @@
 // encoder's own details, which decide the mask a given input gets and so must stay as they are:
 // a run of exactly five scores nothing, a finder-like pattern needs only one light module (or the
 // edge) on each side, and the proportion rule works from the light modules with truncation.
+//
+// Scoring runs on bit-packed lines (packed_penalty.cpp). ScorePenalty packs the matrix as it
+// stands; the mask choice packs what does not depend on the mask once (the function modules
+// with their colours, the data bits) and derives each masked symbol from it with the mask's
+// constant pattern, never touching the module bytes.
 #include <cassert>
-#include <cstdlib>
 
+#include "mask_patterns.h"
+#include "packed_penalty.h"
 #include "symbol_encoder.h"
 
 namespace {
 
-// The mask condition for row i and column j: where it holds, the data module is inverted.
-bool MaskInverts(int mask, int i, int j) {
-    switch (mask) {
-        case 0:
-            return (i + j) % 2 == 0;
-        case 1:
-            return i % 2 == 0;
-        case 2:
-            return j % 3 == 0;
-        case 3:
-            return (i + j) % 3 == 0;
-        case 4:
-            return (i / 2 + j / 3) % 2 == 0;
-        case 5:
-            return (i * j) % 2 + (i * j) % 3 == 0;
-        case 6:
-            return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-        case 7:
-            return ((i * j) % 3 + (i + j) % 2) % 2 == 0;
-        default:
-            assert(false && "mask out of range");
-            return false;
-    }
-}
+constexpr std::uint8_t darkFlags = ModuleFlag::FunctionDark | ModuleFlag::MaskedBit;
 
-// Dark in the symbol as it will be drawn: a dark function module or a masked data bit. The
-// unmasked DataBit does not count.
-bool IsDark(std::uint8_t b) {
-    return (b & (ModuleFlag::FunctionDark | ModuleFlag::MaskedBit)) != 0;
-}
-
-// One row or column of the matrix, read along its length.
-class Line {
-  public:
-    Line(const ModuleMatrix& modules, bool column, int index)
-        : modules_(modules), column_(column), index_(index) {}
-
-    bool Dark(int t) const { return IsDark(column_ ? modules_[index_][t] : modules_[t][index_]); }
-
-  private:
-    const ModuleMatrix& modules_;
-    bool column_;
-    int index_;
-};
-
-// Rule 1: every maximal run of six or more modules of one colour adds its length minus two.
-int RunPenalty(const Line& line, int n) {
-    int score = 0;
-    int runLength = 1;
-    for (int t = 1; t <= n; ++t) {
-        if (t < n && line.Dark(t) == line.Dark(t - 1)) {
-            ++runLength;
-            continue;
-        }
-        if (runLength >= 6) {
-            score += 3 + (runLength - 5);
-        }
-        runLength = 1;
-    }
-    return score;
-}
-
-// Rule 3: dark, light, dark, dark, dark, light, dark with a light module or the edge on both
-// sides adds 40.
-int FinderLikePenalty(const Line& line, int n) {
-    static constexpr bool pattern[7] = {true, false, true, true, true, false, true};
-    int score = 0;
-    for (int p = 0; p + 7 <= n; ++p) {
-        bool matches = true;
-        for (int k = 0; k < 7 && matches; ++k) {
-            matches = line.Dark(p + k) == pattern[k];
-        }
-        if (!matches) {
-            continue;
-        }
-        const bool lightBefore = p == 0 || !line.Dark(p - 1);
-        const bool lightAfter = p + 7 == n || !line.Dark(p + 7);
-        if (lightBefore && lightAfter) {
-            score += 40;
+// lines.line[t + 1] := base ^ (free & pattern[t % 12]) for the n lines of a symbol.
+void MaskLines(const PackedLines& base, const PackedLines& free,
+               const std::array<std::array<std::uint64_t, lineWords>, 12>& pattern, int n,
+               PackedLines& lines) {
+    const int words = WordsFor(n);
+    for (int t = 0; t < n; ++t) {
+        const auto& inverts = pattern[t % 12];
+        for (int w = 0; w < words; ++w) {
+            lines.line[t + 1][w] = base.line[t + 1][w] ^ (free.line[t + 1][w] & inverts[w]);
         }
     }
-    return score;
-}
-
-constexpr bool linesColumnsFirst[2] = {true, false};
-
-// Rule 2: every 2 x 2 block of one colour adds 3; overlapping blocks count separately.
-int BlockPenalty(const ModuleMatrix& modules, int n) {
-    int score = 0;
-    for (int x = 0; x + 1 < n; ++x) {
-        for (int y = 0; y + 1 < n; ++y) {
-            const bool colour = IsDark(modules[x][y]);
-            if (IsDark(modules[x + 1][y]) == colour && IsDark(modules[x][y + 1]) == colour &&
-                IsDark(modules[x + 1][y + 1]) == colour) {
-                score += 3;
-            }
-        }
-    }
-    return score;
-}
-
-// Rule 4: 10 for every full 5 % that the truncated share of light modules lies off 50 %.
-int ProportionPenalty(const ModuleMatrix& modules, int n) {
-    int light = 0;
-    for (int x = 0; x < n; ++x) {
-        for (int y = 0; y < n; ++y) {
-            light += IsDark(modules[x][y]) ? 0 : 1;
-        }
-    }
-    const int percent = 100 * light / (n * n);
-    return 10 * (std::abs(50 - percent) / 5);
+    ClearGuards(lines, n);
 }
 
 }  // namespace
@@ -130,30 +39,64 @@ void SymbolEncoder::ApplyMask(int mask) {
     assert(mask >= 0 && mask <= 7);
     // MaskedBit is recomputed from DataBit, so no earlier mask needs undoing.
     for (int x = 0; x < symbolSize; ++x) {
+        const std::uint8_t* inverts = maskColumnBytes[mask][x % 12].data();
+        std::uint8_t* column = modules[x];
         for (int y = 0; y < symbolSize; ++y) {
-            std::uint8_t& module = modules[x][y];
-            if (module & ModuleFlag::Function) {
-                continue;
-            }
-            const bool dataDark = (module & ModuleFlag::DataBit) != 0;
-            const bool masked = dataDark != MaskInverts(mask, y, x);
-            module = static_cast<std::uint8_t>((module & ~ModuleFlag::MaskedBit) |
-                                               (masked ? ModuleFlag::MaskedBit : 0));
+            const std::uint8_t b = column[y];
+            const auto masked = static_cast<std::uint8_t>((b & ~ModuleFlag::MaskedBit) |
+                                                          (((b >> 1) ^ inverts[y]) & 1));
+            column[y] = (b & ModuleFlag::Function) ? b : masked;
         }
     }
 }
 
 int SymbolEncoder::ScorePenalty() const {
     const int n = symbolSize;
-    int score = 0;
-    // Columns first, then rows, for both line rules.
-    for (const bool column : linesColumnsFirst) {
-        for (int index = 0; index < n; ++index) {
-            const Line line(modules, column, index);
-            score += RunPenalty(line, n) + FinderLikePenalty(line, n);
+    PackedLines columns;
+    PackedLines rows;
+    PackColumns(modules, n, darkFlags, false, columns);
+    TransposeLines(columns, n, rows);
+    return PackedPenalty(columns, rows, n);
+}
+
+void SymbolEncoder::ScoreAllMasks(int scores[8]) {
+    const int n = symbolSize;
+    // Function modules carry their colour and data modules their bit in FunctionDark | DataBit;
+    // a mask inverts exactly the modules without Function.
+    PackColumns(modules, n, ModuleFlag::FunctionDark | ModuleFlag::DataBit, false, baseColumns);
+    PackColumns(modules, n, ModuleFlag::Function, true, freeColumns);
+    TransposeLines(baseColumns, n, baseRows);
+    TransposeLines(freeColumns, n, freeRows);
+    for (int mask = 0; mask < 8; ++mask) {
+        MaskLines(baseColumns, freeColumns, maskColumnBits[mask], n, darkColumns);
+        MaskLines(baseRows, freeRows, maskRowBits[mask], n, darkRows);
+        scores[mask] = PackedPenalty(darkColumns, darkRows, n);
+    }
+}
+
+int SymbolEncoder::ChooseMask() {
+    int scores[8];
+    ScoreAllMasks(scores);
+    // A later mask wins only with a strictly lower score, so ties go to the lower number.
+    int best = 0;
+    for (int mask = 1; mask < 8; ++mask) {
+        if (scores[mask] < scores[best]) {
+            best = mask;
         }
     }
-    score += BlockPenalty(modules, n);
-    score += ProportionPenalty(modules, n);
-    return score;
+    return best;
+}
+
+void SymbolEncoder::FinishMatrix(int mask) {
+    assert(mask >= 0 && mask <= 7);
+    for (int x = 0; x < symbolSize; ++x) {
+        const std::uint8_t* inverts = maskColumnBytes[mask][x % 12].data();
+        std::uint8_t* column = modules[x];
+        for (int y = 0; y < symbolSize; ++y) {
+            const std::uint8_t b = column[y];
+            const auto functionDark = static_cast<std::uint8_t>((b >> 4) & 1);
+            const auto maskedData = static_cast<std::uint8_t>(((b >> 1) ^ inverts[y]) & 1);
+            column[y] = (b & ModuleFlag::Function) ? functionDark : maskedData;
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "module_matrix.h"
+#include "packed_lines.h"
 #include "version_table.h"
 
 class SymbolEncoder {
@@ -80,4 +81,25 @@ class SymbolEncoder {
     int ScorePenalty() const;
     // Writes both copies of the format information for `mask` and the dark module.
     void PlaceFormatInfo(int mask);
+
+  private:
+    // BuildMatrix's route through the mask choice, equal to ApplyMask and ScorePenalty for
+    // each mask in turn on the matrix as PlaceCodewords leaves it (function modules 0x30 or
+    // 0x20, data modules 0x02 or 0x00), but on packed lines: modules stays unchanged.
+    void ScoreAllMasks(int scores[8]);
+    int ChooseMask();  // the mask with the lowest score, the lowest number among equals
+    // ApplyMask(mask) followed by the reduction of every module to 1 (dark) or 0, in one pass.
+    void FinishMatrix(int mask);
+
+    // Scratch of the mask choice: what no mask changes (the colour of function modules and
+    // the data bits; the modules a mask may invert), as columns and as rows, and the masked
+    // symbol being scored.
+    PackedLines baseColumns;
+    PackedLines freeColumns;
+    PackedLines baseRows;
+    PackedLines freeRows;
+    PackedLines darkColumns;
+    PackedLines darkRows;
+
+    friend class SymbolEncoderProbe;  // the tests' view of the mask choice
 };

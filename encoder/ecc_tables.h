@@ -1,0 +1,60 @@
+// Per-generator product tables for the Reed-Solomon division, computed at compile time.
+//
+// For each error-correction count e that the version table uses, row a of its table holds the
+// products a * c_j of a field element with the e coefficients c_j of g_e (x^(e-1) first), packed
+// into four 64-bit words, coefficient j in byte j % 8 of word j / 8 counted from the low end. One
+// division step then XORs one row into the remainder instead of e separate multiplications.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "galois_field.h"
+#include "generator_polynomials.h"
+
+namespace ecc_tables_detail {
+
+// The counts of the version table; other generators take the general division.
+inline constexpr std::array<int, 13> tabledCounts = {7,  10, 13, 15, 16, 17, 18,
+                                                     20, 22, 24, 26, 28, 30};
+
+using ProductRow = std::array<std::uint64_t, 4>;
+using ProductTable = std::array<ProductRow, 256>;
+
+constexpr std::array<ProductTable, tabledCounts.size()> BuildTables() {
+    std::array<ProductTable, tabledCounts.size()> tables{};
+    for (std::size_t k = 0; k < tabledCounts.size(); ++k) {
+        const int e = tabledCounts[k];
+        const std::uint8_t* exponents = generatorPolynomials[e];
+        for (int a = 1; a < 256; ++a) {
+            for (int j = 0; j < e; ++j) {
+                const std::uint64_t product =
+                    GfMultiply(static_cast<std::uint8_t>(a), gfExp[exponents[j]]);
+                tables[k][a][j / 8] |= product << (8 * (j % 8));
+            }
+        }
+    }
+    return tables;
+}
+
+constexpr std::array<int, 70> BuildIndex() {
+    std::array<int, 70> index{};
+    for (int& i : index) {
+        i = -1;
+    }
+    for (std::size_t k = 0; k < tabledCounts.size(); ++k) {
+        index[tabledCounts[k]] = static_cast<int>(k);
+    }
+    return index;
+}
+
+}  // namespace ecc_tables_detail
+
+inline constexpr auto eccProductTables = ecc_tables_detail::BuildTables();
+
+// eccProductTables[eccTableIndex[e]] for a tabled count e; -1 for every other e.
+inline constexpr auto eccTableIndex = ecc_tables_detail::BuildIndex();
+
+// g_7 = x^7 + a^87 x^6 + ...: row 1 holds the plain coefficients, alpha^87 = 0x7F first.
+static_assert((eccProductTables[0][1][0] & 0xFF) == gfExp[87]);
+static_assert(eccTableIndex[30] == 12 && eccTableIndex[32] == -1);

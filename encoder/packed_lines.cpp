@@ -1,0 +1,88 @@
+// Packing module bytes into bit lanes, and turning columns into rows.
+#include "packed_lines.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+// Eight module bytes at `bytes` as eight lanes, the first byte in bit 0: a lane is 1 where the
+// byte has one of `flags` (flags below 0x80, so the additions carry into no other byte).
+std::uint64_t PackEight(const std::uint8_t* bytes, std::uint64_t flags) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    const std::uint64_t high = ((word & flags) + 0x7F7F7F7F7F7F7F7Fu) & 0x8080808080808080u;
+    // Gathers the high bit of byte b into bit 56 + b; the byte order of the load puts the
+    // first module in byte 0.
+    return ((high >> 7) * 0x0102040810204080u) >> 56;
+}
+
+// Transposes a 64 x 64 bit block in place: bit j of a[i] trades places with bit i of a[j].
+// Each pass swaps the off-diagonal sub-blocks of half the size of the last pass.
+void Transpose64(std::uint64_t a[64]) {
+    std::uint64_t keep = 0x00000000FFFFFFFFu;
+    for (int j = 32; j != 0; j >>= 1, keep ^= keep << j) {
+        for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+            const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & keep;
+            a[k] ^= t << j;
+            a[k | j] ^= t;
+        }
+    }
+}
+
+}  // namespace
+
+void ClearGuards(PackedLines& lines, int n) {
+    std::memset(lines.line[0], 0, sizeof lines.line[0]);
+    std::memset(lines.line[n + 1], 0, sizeof lines.line[n + 1]);
+}
+
+void PackColumns(const ModuleMatrix& modules, int n, std::uint8_t flags, bool invert,
+                 PackedLines& columns) {
+    const std::uint64_t flagBytes = flags * 0x0101010101010101u;
+    const int words = WordsFor(n);
+    for (int x = 0; x < n; ++x) {
+        const std::uint8_t* column = modules[x];
+        std::uint64_t* out = columns.line[x + 1];
+        std::memset(out, 0, sizeof columns.line[0]);
+        int y = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; y + 8 <= n; y += 8) {
+                out[y / 64] |= PackEight(column + y, flagBytes) << (y % 64);
+            }
+        }
+        for (; y < n; ++y) {
+            if (column[y] & flags) {
+                out[y / 64] |= std::uint64_t{1} << (y % 64);
+            }
+        }
+        if (invert) {
+            for (int w = 0; w < words; ++w) {
+                out[w] = ~out[w] & LaneMask(n, w);
+            }
+        }
+    }
+    ClearGuards(columns, n);
+}
+
+void TransposeLines(const PackedLines& columns, int n, PackedLines& rows) {
+    const int words = WordsFor(n);
+    std::uint64_t block[64];
+    for (int columnWord = 0; columnWord < words; ++columnWord) {
+        for (int rowWord = 0; rowWord < words; ++rowWord) {
+            // Columns 64 * columnWord + i, lanes (rows) 64 * rowWord + j.
+            for (int i = 0; i < 64; ++i) {
+                const int x = 64 * columnWord + i;
+                block[i] = x < n ? columns.line[x + 1][rowWord] : 0;
+            }
+            Transpose64(block);
+            for (int j = 0; j < 64; ++j) {
+                const int y = 64 * rowWord + j;
+                if (y < n) {
+                    rows.line[y + 1][columnWord] = block[j];
+                }
+            }
+        }
+    }
+    ClearGuards(rows, n);
+}

@@ -1,0 +1,156 @@
+// The penalty rules on bit-packed lines.
+//
+// A packed array holds one line per word position and one module of every line per lane, so a
+// scan along the array steps through all lines at once: lines are cut into runs by comparing
+// neighbouring words, and patterns are found by ANDing words at fixed distances. The rules are
+// those of ScorePenalty, which the tests hold this scan to:
+//   runs        a maximal run of L >= 6 modules adds L - 2. A window of six equal modules starts
+//               at L - 5 positions of such a run, and a run's first window is one whose
+//               predecessor is no window, so the rule adds (windows) + 3 * (first windows);
+//   finder-like dark, light, dark, dark, dark, light, dark with a light module or the edge on
+//               both sides: nine lanes, light-dark-light-dark-dark-dark-light-dark-light, with
+//               the guard lines standing for the edges;
+//   blocks      a 2 x 2 block of one colour: both columns dark (or light) in both rows;
+//   proportion  from the number of dark lanes.
+#include "packed_penalty.h"
+
+#include <cstdlib>
+
+namespace {
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The popcount instruction is not in the x86-64 baseline, and the generic count costs several
+// times the rest of the scan: the scan is built twice and the processor picks one.
+#define VANTREL_POPCOUNT_DISPATCH 1
+#define VANTREL_INLINE [[gnu::always_inline]] inline
+#else
+#define VANTREL_INLINE inline
+#endif
+
+VANTREL_INLINE int Count(std::uint64_t lanes) {
+    return __builtin_popcountll(lanes);
+}
+
+// Rules 1 and 3 of every line held in the lanes of `lines`.
+template <int Words>
+VANTREL_INLINE int LineRules(const PackedLines& lines, int n) {
+    int windows = 0;
+    int firstWindows = 0;
+    int finders = 0;
+    for (int w = 0; w < Words; ++w) {
+        const std::uint64_t inside = LaneMask(n, w);
+        // D(t): line t's words, t from -1 (the leading guard) to n (the trailing guard).
+        const auto D = [&lines, w](int t) { return lines.line[t + 1][w]; };
+
+        // Runs: x_k marks where module t + k differs from module t + k + 1.
+        std::uint64_t x0 = D(0) ^ D(1), x1 = D(1) ^ D(2), x2 = D(2) ^ D(3), x3 = D(3) ^ D(4);
+        std::uint64_t previous = 0;
+        for (int t = 0; t + 6 <= n; ++t) {
+            const std::uint64_t x4 = D(t + 4) ^ D(t + 5);
+            const std::uint64_t window = ~(x0 | x1 | x2 | x3 | x4) & inside;
+            windows += Count(window);
+            firstWindows += Count(window & ~previous);
+            previous = window;
+            x0 = x1;
+            x1 = x2;
+            x2 = x3;
+            x3 = x4;
+        }
+
+        // Finder-like patterns starting at t, with t - 1 and t + 7 light (or the edge).
+        for (int t = 0; t + 7 <= n; ++t) {
+            const std::uint64_t found = ~D(t - 1) & D(t) & ~D(t + 1) & D(t + 2) & D(t + 3) &
+                                        D(t + 4) & ~D(t + 5) & D(t + 6) & ~D(t + 7);
+            finders += Count(found);
+        }
+    }
+    return windows + 3 * firstWindows + 40 * finders;
+}
+
+// Rule 2 from the columns: lanes y where columns x and x + 1 agree in rows y and y + 1.
+template <int Words>
+VANTREL_INLINE int BlockRule(const PackedLines& columns, int n) {
+    int blocks = 0;
+    for (int x = 0; x + 1 < n; ++x) {
+        std::uint64_t dark[Words];
+        std::uint64_t light[Words];
+        for (int w = 0; w < Words; ++w) {
+            const std::uint64_t a = columns.line[x + 1][w];
+            const std::uint64_t b = columns.line[x + 2][w];
+            dark[w] = a & b;
+            light[w] = ~(a | b) & LaneMask(n, w);
+        }
+        for (int w = 0; w < Words; ++w) {
+            // The lane one row down; lane n - 1 meets lane n, which is never set.
+            const std::uint64_t nextDark = (dark[w] >> 1) | (w + 1 < Words ? dark[w + 1] << 63 : 0);
+            const std::uint64_t nextLight =
+                (light[w] >> 1) | (w + 1 < Words ? light[w + 1] << 63 : 0);
+            blocks += Count((dark[w] & nextDark) | (light[w] & nextLight));
+        }
+    }
+    return 3 * blocks;
+}
+
+// Rule 4: 10 for every full 5 % that the truncated share of light modules lies off 50 %.
+template <int Words>
+VANTREL_INLINE int ProportionRule(const PackedLines& columns, int n) {
+    int dark = 0;
+    for (int x = 0; x < n; ++x) {
+        for (int w = 0; w < Words; ++w) {
+            dark += Count(columns.line[x + 1][w]);
+        }
+    }
+    const int light = n * n - dark;
+    const int percent = 100 * light / (n * n);
+    return 10 * (std::abs(50 - percent) / 5);
+}
+
+template <int Words>
+VANTREL_INLINE int Score(const PackedLines& columns, const PackedLines& rows, int n) {
+    // The lanes of the columns are the rows and the other way round.
+    return LineRules<Words>(columns, n) + LineRules<Words>(rows, n) + BlockRule<Words>(columns, n) +
+           ProportionRule<Words>(columns, n);
+}
+
+int ScoreGeneric(const PackedLines& columns, const PackedLines& rows, int n) {
+    switch (WordsFor(n)) {
+        case 1:
+            return Score<1>(columns, rows, n);
+        case 2:
+            return Score<2>(columns, rows, n);
+        default:
+            return Score<3>(columns, rows, n);
+    }
+}
+
+#ifdef VANTREL_POPCOUNT_DISPATCH
+[[gnu::target("popcnt")]] int ScoreWithPopcount(const PackedLines& columns, const PackedLines& rows,
+                                                int n) {
+    switch (WordsFor(n)) {
+        case 1:
+            return Score<1>(columns, rows, n);
+        case 2:
+            return Score<2>(columns, rows, n);
+        default:
+            return Score<3>(columns, rows, n);
+    }
+}
+
+bool ProcessorHasPopcount() {
+    __builtin_cpu_init();  // may run before the run-time library's own initialisation
+    return __builtin_cpu_supports("popcnt");
+}
+
+const bool hasPopcount = ProcessorHasPopcount();
+#endif
+
+}  // namespace
+
+int PackedPenalty(const PackedLines& columns, const PackedLines& rows, int n) {
+#ifdef VANTREL_POPCOUNT_DISPATCH
+    if (hasPopcount) {
+        return ScoreWithPopcount(columns, rows, n);
+    }
+#endif
+    return ScoreGeneric(columns, rows, n);
+}
