@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,36 @@ TEST(ArchiverWriter, AWriteThatFailsHalfWayLeavesNoFile) {
             UnlhaWriteFailed)
             << c.what;
         EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"in.bin"}) << c.what;
+    }
+}
+
+TEST(ArchiverWriter, StoresWhatCompressionWouldNotShrink) {
+    ScratchFolder folder;
+    const struct {
+        std::string what;
+        Bytes content;
+        const char* method;
+    } cases[] = {
+        {"empty", {}, "-lh0-"},
+        {"one byte", {'x'}, "-lh0-"},
+        // No 3-byte repeat: the tables alone outweigh what coding saves.
+        {"9 bytes without a repeat", {'a', 'a', 'a', 'b', 'a', 'b', 'b', 'b', 'a'}, "-lh0-"},
+        {"random", RandomBytes(2900, 5), "-lh0-"},
+        {"text", EnglishText(2000, 6), "-lh5-"},
+        {"runs", Bytes(2900, 0), "-lh5-"},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(folder.path() + "in.bin", c.content);
+        const std::string archive = folder.path() + "a.lzh";
+        ASSERT_EQ(lzh::WriteArchive(archive, folder.path() + "in.bin"), UnlhaOk) << c.what;
+        LzhTestMember member;
+        ASSERT_EQ(ReadLzhArchive(ReadFileBytes(archive), member), "") << c.what;
+        EXPECT_EQ(member.method, c.method) << c.what;
+        EXPECT_TRUE(member.data == c.content) << c.what;
+        if (member.method == "-lh5-") {
+            EXPECT_LT(member.compressedSize, c.content.size()) << c.what;
+        }
+        std::remove(archive.c_str());
     }
 }
 
