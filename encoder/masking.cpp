@@ -10,6 +10,7 @@
 // with their colours, the data bits) and derives each masked symbol from it with the mask's
 // constant pattern, never touching the module bytes.
 #include <cassert>
+#include <cstring>
 
 #include "mask_patterns.h"
 #include "packed_penalty.h"
@@ -89,14 +90,28 @@ int SymbolEncoder::ChooseMask() {
 
 void SymbolEncoder::FinishMatrix(int mask) {
     assert(mask >= 0 && mask <= 7);
+    // Eight modules at a time: in each byte, bit 5 (Function) selects bit 4 (FunctionDark) or
+    // bit 1 (DataBit) XOR the mask's 0 or 1; shifting the word moves every byte alike, and the
+    // 0x01 in each byte keeps only the bit that came from that byte.
+    constexpr std::uint64_t ones = 0x0101010101010101u;
     for (int x = 0; x < symbolSize; ++x) {
         const std::uint8_t* inverts = maskColumnBytes[mask][x % 12].data();
         std::uint8_t* column = modules[x];
-        for (int y = 0; y < symbolSize; ++y) {
+        int y = 0;
+        for (; y + 8 <= symbolSize; y += 8) {
+            std::uint64_t b, pattern;
+            std::memcpy(&b, column + y, 8);
+            std::memcpy(&pattern, inverts + y, 8);
+            const std::uint64_t function = (b >> 5) & ones;
+            const std::uint64_t functionDark = (b >> 4) & ones;
+            const std::uint64_t maskedData = ((b >> 1) ^ pattern) & ones;
+            const std::uint64_t result = (function & functionDark) | (~function & maskedData);
+            std::memcpy(column + y, &result, 8);
+        }
+        for (; y < symbolSize; ++y) {
             const std::uint8_t b = column[y];
-            const auto functionDark = static_cast<std::uint8_t>((b >> 4) & 1);
-            const auto maskedData = static_cast<std::uint8_t>(((b >> 1) ^ inverts[y]) & 1);
-            column[y] = (b & ModuleFlag::Function) ? functionDark : maskedData;
+            column[y] = static_cast<std::uint8_t>(
+                (b & ModuleFlag::Function) ? (b >> 4) & 1 : ((b >> 1) ^ inverts[y]) & 1);
         }
     }
 }
