@@ -57,17 +57,54 @@ void Lh5Encoder::CompressBuffered() {
     hasPending_ = true;
 }
 
+// One widely used extractor drops a last match whose distance takes zero
+// bits when the stream ends exactly on a byte boundary.
+bool Lh5Encoder::EndsBadlyForOneExtractor(const ParsedBlock& block) const {
+    return IsMatch(block.symbols.back().code) && block.tables.p.single >= 0 &&
+           block.tables.p.single <= 1 && (bits_.bitCount() + block.bits) % 8 == 0;
+}
+
+void Lh5Encoder::AvoidTheBadEnding() {
+    // Either give two position classes 1-bit codes, so that every distance
+    // costs a bit...
+    ParsedBlock twoClasses = pending_;
+    const int used = twoClasses.tables.p.single;
+    CodeTable<kNP> p;
+    p.lengths[static_cast<std::size_t>(used)] = 1;
+    p.lengths[used == 0 ? 1u : 0u] = 1;
+    twoClasses.tables.p = p;
+    twoClasses.bits = BlockBitCount(twoClasses.stats, twoClasses.tables);
+
+    // ...or end on literals: the last match one byte shorter, or its bytes
+    // as literals when it is as short as a match can be. The last bytes of
+    // the input are still at the end of the buffer.
+    ParsedBlock literalEnd = pending_;
+    const Lh5Symbol match = literalEnd.symbols.back();
+    const int length = MatchLength(match.code);
+    const int asLiterals = length > kMinMatch ? 1 : length;
+    literalEnd.symbols.pop_back();
+    if (asLiterals == 1) {
+        literalEnd.symbols.push_back({static_cast<std::uint16_t>(MatchCode(length - 1)), match.q});
+    }
+    for (int k = asLiterals; k > 0; --k) {
+        literalEnd.symbols.push_back({buffer_[filled_ - static_cast<std::size_t>(k)], 0});
+    }
+    literalEnd.stats = CountSymbols(literalEnd.symbols);
+    literalEnd.tables = ChooseTables(literalEnd.stats);
+    literalEnd.bits = BlockBitCount(literalEnd.stats, literalEnd.tables);
+
+    const auto bytesWith = [this](const ParsedBlock& block) {
+        return (bits_.bitCount() + block.bits + 7) / 8;
+    };
+    const bool literalsSmaller =
+        literalEnd.symbols.size() <= static_cast<std::size_t>(kMaxBlockSymbols) &&
+        bytesWith(literalEnd) < bytesWith(twoClasses);
+    pending_ = literalsSmaller ? std::move(literalEnd) : std::move(twoClasses);
+}
+
 void Lh5Encoder::WritePendingBlock(bool last) {
-    if (last && IsMatch(pending_.symbols.back().code) && pending_.tables.p.single >= 0 &&
-        pending_.tables.p.single <= 1 && (bits_.bitCount() + pending_.bits) % 8 == 0) {
-        // One widely used extractor drops a last match whose distance takes
-        // zero bits when the stream ends on a byte boundary. Two 1-bit
-        // position classes make every distance cost a bit and avoid it.
-        const int used = pending_.tables.p.single;
-        CodeTable<kNP> p;
-        p.lengths[static_cast<std::size_t>(used)] = 1;
-        p.lengths[used == 0 ? 1u : 0u] = 1;
-        pending_.tables.p = p;
+    if (last && EndsBadlyForOneExtractor(pending_)) {
+        AvoidTheBadEnding();
     }
     WriteBlock(bits_, pending_.symbols, pending_.tables);
     hasPending_ = false;

@@ -36,6 +36,8 @@ class Lh5Encoder {
   private:
     void CompressBuffered();
     void WritePendingBlock(bool last);
+    bool EndsBadlyForOneExtractor(const ParsedBlock& block) const;
+    void AvoidTheBadEnding();
     void Drain();
 
     ByteSink& sink_;

@@ -112,13 +112,30 @@ TEST(ArchiverLh5RoundTrip, StrictDecoderRebuildsEveryInput) {
     }
 }
 
+// Runs code their distances in zero bits, so their streams are the ones that
+// could end on a byte boundary right after such a match.
+TEST(ArchiverLh5RoundTrip, NoStreamEndsWithAZeroBitDistanceOnAByteBoundary) {
+    for (const std::string& pattern : {std::string(1, '\0'), std::string("ab")}) {
+        for (std::size_t size = 4; size <= 1500; ++size) {
+            const Bytes input = archiver_test::RepeatedPattern(size, pattern);
+            const Bytes stream = Encode(input, 1 << 20, 1);
+            Bytes decoded;
+            int blocks = 0;
+            bool zeroBitEnd = false;
+            ASSERT_EQ(DecodeLh5Stream(stream, size, decoded, blocks, &zeroBitEnd), "") << size;
+            ASSERT_EQ(decoded, input) << size;
+            ASSERT_FALSE(zeroBitEnd) << "pattern of " << pattern.size() << ", size " << size;
+        }
+    }
+}
+
 TEST(ArchiverLh5RoundTrip, CompressesRedundantInputs) {
     const struct {
         std::string what;
         Bytes input;
         std::size_t largest;
     } cases[] = {
-        {"zeros 2900", Bytes(2900, 0), 14},
+        {"zeros 2900", Bytes(2900, 0), 13},
         {"english 2000", archiver_test::EnglishText(2000, 1), 1000},
         {"zeros 10 MB", Bytes(10u << 20, 0), 60000},
     };
