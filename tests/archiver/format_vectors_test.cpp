@@ -1,8 +1,8 @@
 // The worked vectors of the LZH format: CRC-16 values, the MS-DOS time, the
 // -lh5- block of the "abracadabra" example bit for bit, and whole archives
 // as the three extractors were seen to accept them.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
