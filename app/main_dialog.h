@@ -29,7 +29,7 @@ class CMainDialog : public wxDialog {
     const wxIcon& OnQueryDragIcon() const { return m_icon; }
 
     // The context menu that stands in for the window's system menu.
-    wxMenu& SystemMenu() { return m_systemMenu; }
+    wxMenu& GetSystemMenu() { return m_systemMenu; }
 
   private:
     void DoDataExchange();

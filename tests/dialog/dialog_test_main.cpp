@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     XvfbDisplay display;
     const char* useCurrent = std::getenv("VANTREL_TEST_USE_CURRENT_DISPLAY");
     if (useCurrent == nullptr || std::strcmp(useCurrent, "1") != 0) {
-        if (!display.Start(1024, 768)) {
+        if (!display.Start(1280, 1024)) {
             return 1;
         }
         setenv("DISPLAY", display.name().c_str(), 1);

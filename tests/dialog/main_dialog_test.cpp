@@ -198,7 +198,7 @@ TEST_F(DialogMain, ViewOpensTheLastChosenPathOnly) {
 }
 
 TEST_F(DialogMain, SystemMenuEndsWithTheAboutEntry) {
-    wxMenu& menu = dialog->SystemMenu();
+    wxMenu& menu = dialog->GetSystemMenu();
     const std::size_t count = menu.GetMenuItemCount();
     ASSERT_GE(count, 2u);
     const wxMenuItem* separator = menu.FindItemByPosition(count - 2);

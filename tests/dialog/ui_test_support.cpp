@@ -91,6 +91,50 @@ unsigned long XWindowOf(wxWindow& window) {
     return gdkWindow != nullptr ? gdk_x11_window_get_xid(gdkWindow) : 0;
 }
 
+namespace {
+
+GtkWidget* FindShownChooser() {
+    GtkWidget* shown = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr; item = item->next) {
+        auto* widget = static_cast<GtkWidget*>(item->data);
+        if (GTK_IS_FILE_CHOOSER_DIALOG(widget) && gtk_widget_get_mapped(widget)) {
+            shown = widget;
+        }
+    }
+    g_list_free(windows);
+    return shown;
+}
+
+}  // namespace
+
+unsigned long ShownFileChooser() {
+    GtkWidget* chooser = FindShownChooser();
+    return chooser != nullptr ? gdk_x11_window_get_xid(gtk_widget_get_window(chooser)) : 0;
+}
+
+std::vector<ChooserFilter> ShownChooserFilters(const std::string& fileName) {
+    std::vector<ChooserFilter> result;
+    GtkWidget* chooser = FindShownChooser();
+    if (chooser == nullptr) {
+        return result;
+    }
+    const std::string path = "/tmp/" + fileName;
+    GtkFileFilterInfo info{};
+    info.contains =
+        static_cast<GtkFileFilterFlags>(GTK_FILE_FILTER_FILENAME | GTK_FILE_FILTER_DISPLAY_NAME);
+    info.filename = path.c_str();
+    info.display_name = fileName.c_str();
+    GSList* filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(chooser));
+    for (GSList* item = filters; item != nullptr; item = item->next) {
+        auto* filter = static_cast<GtkFileFilter*>(item->data);
+        const char* name = gtk_file_filter_get_name(filter);
+        result.push_back({name != nullptr ? name : "", gtk_file_filter_filter(filter, &info) != 0});
+    }
+    g_slist_free(filters);
+    return result;
+}
+
 bool TakeScreenshot(unsigned long xWindow, const std::string& pngPath) {
     const std::string target = xWindow == 0 ? std::string("root") : std::to_string(xWindow);
     const std::string command = "/usr/bin/import -window " + target + " '" + pngPath + "'";

@@ -62,6 +62,16 @@ std::vector<std::uint8_t> SeededBytes(std::size_t count, std::uint32_t seed);
 // The X window of a top-level window, and a screenshot of it (or of the whole
 // screen for 0) written as PNG by ImageMagick's import. True when written.
 unsigned long XWindowOf(wxWindow& window);
+// The X window of the toolkit's file chooser while one is on the screen, or 0.
+// (It is not among the program's own top-level windows.)
+unsigned long ShownFileChooser();
+// The filters of the chooser on the screen: each one's name and whether it
+// lets a file of the given name be listed.
+struct ChooserFilter {
+    std::string name;
+    bool matches = false;
+};
+std::vector<ChooserFilter> ShownChooserFilters(const std::string& fileName);
 bool TakeScreenshot(unsigned long xWindow, const std::string& pngPath);
 // Width and height from a PNG file's header; {0, 0} when it is none.
 wxSize PngSize(const std::string& pngPath);
