@@ -29,6 +29,43 @@ void DivideWithTable(const ecc_tables_detail::ProductTable& products, const std:
     }
 }
 
+constexpr int maxSideBySide = 4;
+
+// DivideWithTable for `count` (1 to 4) consecutive blocks of d data codewords each, in one loop.
+template <int Count>
+void DivideBlocks(const ecc_tables_detail::ProductTable& products, const std::uint8_t* data, int d,
+                  int e, std::uint8_t (*remainders)[32]) {
+    std::uint64_t r[Count][4] = {};
+    for (int i = 0; i < d; ++i) {
+        for (int k = 0; k < Count; ++k) {
+            const auto& row = products[(data[k * d + i] ^ r[k][0]) & 0xFF];
+            r[k][0] = ((r[k][0] >> 8) | (r[k][1] << 56)) ^ row[0];
+            r[k][1] = ((r[k][1] >> 8) | (r[k][2] << 56)) ^ row[1];
+            r[k][2] = ((r[k][2] >> 8) | (r[k][3] << 56)) ^ row[2];
+            r[k][3] = (r[k][3] >> 8) ^ row[3];
+        }
+    }
+    for (int k = 0; k < Count; ++k) {
+        for (int j = 0; j < e; ++j) {
+            remainders[k][j] = static_cast<std::uint8_t>(r[k][j / 8] >> (8 * (j % 8)));
+        }
+    }
+}
+
+void DivideSideBySide(const ecc_tables_detail::ProductTable& products, const std::uint8_t* data,
+                      int count, int d, int e, std::uint8_t (*remainders)[32]) {
+    switch (count) {
+        case 1:
+            return DivideBlocks<1>(products, data, d, e, remainders);
+        case 2:
+            return DivideBlocks<2>(products, data, d, e, remainders);
+        case 3:
+            return DivideBlocks<3>(products, data, d, e, remainders);
+        default:
+            return DivideBlocks<4>(products, data, d, e, remainders);
+    }
+}
+
 }  // namespace
 
 void SymbolEncoder::ComputeEcc(std::uint8_t* buffer, int d, int e) {
@@ -87,13 +124,37 @@ void SymbolEncoder::AddErrorCorrection() {
                 blockData[d - 1];
         }
 
-        std::memset(eccWork, 0, sizeof eccWork);
-        std::memcpy(eccWork, blockData, static_cast<std::size_t>(d));
-        ComputeEcc(eccWork, d, ecc);
-        for (int l = 0; l < ecc; ++l) {
-            codewords[dataTotal + blocks * l + b] = eccWork[l];
-        }
         blockStart += d;
+    }
+
+    // Error correction: the blocks of a group share their length, so up to four of them are
+    // divided side by side, which keeps the processor busy while each one waits for its table.
+    blockStart = 0;
+    for (int b = 0; b < blocks;) {
+        const bool longer = b >= first.blockCount;
+        const int d = longer ? second.blockDataCodewords : first.blockDataCodewords;
+        const int groupEnd = longer ? blocks : first.blockCount;
+        const int count = groupEnd - b < maxSideBySide ? groupEnd - b : maxSideBySide;
+        std::uint8_t remainders[maxSideBySide][32];
+        if (eccTableIndex[ecc] >= 0) {
+            DivideSideBySide(eccProductTables[eccTableIndex[ecc]], dataCodewords + blockStart,
+                             count, d, ecc, remainders);
+        } else {
+            for (int k = 0; k < count; ++k) {
+                std::memset(eccWork, 0, sizeof eccWork);
+                std::memcpy(eccWork, dataCodewords + blockStart + k * d,
+                            static_cast<std::size_t>(d));
+                ComputeEcc(eccWork, d, ecc);
+                std::memcpy(remainders[k], eccWork, static_cast<std::size_t>(ecc));
+            }
+        }
+        for (int k = 0; k < count; ++k) {
+            for (int l = 0; l < ecc; ++l) {
+                codewords[dataTotal + blocks * l + b + k] = remainders[k][l];
+            }
+        }
+        b += count;
+        blockStart += count * d;
     }
     assert(blockStart == dataTotal);
     assert(dataTotal + blocks * ecc == totalCodewords);

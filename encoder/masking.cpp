@@ -21,17 +21,29 @@ namespace {
 constexpr std::uint8_t darkFlags = ModuleFlag::FunctionDark | ModuleFlag::MaskedBit;
 
 // lines.line[t + 1] := base ^ (free & pattern[t % 12]) for the n lines of a symbol.
+template <int Words>
 void MaskLines(const PackedLines& base, const PackedLines& free,
                const std::array<std::array<std::uint64_t, lineWords>, 12>& pattern, int n,
                PackedLines& lines) {
-    const int words = WordsFor(n);
-    for (int t = 0; t < n; ++t) {
-        const auto& inverts = pattern[t % 12];
-        for (int w = 0; w < words; ++w) {
-            lines.line[t + 1][w] = base.line[t + 1][w] ^ (free.line[t + 1][w] & inverts[w]);
+    for (int t = 0, phase = 0; t < n; ++t, phase = phase == 11 ? 0 : phase + 1) {
+        for (int w = 0; w < Words; ++w) {
+            lines.line[t + 1][w] = base.line[t + 1][w] ^ (free.line[t + 1][w] & pattern[phase][w]);
         }
     }
     ClearGuards(lines, n);
+}
+
+void MaskLines(const PackedLines& base, const PackedLines& free,
+               const std::array<std::array<std::uint64_t, lineWords>, 12>& pattern, int n,
+               PackedLines& lines) {
+    switch (WordsFor(n)) {
+        case 1:
+            return MaskLines<1>(base, free, pattern, n, lines);
+        case 2:
+            return MaskLines<2>(base, free, pattern, n, lines);
+        default:
+            return MaskLines<3>(base, free, pattern, n, lines);
+    }
 }
 
 }  // namespace

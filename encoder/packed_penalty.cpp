@@ -57,11 +57,20 @@ VANTREL_INLINE int LineRules(const PackedLines& lines, int n) {
             x3 = x4;
         }
 
-        // Finder-like patterns starting at t, with t - 1 and t + 7 light (or the edge).
+        // Finder-like patterns starting at t: a dark module between light ones at t and at
+        // t + 6 (their light sides are the guards of the pattern), and dark t + 2 to t + 4.
+        const auto Isolated = [&D](int t) { return ~D(t - 1) & D(t) & ~D(t + 1); };
+        std::uint64_t i0 = Isolated(0), i1 = Isolated(1), i2 = Isolated(2), i3 = Isolated(3),
+                      i4 = Isolated(4), i5 = Isolated(5);
         for (int t = 0; t + 7 <= n; ++t) {
-            const std::uint64_t found = ~D(t - 1) & D(t) & ~D(t + 1) & D(t + 2) & D(t + 3) &
-                                        D(t + 4) & ~D(t + 5) & D(t + 6) & ~D(t + 7);
-            finders += Count(found);
+            const std::uint64_t i6 = Isolated(t + 6);
+            finders += Count(i0 & D(t + 2) & D(t + 3) & D(t + 4) & i6);
+            i0 = i1;
+            i1 = i2;
+            i2 = i3;
+            i3 = i4;
+            i4 = i5;
+            i5 = i6;
         }
     }
     return windows + 3 * firstWindows + 40 * finders;
