@@ -7,43 +7,92 @@
 
 namespace {
 
-// The eight module bytes of a codeword, most significant bit first: DataBit for a 1, 0 for a 0.
-constexpr std::array<std::array<std::uint8_t, 8>, 256> BuildBitBytes() {
-    std::array<std::array<std::uint8_t, 8>, 256> table{};
+using ModuleBytes = std::array<std::array<std::uint8_t, 8>, 256>;
+
+// The eight module bytes of eight bits: DataBit for a 1, 0 for a 0. In walk order downwards
+// the first bit (bit 7) goes to the top row, upwards to the bottom row.
+constexpr ModuleBytes BuildModuleBytes(bool firstAtBottom) {
+    ModuleBytes table{};
     for (int value = 0; value < 256; ++value) {
         for (int k = 0; k < 8; ++k) {
-            table[value][k] = ((value >> (7 - k)) & 1) ? ModuleFlag::DataBit : 0;
+            const int bit = firstAtBottom ? k : 7 - k;
+            table[value][k] = ((value >> bit) & 1) ? ModuleFlag::DataBit : 0;
         }
     }
     return table;
 }
 
-constexpr auto codewordBitBytes = BuildBitBytes();
+constexpr ModuleBytes downwardBytes = BuildModuleBytes(false);
+constexpr ModuleBytes upwardBytes = BuildModuleBytes(true);
 
-// Gives a free module the next bit and passes over a function module without using one.
-inline int PlaceNext(std::uint8_t& module, const std::uint8_t* bits, int bit) {
-    const bool free = (module & ModuleFlag::Function) == 0;
-    module = free ? bits[bit] : module;
-    return bit + (free ? 1 : 0);
+constexpr std::uint64_t functionInEveryByte = 0x2020202020202020u;
+
+// The odd bits of a 16-bit value, packed into 8 bits in their order.
+constexpr std::uint8_t OddBits(std::uint32_t v) {
+    v = (v >> 1) & 0x5555;
+    v = (v | (v >> 1)) & 0x3333;
+    v = (v | (v >> 2)) & 0x0F0F;
+    v = (v | (v >> 4)) & 0x00FF;
+    return static_cast<std::uint8_t>(v);
 }
+
+static_assert(OddBits(0xAAAA) == 0xFF && OddBits(0x5555) == 0x00 && OddBits(0x8002) == 0x81);
+
+// The walk through one symbol: eight rows of a column pair at a time where all sixteen modules
+// are free (most of the symbol), one module at a time elsewhere.
+class Walk {
+  public:
+    Walk(const std::uint8_t* codewords, int totalCodewords)
+        : codewords_(codewords), totalBits_(8 * totalCodewords) {}
+
+    int BitsUsed() const { return bit_; }
+
+    // Rows y to y + 7 of the pair, in the given direction.
+    bool PlaceEightRows(std::uint8_t* right, std::uint8_t* left, int y, bool upwards) {
+        std::uint64_t r, l;
+        std::memcpy(&r, right + y, 8);
+        std::memcpy(&l, left + y, 8);
+        if (((r | l) & functionInEveryByte) != 0 || bit_ + 24 > totalBits_) {
+            return false;
+        }
+        // Sixteen bits, the first in bit 15: at each row the right module comes first.
+        const int at = bit_ / 8;
+        const std::uint32_t three = (std::uint32_t{codewords_[at]} << 16) |
+                                    (std::uint32_t{codewords_[at + 1]} << 8) | codewords_[at + 2];
+        const std::uint32_t sixteen = (three >> (8 - bit_ % 8)) & 0xFFFF;
+        const ModuleBytes& bytes = upwards ? upwardBytes : downwardBytes;
+        std::memcpy(right + y, bytes[OddBits(sixteen)].data(), 8);
+        std::memcpy(left + y, bytes[OddBits(sixteen << 1)].data(), 8);
+        bit_ += 16;
+        return true;
+    }
+
+    // A free module takes the next bit (the remainder modules past the last bit stay 0x00); a
+    // function module is passed over without using one.
+    void PlaceOne(std::uint8_t& module) {
+        if (module & ModuleFlag::Function) {
+            return;
+        }
+        const bool one = bit_ < totalBits_ && ((codewords_[bit_ / 8] >> (7 - bit_ % 8)) & 1);
+        module = one ? ModuleFlag::DataBit : 0;
+        ++bit_;
+    }
+
+  private:
+    const std::uint8_t* codewords_;
+    int totalBits_;
+    int bit_ = 0;
+};
 
 }  // namespace
 
 void SymbolEncoder::PlaceCodewords() {
     const int s = symbolSize;
-    const int totalBits = 8 * totalCodewords;
-
-    // The bits as module bytes, in walk order, followed by the 0x00 that the remainder modules
-    // keep; the walk then needs no test for the end of the codewords.
-    for (int i = 0; i < totalCodewords; ++i) {
-        std::memcpy(placementBits + 8 * i, codewordBitBytes[codewords[i]].data(), 8);
-    }
-    std::memset(placementBits + totalBits, 0, 8);
+    Walk walk(codewords, totalCodewords);
 
     // Column pairs from the right edge, the first upwards, then alternating; at each row the
     // right column before the left one. Column 6 holds the vertical timing pattern and belongs
     // to no pair, so the pair after (8, 7) is (5, 4).
-    int bit = 0;
     bool upwards = true;
     for (int right = s - 1; right >= 1; right -= 2) {
         if (right == 6) {
@@ -52,18 +101,28 @@ void SymbolEncoder::PlaceCodewords() {
         std::uint8_t* rightColumn = modules[right];
         std::uint8_t* leftColumn = modules[right - 1];
         if (upwards) {
-            for (int y = s - 1; y >= 0; --y) {
-                bit = PlaceNext(rightColumn[y], placementBits, bit);
-                bit = PlaceNext(leftColumn[y], placementBits, bit);
+            for (int y = s - 1; y >= 0;) {
+                if (y >= 7 && walk.PlaceEightRows(rightColumn, leftColumn, y - 7, true)) {
+                    y -= 8;
+                    continue;
+                }
+                walk.PlaceOne(rightColumn[y]);
+                walk.PlaceOne(leftColumn[y]);
+                --y;
             }
         } else {
-            for (int y = 0; y < s; ++y) {
-                bit = PlaceNext(rightColumn[y], placementBits, bit);
-                bit = PlaceNext(leftColumn[y], placementBits, bit);
+            for (int y = 0; y < s;) {
+                if (y + 8 <= s && walk.PlaceEightRows(rightColumn, leftColumn, y, false)) {
+                    y += 8;
+                    continue;
+                }
+                walk.PlaceOne(rightColumn[y]);
+                walk.PlaceOne(leftColumn[y]);
+                ++y;
             }
         }
         upwards = !upwards;
     }
     // The free modules are the codeword bits and the version's 0 to 7 remainder bits.
-    assert(bit >= totalBits && bit - totalBits <= 7);
+    assert(walk.BitsUsed() >= 8 * totalCodewords && walk.BitsUsed() - 8 * totalCodewords <= 7);
 }

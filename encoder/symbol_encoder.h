@@ -101,9 +101,5 @@ class SymbolEncoder {
     PackedLines darkColumns;
     PackedLines darkRows;
 
-    // The codeword bits as module bytes (DataBit or 0) in placement order, and eight 0x00
-    // for the remainder modules.
-    std::uint8_t placementBits[8 * 3706 + 8];
-
     friend class SymbolEncoderProbe;  // the tests' view of the mask choice
 };
