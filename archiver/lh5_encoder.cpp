@@ -6,13 +6,16 @@
 namespace lzh {
 namespace {
 
-// Inputs that fit a symbol are far below the first stretch, so they get the
-// thorough search; later stretches trade a little size for speed.
+// Inputs that can fit a symbol are small, so they get the most thorough
+// search; the first stretch of a larger input a thorough one, and later
+// stretches trade a little size for speed.
 constexpr std::size_t kFirstStretchBytes = 40 * 1024;
 constexpr std::size_t kStretchBytes = 32 * 1024;
+constexpr std::size_t kSmallInputBytes = 16 * 1024;
 static_assert(kFirstStretchBytes <= kMaxBlockSymbols && kStretchBytes <= kMaxBlockSymbols);
-constexpr ParseEffort kThoroughEffort = {kWindowSize, 12, kMaxMatch};
-constexpr ParseEffort kQuickEffort = {32, 1, 32};
+constexpr ParseEffort kSmallInputEffort = {kWindowSize, 12, kMaxMatch, 20};
+constexpr ParseEffort kThoroughEffort = {kWindowSize, 12, kMaxMatch, 0};
+constexpr ParseEffort kQuickEffort = {32, 1, 32, 0};
 
 constexpr std::size_t kDrainBytes = 64 * 1024;
 
@@ -48,8 +51,10 @@ void Lh5Encoder::CompressBuffered() {
     if (filled_ == historyBytes_) {
         return;
     }
-    parser_.Parse(buffer_.data(), historyBytes_, filled_,
-                  firstStretch_ ? kThoroughEffort : kQuickEffort, parsed_);
+    const ParseEffort& effort = !firstStretch_                ? kQuickEffort
+                                : filled_ <= kSmallInputBytes ? kSmallInputEffort
+                                                              : kThoroughEffort;
+    parser_.Parse(buffer_.data(), historyBytes_, filled_, effort, parsed_);
     if (hasPending_) {
         WritePendingBlock(false);
     }

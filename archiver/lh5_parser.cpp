@@ -42,6 +42,28 @@ SymbolPrices PricesFrom(const Lh5BlockStats& stats) {
     return prices;
 }
 
+// About a third of the counts halved, chosen by a small generator.
+Lh5BlockStats Perturbed(const Lh5BlockStats& stats, std::uint32_t& state) {
+    Lh5BlockStats perturbed = stats;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    for (std::uint32_t& count : perturbed.c) {
+        if (next() % 3 == 0) {
+            count /= 2;
+        }
+    }
+    for (std::uint32_t& count : perturbed.p) {
+        if (next() % 3 == 0) {
+            count /= 2;
+        }
+    }
+    return perturbed;
+}
+
 }  // namespace
 
 void Lh5Parser::FindCandidates(const std::uint8_t* data, std::size_t start, std::size_t end,
@@ -175,23 +197,35 @@ void Lh5Parser::Parse(const std::uint8_t* data, std::size_t start, std::size_t e
     result.tables = ChooseTables(result.stats);
     result.bits = BlockBitCount(result.stats, result.tables);
 
-    // Each round prices the symbols by the counts of the previous parse;
-    // the smallest block seen is kept.
-    SymbolPrices prices = PricesFrom(result.stats);
-    std::uint64_t previous = result.bits;
-    for (int round = 0; round < effort.rounds; ++round) {
+    // Each round prices the symbols by the counts of the previous parse.
+    ImproveByRounds(data, start, end, PricesFrom(result.stats), effort.rounds, result);
+
+    // Parse and prices can settle where they only confirm each other; prices
+    // from counts of the best parse with some halved at random (a fixed
+    // seed, so the archive depends on the input alone) start elsewhere.
+    std::uint32_t seed = 0x2545F491u;
+    for (int restart = 0; restart < effort.restarts; ++restart) {
+        ImproveByRounds(data, start, end, PricesFrom(Perturbed(result.stats, seed)), effort.rounds,
+                        result);
+    }
+}
+
+void Lh5Parser::ImproveByRounds(const std::uint8_t* data, std::size_t start, std::size_t end,
+                                SymbolPrices prices, int rounds, ParsedBlock& best) {
+    std::uint64_t previous = 0;
+    for (int round = 0; round < rounds; ++round) {
         ShortestPathParse(data, start, end, prices, trial_);
         const Lh5BlockStats stats = CountSymbols(trial_);
         const Lh5BlockTables tables = ChooseTables(stats);
         const std::uint64_t bits = BlockBitCount(stats, tables);
-        if (bits < result.bits) {
-            result.symbols.swap(trial_);
-            result.stats = stats;
-            result.tables = tables;
-            result.bits = bits;
+        if (bits < best.bits) {
+            best.symbols.swap(trial_);
+            best.stats = stats;
+            best.tables = tables;
+            best.bits = bits;
         }
         if (bits == previous) {
-            break;  // the prices have settled
+            return;  // the prices have settled
         }
         previous = bits;
         prices = PricesFrom(stats);

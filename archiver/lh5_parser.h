@@ -19,6 +19,7 @@ struct ParseEffort {
     int maxChain;   // earlier positions looked at per position
     int rounds;     // shortest-path rounds after the lazy parse
     int longMatch;  // a match this long is taken as found, skipping the search inside it
+    int restarts;   // further series of rounds from perturbed prices
 };
 
 // Bits each C symbol and each position class (with its extra bits) is
@@ -47,6 +48,10 @@ class Lh5Parser {
                         const ParseEffort& effort);
     void LazyParse(const std::uint8_t* data, std::size_t start, std::size_t end,
                    std::vector<Lh5Symbol>& symbols) const;
+    // Rounds of shortest-path parsing from `prices`, each repricing by the
+    // counts of the one before; `best` keeps the smallest block.
+    void ImproveByRounds(const std::uint8_t* data, std::size_t start, std::size_t end,
+                         SymbolPrices prices, int rounds, ParsedBlock& best);
     void ShortestPathParse(const std::uint8_t* data, std::size_t start, std::size_t end,
                            const SymbolPrices& prices, std::vector<Lh5Symbol>& symbols);
 
