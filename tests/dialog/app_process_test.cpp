@@ -13,8 +13,6 @@
 
 #include "ui_test_support.h"
 
-extern char** environ;
-
 namespace {
 
 // Output of a command line, without the trailing newline.

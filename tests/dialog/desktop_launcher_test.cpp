@@ -1,5 +1,6 @@
 // Opening a file with the desktop's default application, with a handler of
-// the test's own registered for BMP files in private XDG folders.
+// the test's own registered for BMP files in private XDG folders. The launch
+// runs in a fresh process (launcher_probe), which reads that registration anew.
 #include "desktop_launcher.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ class DialogLauncher : public ::testing::Test {
             << "Exec=" << viewer << " %f\nMimeType=image/bmp;\n";
         std::ofstream(temp / "config/mimeapps.list")
             << "[Default Applications]\nimage/bmp=vantrel-test-viewer.desktop\n";
+        // Inherited by the probe.
         setenv("XDG_DATA_HOME", (temp / "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
     }
@@ -45,7 +47,7 @@ TEST_F(DialogLauncher, OpensTheFileWithoutShellOrWaiting) {
     const std::vector<std::uint8_t> bytes = SeededBytes(200, 11);
     WriteBytes(symbol, bytes);
 
-    ASSERT_TRUE(OpenWithDefaultApplication(symbol));
+    ASSERT_EQ(RunProgram({VANTREL_LAUNCHER_PROBE, symbol}), 0);
     // Back before the viewer did anything: the launcher does not wait for it.
     EXPECT_FALSE(std::filesystem::exists(temp / "opened.bmp"));
     std::ofstream(temp / "go") << "";

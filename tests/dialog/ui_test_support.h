@@ -86,6 +86,11 @@ void ExpectContentFits(wxWindow& dialog);
 // (WM_DELETE_WINDOW), on the display of $DISPLAY.
 void RequestWindowClose(unsigned long xWindow);
 
+// Runs a program with the test's environment and returns its exit status, or
+// -1 when it did not end normally within `timeout` (it is killed then).
+int RunProgram(const std::vector<std::string>& argv,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
 // The built program.
 std::string ProgramPath();
 
