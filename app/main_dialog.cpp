@@ -19,41 +19,30 @@
 #include "resources/resource_ids.h"
 #include "save_path_rules.h"
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(CMainDialog, wxDialog)
-    EVT_MENU(wxID_ANY, CMainDialog::OnSysCommandEvent)
-    EVT_PAINT(CMainDialog::OnPaint)
-    EVT_BUTTON(IDC_GENERATE, CMainDialog::OnGenerate)
-    EVT_BUTTON(IDC_BROWSE, CMainDialog::OnBrowse)
-    EVT_BUTTON(IDC_VIEW_SYMBOL, CMainDialog::OnViewSymbol)
-    EVT_CONTEXT_MENU(CMainDialog::OnContextMenu)
-    EVT_CHAR_HOOK(CMainDialog::OnCharHook)
-wxEND_EVENT_TABLE()
-    // clang-format on
+namespace {
 
-    namespace {
-    wxString Text(const char* utf8) {
-        return wxString::FromUTF8(utf8);
-    }
-    wxString Text(const std::string& utf8) {
-        return wxString::FromUTF8(utf8);
-    }
+wxString Text(const char* utf8) {
+    return wxString::FromUTF8(utf8);
+}
+wxString Text(const std::string& utf8) {
+    return wxString::FromUTF8(utf8);
+}
 
-    // Paths travel as the file system's bytes and are shown in the edit as text.
-    wxString PathText(const std::string& path) {
-        return wxString(path.c_str(), *wxConvFileName);
-    }
-    std::string PathBytes(const wxString& text) {
-        const wxCharBuffer bytes = text.fn_str();
-        return bytes.data() != nullptr ? std::string(bytes.data()) : std::string();
-    }
+// Paths travel as the file system's bytes and are shown in the edit as text.
+wxString PathText(const std::string& path) {
+    return wxString(path.c_str(), *wxConvFileName);
+}
+std::string PathBytes(const wxString& text) {
+    const wxCharBuffer bytes = text.fn_str();
+    return bytes.data() != nullptr ? std::string(bytes.data()) : std::string();
+}
 
-    constexpr long dialogStyle = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX;
+constexpr long dialogStyle = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX;
 
-    // Menu items cannot carry the window manager's command numbers above 0x7FFF,
-    // so the Close entry has an id of its own that stands for SC_CLOSE. (The
-    // toolkit's stock close id would show a shortcut the dialog does not have.)
-    constexpr int closeMenuCommand = 0x0F06;
+// Menu items cannot carry the window manager's command numbers above 0x7FFF,
+// so the Close entry has an id of its own that stands for SC_CLOSE. (The
+// toolkit's stock close id would show a shortcut the dialog does not have.)
+constexpr int closeMenuCommand = 0x0F06;
 
 }  // namespace
 
@@ -218,7 +207,7 @@ void CMainDialog::OnGenerate(wxCommandEvent& /*event*/) {
     const std::string inputPath = PathBytes(m_pathEdit->GetValue());
     if (inputPath.empty()) {
         m_services.ShowMessageBox(this, Text(noInputWarningText), Text(noInputWarningCaption),
-                                  wxOK | wxICON_WARNING);
+                                  wxOK | wxICON_NONE);
         settings.inputLength = 0;
         return;
     }
@@ -237,7 +226,7 @@ void CMainDialog::OnGenerate(wxCommandEvent& /*event*/) {
     }
     if (outcome.showMessage) {
         m_services.ShowMessageBox(this, Text(ClosingMessage(outcome.status, settings.version)),
-                                  Text(closingMessageCaption), wxOK | wxICON_INFORMATION);
+                                  Text(closingMessageCaption), wxOK | wxICON_NONE);
     }
     settings.inputLength = 0;
 }
@@ -249,3 +238,16 @@ void CMainDialog::OnViewSymbol(wxCommandEvent& /*event*/) {
     }
     m_services.OpenWithDefaultApplication(outputPath);  // its failure is not reported
 }
+
+// The message map: the dialog's own handlers, searched before wxDialog's.
+// (Left unformatted to the end: the table's macros end without a semicolon.)
+// clang-format off
+wxBEGIN_EVENT_TABLE(CMainDialog, wxDialog)
+    EVT_MENU(wxID_ANY, CMainDialog::OnSysCommandEvent)
+    EVT_PAINT(CMainDialog::OnPaint)
+    EVT_BUTTON(IDC_GENERATE, CMainDialog::OnGenerate)
+    EVT_BUTTON(IDC_BROWSE, CMainDialog::OnBrowse)
+    EVT_BUTTON(IDC_VIEW_SYMBOL, CMainDialog::OnViewSymbol)
+    EVT_CONTEXT_MENU(CMainDialog::OnContextMenu)
+    EVT_CHAR_HOOK(CMainDialog::OnCharHook)
+wxEND_EVENT_TABLE()
