@@ -69,13 +69,15 @@ class Walk {
 
     // A free module takes the next bit (the remainder modules past the last bit stay 0x00); a
     // function module is passed over without using one.
+    // Without branches: near the function patterns free and function modules alternate at
+    // random, which no branch predictor follows.
     void PlaceOne(std::uint8_t& module) {
-        if (module & ModuleFlag::Function) {
-            return;
-        }
-        const bool one = bit_ < totalBits_ && ((codewords_[bit_ / 8] >> (7 - bit_ % 8)) & 1);
-        module = one ? ModuleFlag::DataBit : 0;
-        ++bit_;
+        const bool free = (module & ModuleFlag::Function) == 0;
+        const bool inside = bit_ < totalBits_;
+        const int at = inside ? bit_ / 8 : 0;
+        const int one = (codewords_[at] >> (7 - bit_ % 8)) & (inside ? 1 : 0);
+        module = free ? static_cast<std::uint8_t>(one * ModuleFlag::DataBit) : module;
+        bit_ += free ? 1 : 0;
     }
 
   private:

@@ -17,12 +17,14 @@ std::uint64_t PackEight(const std::uint8_t* bytes, std::uint64_t flags) {
     return ((high >> 7) * 0x0102040810204080u) >> 56;
 }
 
-// Transposes a 64 x 64 bit block in place: bit j of a[i] trades places with bit i of a[j].
-// Each pass swaps the off-diagonal sub-blocks of half the size of the last pass.
-void Transpose64(std::uint64_t a[64]) {
-    std::uint64_t keep = 0x00000000FFFFFFFFu;
-    for (int j = 32; j != 0; j >>= 1, keep ^= keep << j) {
-        for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+// Transposes the top-left size x size corner (size 32 or 64) of a 64 x 64 bit block in place:
+// bit j of a[i] trades places with bit i of a[j]. Each pass swaps the off-diagonal sub-blocks
+// of half the size of the last pass.
+template <int size>
+void TransposeBlock(std::uint64_t a[64]) {
+    std::uint64_t keep = size == 64 ? 0x00000000FFFFFFFFu : 0x0000FFFF0000FFFFu;
+    for (int j = size / 2; j != 0; j >>= 1, keep ^= keep << j) {
+        for (int k = 0; k < size; k = ((k | j) + 1) & ~j) {
             const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & keep;
             a[k] ^= t << j;
             a[k | j] ^= t;
@@ -47,7 +49,9 @@ void PackColumns(const ModuleMatrix& modules, int n, std::uint8_t flags, bool in
         std::memset(out, 0, sizeof columns.line[0]);
         int y = 0;
         if constexpr (std::endian::native == std::endian::little) {
-            for (; y + 8 <= n; y += 8) {
+            // The last group of eight may reach past the symbol, never past the column: the
+            // lanes beyond n are cleared below.
+            for (; y < n && y + 8 <= maxSymbolSize; y += 8) {
                 out[y / 64] |= PackEight(column + y, flagBytes) << (y % 64);
             }
         }
@@ -56,10 +60,8 @@ void PackColumns(const ModuleMatrix& modules, int n, std::uint8_t flags, bool in
                 out[y / 64] |= std::uint64_t{1} << (y % 64);
             }
         }
-        if (invert) {
-            for (int w = 0; w < words; ++w) {
-                out[w] = ~out[w] & LaneMask(n, w);
-            }
+        for (int w = 0; w < words; ++w) {
+            out[w] = (invert ? ~out[w] : out[w]) & LaneMask(n, w);
         }
     }
     ClearGuards(columns, n);
@@ -75,7 +77,12 @@ void TransposeLines(const PackedLines& columns, int n, PackedLines& rows) {
                 const int x = 64 * columnWord + i;
                 block[i] = x < n ? columns.line[x + 1][rowWord] : 0;
             }
-            Transpose64(block);
+            // A symbol of up to 32 modules fits the corner of one block.
+            if (n <= 32) {
+                TransposeBlock<32>(block);
+            } else {
+                TransposeBlock<64>(block);
+            }
             for (int j = 0; j < 64; ++j) {
                 const int y = 64 * rowWord + j;
                 if (y < n) {
