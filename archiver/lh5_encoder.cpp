@@ -62,29 +62,52 @@ void Lh5Encoder::CompressBuffered() {
     hasPending_ = true;
 }
 
-// One widely used extractor drops a last match whose distance takes zero
-// bits when the stream ends exactly on a byte boundary.
+// One widely used extractor drops the last symbol when the stream ends
+// exactly on a byte boundary right after a part of it that took no bits: a
+// distance of class 0 or 1 from a single-class P table, or a literal from a
+// single-symbol C table.
 bool Lh5Encoder::EndsBadlyForOneExtractor(const ParsedBlock& block) const {
-    return IsMatch(block.symbols.back().code) && block.tables.p.single >= 0 &&
-           block.tables.p.single <= 1 && (bits_.bitCount() + block.bits) % 8 == 0;
+    const Lh5Symbol last = block.symbols.back();
+    const bool endsInNoBits = IsMatch(last.code)
+                                  ? block.tables.p.single >= 0 && PositionClass(last.q) <= 1
+                                  : block.tables.c.single >= 0;
+    return endsInNoBits && (bits_.bitCount() + block.bits) % 8 == 0;
 }
 
-void Lh5Encoder::AvoidTheBadEnding() {
-    // Either give two position classes 1-bit codes, so that every distance
-    // costs a bit...
-    ParsedBlock twoClasses = pending_;
-    const int used = twoClasses.tables.p.single;
-    CodeTable<kNP> p;
-    p.lengths[static_cast<std::size_t>(used)] = 1;
-    p.lengths[used == 0 ? 1u : 0u] = 1;
-    twoClasses.tables.p = p;
-    twoClasses.bits = BlockBitCount(twoClasses.stats, twoClasses.tables);
+namespace {
 
-    // ...or end on literals: the last match one byte shorter, or its bytes
-    // as literals when it is as short as a match can be. The last bytes of
-    // the input are still at the end of the buffer.
+// A complete code of two 1-bit codes: `used` and a neighbour, which costs
+// little to send and gives `used` a bit.
+template <int N>
+CodeTable<N> TwoOneBitCodes(int used) {
+    CodeTable<N> table;
+    table.lengths[static_cast<std::size_t>(used)] = 1;
+    table.lengths[static_cast<std::size_t>(used == 0 ? 1 : used - 1)] = 1;
+    return table;
+}
+
+}  // namespace
+
+void Lh5Encoder::AvoidTheBadEnding() {
+    // Either the last symbol's part gets a 1-bit code...
+    ParsedBlock oneBit = pending_;
+    if (IsMatch(oneBit.symbols.back().code)) {
+        oneBit.tables.p = TwoOneBitCodes<kNP>(oneBit.tables.p.single);
+    } else {
+        oneBit.tables.c = TwoOneBitCodes<kNC>(oneBit.tables.c.single);
+        ChooseTTable(oneBit.tables);
+    }
+    oneBit.bits = BlockBitCount(oneBit.stats, oneBit.tables);
+
+    // ...or a last match ends on literals instead: one byte shorter, or its
+    // bytes as literals when it is as short as a match can be. The last
+    // bytes of the input are still at the end of the buffer.
+    const Lh5Symbol match = pending_.symbols.back();
+    if (!IsMatch(match.code)) {
+        pending_ = std::move(oneBit);
+        return;
+    }
     ParsedBlock literalEnd = pending_;
-    const Lh5Symbol match = literalEnd.symbols.back();
     const int length = MatchLength(match.code);
     const int asLiterals = length > kMinMatch ? 1 : length;
     literalEnd.symbols.pop_back();
@@ -101,10 +124,10 @@ void Lh5Encoder::AvoidTheBadEnding() {
     const auto bytesWith = [this](const ParsedBlock& block) {
         return (bits_.bitCount() + block.bits + 7) / 8;
     };
-    const bool literalsSmaller =
+    const bool literalsBetter =
         literalEnd.symbols.size() <= static_cast<std::size_t>(kMaxBlockSymbols) &&
-        bytesWith(literalEnd) < bytesWith(twoClasses);
-    pending_ = literalsSmaller ? std::move(literalEnd) : std::move(twoClasses);
+        !EndsBadlyForOneExtractor(literalEnd) && bytesWith(literalEnd) < bytesWith(oneBit);
+    pending_ = literalsBetter ? std::move(literalEnd) : std::move(oneBit);
 }
 
 void Lh5Encoder::WritePendingBlock(bool last) {

@@ -36,6 +36,15 @@ Bytes MixedTenMegabytes() {
     return bytes;
 }
 
+// 40 KiB of text make the first block; the last byte, alone in a second
+// block, is a literal that takes no bits, and for this text the stream ends
+// on a byte boundary right after it.
+Bytes TextWithALoneLastByte() {
+    Bytes bytes = EnglishText(40 * 1024 + 1, 2);
+    bytes.back() = 'z';
+    return bytes;
+}
+
 std::vector<ExtractorCase> Cases() {
     return {
         {"empty", "empty.txt", {}},
@@ -46,6 +55,7 @@ std::vector<ExtractorCase> Cases() {
         {"source", "source.c", SourceText(2900)},
         {"100 KB", "hundred.txt", EnglishText(100 * 1024, 3)},
         {"10 MB", "ten.bin", MixedTenMegabytes()},
+        {"last block of one byte", "tail.txt", TextWithALoneLastByte()},
         {"name with spaces", "my report v2.txt", EnglishText(1500, 4)},
         {"Japanese name", "日本語のファイル名.txt", EnglishText(1200, 5)},
         {"name over 221 bytes takes level 2", std::string(240, 'n') + ".txt", SourceText(1000)},

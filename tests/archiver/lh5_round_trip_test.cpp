@@ -129,6 +129,25 @@ TEST(ArchiverLh5RoundTrip, NoStreamEndsWithAZeroBitDistanceOnAByteBoundary) {
     }
 }
 
+// A final block of a few literals takes no bits per symbol when they are
+// all one byte value; the first 40 KiB of input make one block.
+TEST(ArchiverLh5RoundTrip, NoStreamEndsWithAZeroBitLiteralOnAByteBoundary) {
+    for (std::uint32_t seed = 1; seed <= 16; ++seed) {
+        for (std::size_t tail = 1; tail <= 3; ++tail) {
+            Bytes input = archiver_test::EnglishText(40 * 1024 + tail, seed);
+            std::fill(input.end() - static_cast<std::ptrdiff_t>(tail), input.end(), 'z');
+            const Bytes stream = Encode(input, 1 << 20, 1);
+            Bytes decoded;
+            int blocks = 0;
+            bool zeroBitEnd = false;
+            ASSERT_EQ(DecodeLh5Stream(stream, input.size(), decoded, blocks, &zeroBitEnd), "");
+            ASSERT_EQ(decoded, input);
+            EXPECT_EQ(blocks, 2);
+            ASSERT_FALSE(zeroBitEnd) << "seed " << seed << ", tail " << tail;
+        }
+    }
+}
+
 TEST(ArchiverLh5RoundTrip, CompressesRedundantInputs) {
     const struct {
         std::string what;

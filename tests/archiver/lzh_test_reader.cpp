@@ -221,7 +221,7 @@ std::uint16_t ReferenceCrc16(std::span<const std::uint8_t> data) {
 std::string DecodeLh5Stream(std::span<const std::uint8_t> stream, std::size_t originalSize,
                             std::vector<std::uint8_t>& out, int& blocks, bool* zeroBitEnd) {
     out.clear();
-    bool lastTookNoDistanceBits = false;
+    bool lastTookNoBits = false;
     blocks = 0;
     BitReader in(stream);
     while (out.size() < originalSize) {
@@ -250,7 +250,8 @@ std::string DecodeLh5Stream(std::span<const std::uint8_t> stream, std::size_t or
             if (!c.Decode(in, code)) {
                 return "bad C code";
             }
-            lastTookNoDistanceBits = false;
+            // A literal from a single-symbol C table takes no bits at all.
+            lastTookNoBits = c.single >= 0;
             if (code < 256) {
                 out.push_back(static_cast<std::uint8_t>(code));
                 continue;
@@ -259,7 +260,7 @@ std::string DecodeLh5Stream(std::span<const std::uint8_t> stream, std::size_t or
             if (!p.Decode(in, positionClass)) {
                 return "bad P code";
             }
-            lastTookNoDistanceBits = p.single >= 0 && positionClass <= 1;
+            lastTookNoBits = p.single >= 0 && positionClass <= 1;
             std::uint32_t q = static_cast<std::uint32_t>(positionClass);
             if (positionClass >= 2) {
                 std::uint32_t extra = 0;
@@ -281,7 +282,7 @@ std::string DecodeLh5Stream(std::span<const std::uint8_t> stream, std::size_t or
         }
     }
     if (zeroBitEnd != nullptr) {
-        *zeroBitEnd = lastTookNoDistanceBits && in.left() == 0;
+        *zeroBitEnd = lastTookNoBits && in.left() == 0;
     }
     if (in.left() >= 8) {
         return "bytes left after the stream";

@@ -27,8 +27,9 @@ std::string ReadLzhArchive(std::span<const std::uint8_t> archive, LzhTestMember&
 
 // Decodes a -lh5- stream that must rebuild exactly originalSize bytes.
 // `zeroBitEnd`, when given, tells whether the stream ends exactly on a byte
-// boundary with a match whose distance code takes no bits, which one
-// extractor mishandles.
+// boundary right after a symbol whose last part took no bits (a distance of
+// class 0 or 1 from a single-class P table, or a literal from a
+// single-symbol C table): one extractor then drops that symbol.
 std::string DecodeLh5Stream(std::span<const std::uint8_t> stream, std::size_t originalSize,
                             std::vector<std::uint8_t>& out, int& blocks,
                             bool* zeroBitEnd = nullptr);
