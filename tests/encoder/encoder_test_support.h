@@ -45,3 +45,26 @@ inline int BytesThatFill(int version, int level) {
 inline bool Dark(const SymbolEncoder& e, int x, int y) {
     return e.modules[x][y] != 0;
 }
+
+// A symbol of `version` at `level` with seeded codewords, as PlaceCodewords leaves it (function
+// modules and unmasked data bits), ready to be masked and scored.
+inline std::unique_ptr<SymbolEncoder> PlacedSymbol(int version, int level, std::uint32_t seed) {
+    auto e = NewDirtyEncoder();
+    e->version = version;
+    e->level = level;
+    e->symbolSize = 4 * version + 17;
+    e->totalCodewords = versionTable[version].totalCodewords;
+    const auto bytes = SeededBytes(e->totalCodewords, seed);
+    std::memcpy(e->codewords, bytes.data(), bytes.size());
+    std::memset(e->modules, 0, sizeof e->modules);
+    e->PlaceFunctionPatterns();
+    e->PlaceCodewords();
+    return e;
+}
+
+// The tests' view of the encoder's own route through the mask choice.
+class SymbolEncoderProbe {
+  public:
+    // The scores of the eight masks as the automatic choice computes them; modules unchanged.
+    static void ScoreAllMasks(SymbolEncoder& e, int scores[8]) { e.ScoreAllMasks(scores); }
+};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "encoder_test_support.h"
+#include "reference_penalty.h"
 
 namespace {
 
@@ -131,23 +132,9 @@ TEST(EncoderPenalty, ProportionOfLightModules) {
     }
 }
 
-std::unique_ptr<SymbolEncoder> PlacedSymbol(int version) {
-    auto e = NewDirtyEncoder();
-    e->version = version;
-    e->level = ErrorCorrectionLevel::M;
-    e->symbolSize = 4 * version + 17;
-    e->totalCodewords = versionTable[version].totalCodewords;
-    const auto bytes = SeededBytes(e->totalCodewords, 42);
-    std::memcpy(e->codewords, bytes.data(), bytes.size());
-    std::memset(e->modules, 0, sizeof e->modules);
-    e->PlaceFunctionPatterns();
-    e->PlaceCodewords();
-    return e;
-}
-
 // Masks need no undoing, and leave function modules and unmasked bits alone.
 TEST(EncoderMasking, EachMaskRecomputesFromTheDataBits) {
-    auto e = PlacedSymbol(7);
+    auto e = PlacedSymbol(7, ErrorCorrectionLevel::M, 42);
     ModuleMatrix unmasked;
     std::memcpy(unmasked, e->modules, sizeof unmasked);
     ModuleMatrix alone[8];
@@ -191,9 +178,10 @@ TEST(EncoderMasking, AutomaticChoiceForAbc) {
 }
 
 // The mask chosen for `data` when the choice is made from outside: each prescribed-mask symbol
-// (the peer oracle test holds those to qrcodegen's) is scored in the state the choice sees it,
-// with the 31 modules of the format area light; the first lowest score wins. Returns -1 when
-// the encoder refuses the data. `tied` tells whether another mask shared the lowest score.
+// (the peer oracle test holds those to qrcodegen's) is scored by the reference rules in the
+// state the choice sees it, with the 31 modules of the format area light; the first lowest
+// score wins. Returns -1 when the encoder refuses the data. `tied` tells whether another mask
+// shared the lowest score.
 int ChoiceFromOutside(int level, int version, const std::vector<std::uint8_t>& data, bool* tied) {
     int best = -1;
     int bestScore = 0;
@@ -214,7 +202,7 @@ int ChoiceFromOutside(int level, int version, const std::vector<std::uint8_t>& d
             e->modules[8][n - 8 + i] = 0;  // the dark module's place included
             e->modules[n - 8 + i][8] = 0;
         }
-        const int score = e->ScorePenalty();
+        const int score = ReferencePenalty(e->modules, n);
         if (best != -1 && score == bestScore) {
             *tied = true;
         }

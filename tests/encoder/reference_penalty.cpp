@@ -1,0 +1,142 @@
+#include "reference_penalty.h"
+
+#include <cstdlib>
+#include <initializer_list>
+
+namespace {
+
+bool IsDark(std::uint8_t b) {
+    return (b & (ModuleFlag::FunctionDark | ModuleFlag::MaskedBit)) != 0;
+}
+
+// One row or column of the matrix, read along its length.
+class Line {
+  public:
+    Line(const ModuleMatrix& modules, bool column, int index)
+        : modules_(modules), column_(column), index_(index) {}
+
+    bool Dark(int t) const { return IsDark(column_ ? modules_[index_][t] : modules_[t][index_]); }
+
+  private:
+    const ModuleMatrix& modules_;
+    bool column_;
+    int index_;
+};
+
+// Rule 1: every maximal run of six or more modules of one colour adds its length minus two.
+int RunPenalty(const Line& line, int n) {
+    int score = 0;
+    int runLength = 1;
+    for (int t = 1; t <= n; ++t) {
+        if (t < n && line.Dark(t) == line.Dark(t - 1)) {
+            ++runLength;
+            continue;
+        }
+        if (runLength >= 6) {
+            score += 3 + (runLength - 5);
+        }
+        runLength = 1;
+    }
+    return score;
+}
+
+// Rule 3: dark, light, dark, dark, dark, light, dark with a light module or the edge on both
+// sides adds 40.
+int FinderLikePenalty(const Line& line, int n) {
+    static constexpr bool pattern[7] = {true, false, true, true, true, false, true};
+    int score = 0;
+    for (int p = 0; p + 7 <= n; ++p) {
+        bool matches = true;
+        for (int k = 0; k < 7 && matches; ++k) {
+            matches = line.Dark(p + k) == pattern[k];
+        }
+        if (!matches) {
+            continue;
+        }
+        const bool lightBefore = p == 0 || !line.Dark(p - 1);
+        const bool lightAfter = p + 7 == n || !line.Dark(p + 7);
+        if (lightBefore && lightAfter) {
+            score += 40;
+        }
+    }
+    return score;
+}
+
+// Rule 2: every 2 x 2 block of one colour adds 3; overlapping blocks count separately.
+int BlockPenalty(const ModuleMatrix& modules, int n) {
+    int score = 0;
+    for (int x = 0; x + 1 < n; ++x) {
+        for (int y = 0; y + 1 < n; ++y) {
+            const bool colour = IsDark(modules[x][y]);
+            if (IsDark(modules[x + 1][y]) == colour && IsDark(modules[x][y + 1]) == colour &&
+                IsDark(modules[x + 1][y + 1]) == colour) {
+                score += 3;
+            }
+        }
+    }
+    return score;
+}
+
+// Rule 4: 10 for every full 5 % that the truncated share of light modules lies off 50 %.
+int ProportionPenalty(const ModuleMatrix& modules, int n) {
+    int light = 0;
+    for (int x = 0; x < n; ++x) {
+        for (int y = 0; y < n; ++y) {
+            light += IsDark(modules[x][y]) ? 0 : 1;
+        }
+    }
+    const int percent = 100 * light / (n * n);
+    return 10 * (std::abs(50 - percent) / 5);
+}
+
+}  // namespace
+
+int ReferencePenalty(const ModuleMatrix& modules, int n) {
+    int score = 0;
+    // Columns first, then rows, for both line rules.
+    for (const bool column : {true, false}) {
+        for (int index = 0; index < n; ++index) {
+            const Line line(modules, column, index);
+            score += RunPenalty(line, n) + FinderLikePenalty(line, n);
+        }
+    }
+    score += BlockPenalty(modules, n);
+    score += ProportionPenalty(modules, n);
+    return score;
+}
+
+bool ReferenceMaskInverts(int mask, int i, int j) {
+    switch (mask) {
+        case 0:
+            return (i + j) % 2 == 0;
+        case 1:
+            return i % 2 == 0;
+        case 2:
+            return j % 3 == 0;
+        case 3:
+            return (i + j) % 3 == 0;
+        case 4:
+            return (i / 2 + j / 3) % 2 == 0;
+        case 5:
+            return (i * j) % 2 + (i * j) % 3 == 0;
+        case 6:
+            return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+        default:
+            return ((i * j) % 3 + (i + j) % 2) % 2 == 0;
+    }
+}
+
+void ReferenceApplyMask(ModuleMatrix& modules, int n, int mask) {
+    for (int x = 0; x < n; ++x) {
+        for (int y = 0; y < n; ++y) {
+            std::uint8_t& module = modules[x][y];
+            if (module & ModuleFlag::Function) {
+                continue;
+            }
+            const bool dataDark = (module & ModuleFlag::DataBit) != 0;
+            const bool masked = dataDark != ReferenceMaskInverts(mask, y, x);
+            module = static_cast<std::uint8_t>((module & ~ModuleFlag::MaskedBit) |
+                                               (masked ? ModuleFlag::MaskedBit : 0));
+        }
+    }
+}
