@@ -51,6 +51,22 @@ TEST_F(DialogKeys, MnemonicsReachTheirControls) {
     EXPECT_EQ(services.fileRequests[1].initialFileName, "hundred.bin_QRCODE");
 }
 
+TEST_F(DialogKeys, TabFollowsTheTemplateOrderAndThePathTakesNoTyping) {
+    keys.Text("typed");
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(PathText(), "");
+
+    const int order[] = {IDC_BROWSE,        IDC_MODULE_SIZE_COMBO, IDC_LEVEL_COMBO,
+                         IDC_VERSION_COMBO, IDC_GENERATE,          IDC_VIEW_SYMBOL,
+                         IDCANCEL,          IDC_LHA_CHECK,         IDC_PATH_EDIT};
+    for (const int id : order) {
+        keys.Char(WXK_TAB);
+        EXPECT_TRUE(
+            PollUntil([&] { return FocusedChildId(*dialog) == id; }, std::chrono::seconds(3)))
+            << "Tab should reach control " << id << " but is at " << FocusedChildId(*dialog);
+    }
+}
+
 TEST_F(DialogKeys, EnterPressesTheDefaultButton) {
     keys.Char(WXK_RETURN);
     ASSERT_TRUE(PollUntil([&] { return !services.messages.empty(); }));

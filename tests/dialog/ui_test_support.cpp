@@ -94,6 +94,20 @@ unsigned long XWindowOf(wxWindow& window) {
     return gdkWindow != nullptr ? gdk_x11_window_get_xid(gdkWindow) : 0;
 }
 
+int FocusedChildId(wxWindow& dialog) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog.GetHandle()));
+    if (focus == nullptr) {
+        return wxID_NONE;
+    }
+    for (wxWindow* child : dialog.GetChildren()) {
+        GtkWidget* widget = child->GetHandle();
+        if (widget == focus || gtk_widget_is_ancestor(focus, widget)) {
+            return child->GetId();
+        }
+    }
+    return wxID_NONE;
+}
+
 namespace {
 
 GtkWidget* FindShownChooser() {

@@ -62,6 +62,10 @@ std::vector<std::uint8_t> SeededBytes(std::size_t count, std::uint32_t seed);
 // The X window of a top-level window, and a screenshot of it (or of the whole
 // screen for 0) written as PNG by ImageMagick's import. True when written.
 unsigned long XWindowOf(wxWindow& window);
+// The id of the child of `dialog` that has the keyboard focus (or holds the
+// widget that has it, as a combo box holds its button); wxID_NONE for none.
+int FocusedChildId(wxWindow& dialog);
+
 // The X window of the toolkit's file chooser while one is on the screen, or 0.
 // (It is not among the program's own top-level windows.)
 unsigned long ShownFileChooser();
