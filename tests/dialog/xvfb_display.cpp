@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,8 @@ bool XvfbDisplay::Start(int width, int height) {
         return false;
     }
     if (m_pid == 0) {
+        // The server ends with the test, even one killed by a timeout.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(pipeFds[0]);
         // The server's chatter would bury the test output.
         const int devNull = open("/dev/null", O_WRONLY);
