@@ -77,26 +77,37 @@ TEST_F(DialogKeys, F1AndTheMenuKeysReachTheAboutEntry) {
     keys.Char(WXK_F1);
     ASSERT_TRUE(PollUntil([&] { return services.aboutBoxes == 1; }));
 
-    // Shift+F10 and the Menu key open the system menu; its mnemonic A chooses About.
+    // Shift+F10, the Menu key and a right click open the system menu; its
+    // mnemonic A chooses About.
+    int menusOpened = 0;
+    dialog->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        ++menusOpened;
+        event.Skip();
+    });
     struct MenuCase {
-        int key;
-        int modifiers;
+        const char* what;
+        std::function<void()> open;
     };
-    const MenuCase cases[] = {{WXK_F10, wxMOD_SHIFT}, {WXK_MENU, wxMOD_NONE}};
-    int expected = 1;
+    const MenuCase cases[] = {
+        {"Shift+F10", [&] { keys.Char(WXK_F10, wxMOD_SHIFT); }},
+        {"Menu key", [&] { keys.Char(WXK_MENU); }},
+        {"right click",
+         [&] {
+             // An empty spot of the dialog, left of the view button.
+             keys.MouseMove(
+                 dialog->ClientToScreen(dialog->ConvertDialogToPixels(wxPoint(20, 100))));
+             keys.MouseClick(wxMOUSE_BTN_RIGHT);
+         }},
+    };
+    int opened = 0;
     for (const MenuCase& c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(c.what);
+        ++opened;
         TimedScript script;
-        bool menuOpen = false;
-        dialog->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
-            menuOpen = true;
-            event.Skip();
-        });
-        script.Add([&] { return menuOpen; }, [&] { keys.Char('a'); });
+        script.Add([&] { return menusOpened == opened; }, [&] { keys.Char('a'); });
         script.Begin();
-        keys.Char(c.key, c.modifiers);
-        EXPECT_TRUE(PollUntil([&] { return services.aboutBoxes == expected + 1; }));
-        ++expected;
+        c.open();
+        EXPECT_TRUE(PollUntil([&] { return services.aboutBoxes == opened + 1; }));
         Focus();
     }
 }
