@@ -19,6 +19,9 @@ constexpr ParseEffort kQuickEffort = {32, 1, 32, 0};
 
 constexpr std::size_t kDrainBytes = 64 * 1024;
 
+// A last stretch that codes this small joins the block before it.
+constexpr std::uint64_t kSmallTailBits = 1024;
+
 }  // namespace
 
 Lh5Encoder::Lh5Encoder(ByteSink& sink) : sink_(sink), buffer_(kWindowSize + kStretchBytes) {
@@ -35,7 +38,7 @@ bool Lh5Encoder::Write(const std::uint8_t* data, std::size_t size) {
         data += take;
         size -= take;
         if (filled_ == capacity) {
-            CompressBuffered();
+            CompressBuffered(false);
             // Keep the last window's worth as history for the next stretch.
             const std::size_t keep = std::min<std::size_t>(filled_, kWindowSize);
             std::memmove(buffer_.data(), buffer_.data() + filled_ - keep, keep);
@@ -47,7 +50,7 @@ bool Lh5Encoder::Write(const std::uint8_t* data, std::size_t size) {
     return !failed_;
 }
 
-void Lh5Encoder::CompressBuffered() {
+void Lh5Encoder::CompressBuffered(bool last) {
     if (filled_ == historyBytes_) {
         return;
     }
@@ -55,11 +58,32 @@ void Lh5Encoder::CompressBuffered() {
                                 : filled_ <= kSmallInputBytes ? kSmallInputEffort
                                                               : kThoroughEffort;
     parser_.Parse(buffer_.data(), historyBytes_, filled_, effort, parsed_);
+    if (last && hasPending_ && parsed_.bits < kSmallTailBits &&
+        pending_.symbols.size() + parsed_.symbols.size() <=
+            static_cast<std::size_t>(kMaxBlockSymbols)) {
+        // A tiny last block is what one extractor cannot take (see
+        // LongEnoughAtTheEnd); the symbols of both blocks make one.
+        pending_.symbols.insert(pending_.symbols.end(), parsed_.symbols.begin(),
+                                parsed_.symbols.end());
+        pending_.stats = CountSymbols(pending_.symbols);
+        pending_.tables = ChooseTables(pending_.stats);
+        pending_.bits = BlockBitCount(pending_.stats, pending_.tables);
+        return;
+    }
     if (hasPending_) {
         WritePendingBlock(false);
     }
     std::swap(pending_, parsed_);
     hasPending_ = true;
+}
+
+// libarchive loads 8 bytes at the start of every block and takes a shorter
+// rest for the end of the data, so the last block must reach at least 8
+// whole bytes past the byte it starts in. (A stream of one block shorter
+// than 8 bytes is stored instead by the archive writer.)
+bool Lh5Encoder::LongEnoughAtTheEnd(const ParsedBlock& block) const {
+    const std::uint64_t start = bits_.bitCount();
+    return start == 0 || (start + block.bits + 7) / 8 - (start + 7) / 8 >= 8;
 }
 
 // One widely used extractor drops the last symbol when the stream ends
@@ -130,9 +154,29 @@ void Lh5Encoder::AvoidTheBadEnding() {
     pending_ = literalsBetter ? std::move(literalEnd) : std::move(oneBit);
 }
 
+// Single-form tables make symbols free; two 1-bit codes instead make each
+// cost a bit, which lengthens a last block of few bits.
+void Lh5Encoder::GiveEverySymbolABit(ParsedBlock& block) {
+    if (block.tables.c.single >= 0) {
+        block.tables.c = TwoOneBitCodes<kNC>(block.tables.c.single);
+        ChooseTTable(block.tables);
+    }
+    bool hasMatches = false;
+    for (std::uint32_t count : block.stats.p) {
+        hasMatches = hasMatches || count > 0;
+    }
+    if (block.tables.p.single >= 0 && hasMatches) {
+        block.tables.p = TwoOneBitCodes<kNP>(block.tables.p.single);
+    }
+    block.bits = BlockBitCount(block.stats, block.tables);
+}
+
 void Lh5Encoder::WritePendingBlock(bool last) {
     if (last && EndsBadlyForOneExtractor(pending_)) {
         AvoidTheBadEnding();
+    }
+    if (last && !LongEnoughAtTheEnd(pending_)) {
+        GiveEverySymbolABit(pending_);
     }
     WriteBlock(bits_, pending_.symbols, pending_.tables);
     hasPending_ = false;
@@ -154,7 +198,7 @@ bool Lh5Encoder::Finish() {
     if (failed_) {
         return false;
     }
-    CompressBuffered();
+    CompressBuffered(true);
     if (hasPending_) {
         WritePendingBlock(true);
     }

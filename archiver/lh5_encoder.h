@@ -34,10 +34,12 @@ class Lh5Encoder {
     std::uint64_t streamBytes() const { return streamBytes_; }
 
   private:
-    void CompressBuffered();
+    void CompressBuffered(bool last);
     void WritePendingBlock(bool last);
     bool EndsBadlyForOneExtractor(const ParsedBlock& block) const;
     void AvoidTheBadEnding();
+    bool LongEnoughAtTheEnd(const ParsedBlock& block) const;
+    static void GiveEverySymbolABit(ParsedBlock& block);
     void Drain();
 
     ByteSink& sink_;

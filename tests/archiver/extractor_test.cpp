@@ -56,6 +56,9 @@ std::vector<ExtractorCase> Cases() {
         {"100 KB", "hundred.txt", EnglishText(100 * 1024, 3)},
         {"10 MB", "ten.bin", MixedTenMegabytes()},
         {"last block of one byte", "tail.txt", TextWithALoneLastByte()},
+        // Its last blocks code in a few bits each: the last must still span
+        // 8 bytes for libarchive.
+        {"run over four blocks", "run.bin", Bytes(106497, 0)},
         {"name with spaces", "my report v2.txt", EnglishText(1500, 4)},
         {"Japanese name", "日本語のファイル名.txt", EnglishText(1200, 5)},
         {"name over 221 bytes takes level 2", std::string(240, 'n') + ".txt", SourceText(1000)},

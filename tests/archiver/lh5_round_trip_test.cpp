@@ -129,22 +129,36 @@ TEST(ArchiverLh5RoundTrip, NoStreamEndsWithAZeroBitDistanceOnAByteBoundary) {
     }
 }
 
-// A final block of a few literals takes no bits per symbol when they are
-// all one byte value; the first 40 KiB of input make one block.
-TEST(ArchiverLh5RoundTrip, NoStreamEndsWithAZeroBitLiteralOnAByteBoundary) {
+// Inputs whose last block would be tiny: a few bytes after the first 40 KiB
+// block (alone, a literal that takes no bits), and runs whose last blocks
+// code in a few bits. The strict reader checks that the last block spans
+// 8 bytes and that no symbol taking no bits ends the stream on a byte.
+TEST(ArchiverLh5RoundTrip, LastBlocksAreNeverTiny) {
+    std::vector<Bytes> inputs;
     for (std::uint32_t seed = 1; seed <= 16; ++seed) {
         for (std::size_t tail = 1; tail <= 3; ++tail) {
             Bytes input = archiver_test::EnglishText(40 * 1024 + tail, seed);
             std::fill(input.end() - static_cast<std::ptrdiff_t>(tail), input.end(), 'z');
-            const Bytes stream = Encode(input, 1 << 20, 1);
-            Bytes decoded;
-            int blocks = 0;
-            bool zeroBitEnd = false;
-            ASSERT_EQ(DecodeLh5Stream(stream, input.size(), decoded, blocks, &zeroBitEnd), "");
-            ASSERT_EQ(decoded, input);
-            EXPECT_EQ(blocks, 2);
-            ASSERT_FALSE(zeroBitEnd) << "seed " << seed << ", tail " << tail;
+            inputs.push_back(input);
         }
+    }
+    for (std::size_t size : {73728u, 73729u, 106497u, 139264u}) {
+        inputs.push_back(Bytes(size, 0));
+        Bytes ab = archiver_test::RandomBytes(size, static_cast<std::uint32_t>(size));
+        for (std::uint8_t& b : ab) {
+            b = 'a' + (b & 1);
+        }
+        inputs.push_back(ab);
+    }
+    for (const Bytes& input : inputs) {
+        const Bytes stream = Encode(input, 1 << 20, 1);
+        Bytes decoded;
+        int blocks = 0;
+        bool zeroBitEnd = false;
+        ASSERT_EQ(DecodeLh5Stream(stream, input.size(), decoded, blocks, &zeroBitEnd), "")
+            << input.size();
+        ASSERT_EQ(decoded, input);
+        ASSERT_FALSE(zeroBitEnd) << input.size();
     }
 }
 

@@ -225,6 +225,11 @@ std::string DecodeLh5Stream(std::span<const std::uint8_t> stream, std::size_t or
     blocks = 0;
     BitReader in(stream);
     while (out.size() < originalSize) {
+        // libarchive loads 8 bytes at the start of a block and takes fewer
+        // for the end of the data. Whole bytes after the current one count.
+        if (blocks > 0 && in.left() / 8 < 8) {
+            return "a block starts fewer than 8 bytes before the end";
+        }
         std::uint32_t symbols = 0;
         if (!in.Read(16, symbols)) {
             return "truncated block";
