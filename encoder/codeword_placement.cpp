@@ -1,5 +1,6 @@
 // Placement of the codeword bits in the two-column zigzag from the bottom-right corner.
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -47,12 +48,24 @@ class Walk {
 
     int BitsUsed() const { return bit_; }
 
-    // Rows y to y + 7 of the pair, in the given direction.
-    bool PlaceEightRows(std::uint8_t* right, std::uint8_t* left, int y, bool upwards) {
+    // Rows y to y + 7 of the pair, in the given direction. When a function module stands in
+    // them, returns false and sets `blocked` to the offset (0 to 7) from y of the first such
+    // row that the walk meets last, so that the walk can go module by module up to it before it
+    // tries eight rows again.
+    bool PlaceEightRows(std::uint8_t* right, std::uint8_t* left, int y, bool upwards,
+                        int& blocked) {
         std::uint64_t r, l;
         std::memcpy(&r, right + y, 8);
         std::memcpy(&l, left + y, 8);
-        if (((r | l) & functionInEveryByte) != 0 || bit_ + 24 > totalBits_) {
+        const std::uint64_t function = (r | l) & functionInEveryByte;
+        if (function != 0 || bit_ + 24 > totalBits_) {
+            if constexpr (std::endian::native == std::endian::little) {
+                blocked = function == 0 ? (upwards ? 7 : 0)
+                          : upwards     ? std::countr_zero(function) / 8
+                                        : 7 - std::countl_zero(function) / 8;
+            } else {
+                blocked = upwards ? 7 : 0;
+            }
             return false;
         }
         // Sixteen bits, the first in bit 15: at each row the right module comes first.
@@ -104,23 +117,27 @@ void SymbolEncoder::PlaceCodewords() {
         std::uint8_t* leftColumn = modules[right - 1];
         if (upwards) {
             for (int y = s - 1; y >= 0;) {
-                if (y >= 7 && walk.PlaceEightRows(rightColumn, leftColumn, y - 7, true)) {
+                int blocked = 7;  // module by module down to row y - 7 + blocked
+                if (y >= 7 && walk.PlaceEightRows(rightColumn, leftColumn, y - 7, true, blocked)) {
                     y -= 8;
                     continue;
                 }
-                walk.PlaceOne(rightColumn[y]);
-                walk.PlaceOne(leftColumn[y]);
-                --y;
+                for (const int last = y >= 7 ? y - 7 + blocked : y; y >= last; --y) {
+                    walk.PlaceOne(rightColumn[y]);
+                    walk.PlaceOne(leftColumn[y]);
+                }
             }
         } else {
             for (int y = 0; y < s;) {
-                if (y + 8 <= s && walk.PlaceEightRows(rightColumn, leftColumn, y, false)) {
+                int blocked = 0;  // module by module up to row y + blocked
+                if (y + 8 <= s && walk.PlaceEightRows(rightColumn, leftColumn, y, false, blocked)) {
                     y += 8;
                     continue;
                 }
-                walk.PlaceOne(rightColumn[y]);
-                walk.PlaceOne(leftColumn[y]);
-                ++y;
+                for (const int last = y + 8 <= s ? y + blocked : y; y <= last; ++y) {
+                    walk.PlaceOne(rightColumn[y]);
+                    walk.PlaceOne(leftColumn[y]);
+                }
             }
         }
         upwards = !upwards;

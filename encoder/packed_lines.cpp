@@ -24,10 +24,13 @@ template <int size>
 void TransposeBlock(std::uint64_t a[64]) {
     std::uint64_t keep = size == 64 ? 0x00000000FFFFFFFFu : 0x0000FFFF0000FFFFu;
     for (int j = size / 2; j != 0; j >>= 1, keep ^= keep << j) {
-        for (int k = 0; k < size; k = ((k | j) + 1) & ~j) {
-            const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & keep;
-            a[k] ^= t << j;
-            a[k | j] ^= t;
+        // Rows i and i + j for every i with bit j clear; the pairs are independent.
+        for (int k = 0; k < size; k += 2 * j) {
+            for (int i = k; i < k + j; ++i) {
+                const std::uint64_t t = ((a[i] >> j) ^ a[i + j]) & keep;
+                a[i] ^= t << j;
+                a[i + j] ^= t;
+            }
         }
     }
 }

@@ -33,12 +33,12 @@ VANTREL_INLINE int Count(std::uint64_t lanes) {
 
 // Rules 1 and 3 of every line held in the lanes of `lines`.
 template <int Words>
-VANTREL_INLINE int LineRules(const PackedLines& lines, int n) {
+VANTREL_INLINE int LineRules(const PackedLines& lines, int n, const std::uint64_t* insideLanes) {
     int windows = 0;
     int firstWindows = 0;
     int finders = 0;
     for (int w = 0; w < Words; ++w) {
-        const std::uint64_t inside = LaneMask(n, w);
+        const std::uint64_t inside = insideLanes[w];
         // D(t): line t's words, t from -1 (the leading guard) to n (the trailing guard).
         const auto D = [&lines, w](int t) { return lines.line[t + 1][w]; };
 
@@ -116,12 +116,31 @@ VANTREL_INLINE int ProportionRule(const PackedLines& columns, int n) {
 
 template <int Words>
 VANTREL_INLINE int Score(const PackedLines& columns, const PackedLines& rows, int n) {
+    std::uint64_t inside[Words];
+    for (int w = 0; w < Words; ++w) {
+        inside[w] = LaneMask(n, w);
+    }
     // The lanes of the columns are the rows and the other way round.
-    return LineRules<Words>(columns, n) + LineRules<Words>(rows, n) + BlockRule<Words>(columns, n) +
-           ProportionRule<Words>(columns, n);
+    return LineRules<Words>(columns, n, inside) + LineRules<Words>(rows, n, inside) +
+           BlockRule<Words>(columns, n) + ProportionRule<Words>(columns, n);
 }
 
-int ScoreGeneric(const PackedLines& columns, const PackedLines& rows, int n) {
+// A symbol of up to 32 modules a side: its rows go into the upper half of the words of its
+// columns, so that one scan covers both (the line rules never look across lanes).
+VANTREL_INLINE int ScoreSmall(const PackedLines& columns, const PackedLines& rows, int n,
+                              PackedLines& both) {
+    for (int t = -1; t <= n; ++t) {
+        both.line[t + 1][0] = columns.line[t + 1][0] | (rows.line[t + 1][0] << 32);
+    }
+    const std::uint64_t inside[1] = {LaneMask(n, 0) | (LaneMask(n, 0) << 32)};
+    return LineRules<1>(both, n, inside) + BlockRule<1>(columns, n) + ProportionRule<1>(columns, n);
+}
+
+VANTREL_INLINE int ScoreAnySize(const PackedLines& columns, const PackedLines& rows, int n) {
+    if (n <= 32) {
+        PackedLines both;
+        return ScoreSmall(columns, rows, n, both);
+    }
     switch (WordsFor(n)) {
         case 1:
             return Score<1>(columns, rows, n);
@@ -130,19 +149,16 @@ int ScoreGeneric(const PackedLines& columns, const PackedLines& rows, int n) {
         default:
             return Score<3>(columns, rows, n);
     }
+}
+
+int ScoreGeneric(const PackedLines& columns, const PackedLines& rows, int n) {
+    return ScoreAnySize(columns, rows, n);
 }
 
 #ifdef VANTREL_POPCOUNT_DISPATCH
 [[gnu::target("popcnt")]] int ScoreWithPopcount(const PackedLines& columns, const PackedLines& rows,
                                                 int n) {
-    switch (WordsFor(n)) {
-        case 1:
-            return Score<1>(columns, rows, n);
-        case 2:
-            return Score<2>(columns, rows, n);
-        default:
-            return Score<3>(columns, rows, n);
-    }
+    return ScoreAnySize(columns, rows, n);
 }
 
 bool ProcessorHasPopcount() {
