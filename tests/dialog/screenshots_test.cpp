@@ -32,7 +32,7 @@ TEST_F(DialogScreens, SystemMenuOverTheDialog) {
     });
     bool taken = false;
     TimedScript script;
-    script.Add([&] { return menuOpen; }, [] { LetItDraw(); });
+    script.Add([&] { return menuOpen; }, [] { RunEventsFor(std::chrono::milliseconds(1500)); });
     script.Add({}, [&] {
         taken = TakeScreenshot(0, png);
         wxUIActionSimulator().Char(WXK_ESCAPE);
