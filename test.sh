@@ -18,6 +18,7 @@ if [ -d tests/fuzz ] && [ "${VANTREL_FUZZ_SECONDS:-30}" != 0 ]; then
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs"
   ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure
+  cat build-fuzz/tests/fuzz/work/*.summary
 fi
 
 echo "== release build (build/)"

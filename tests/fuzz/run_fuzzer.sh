@@ -19,6 +19,7 @@ else
 fi
 
 mkdir -p "$work" "$regressions"
+rm -f "$work.summary"
 log="$work.log"
 # -timeout: an input that takes over 10 s counts as a hang. Leaks are found by
 # AddressSanitizer's leak checker, on by default.
@@ -35,4 +36,5 @@ if [ "$status" -ne 0 ]; then
   echo "$name: FAILED after ${runs:-?} executions; the input is kept in $regressions"
   exit 1
 fi
-echo "$name: ${runs:-0} executions in ${seconds} s, ${rate:-0} exec/s, no findings"
+# Kept beside the corpus too, so that the script running all targets can list every figure.
+echo "$name: ${runs:-0} executions in ${seconds} s, ${rate:-0} exec/s, no findings" | tee "$work.summary"

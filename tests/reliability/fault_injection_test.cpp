@@ -6,6 +6,8 @@
 // when nothing was lost), and no partial or temporary file may be left.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -62,11 +64,16 @@ struct Case {
     bool targetExisted;  // an older file has the output's name
 };
 
+// Names the case in test listings instead of its bytes.
+std::ostream& operator<<(std::ostream& out, const Case& c) {
+    return out << c.name;
+}
+
 constexpr Case kCases[] = {
     {"bitmap replacing a file", false, true, true},
     {"bitmap as a new file", false, false, false},
-    {"packed, compressed member", true, true, true},
-    {"packed, stored member", true, false, true},
+    {"packed with a compressed member", true, true, true},
+    {"packed with a stored member", true, false, true},
 };
 
 class FaultInjection : public ::testing::TestWithParam<Case> {};

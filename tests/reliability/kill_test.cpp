@@ -5,6 +5,8 @@
 // those and removes them between runs.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -20,6 +22,11 @@ struct KillCase {
     bool packed;
     int runs;
 };
+
+// Names the case in test listings instead of its bytes.
+std::ostream& operator<<(std::ostream& out, const KillCase& c) {
+    return out << c.name;
+}
 
 constexpr KillCase kKillCases[] = {
     {"LargestBitmap", false, 150},

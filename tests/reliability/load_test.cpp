@@ -5,6 +5,8 @@
 // user's files already in both folders must stay untouched.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +25,11 @@ struct LoadCase {
     const char* name;
     bool packed;
 };
+
+// Names the case in test listings instead of its bytes.
+std::ostream& operator<<(std::ostream& out, const LoadCase& c) {
+    return out << c.name;
+}
 
 class ConcurrentLoad : public ::testing::TestWithParam<LoadCase> {};
 
