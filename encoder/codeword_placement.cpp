@@ -10,8 +10,9 @@ namespace {
 
 using ModuleBytes = std::array<std::array<std::uint8_t, 8>, 256>;
 
-// The eight module bytes of eight bits: DataBit for a 1, 0 for a 0. In walk order downwards
-// the first bit (bit 7) goes to the top row, upwards to the bottom row.
+// The eight module bytes of eight bits: DataBit for a 1, 0 for a 0. highBitFirst puts bit 7 in
+// byte 0 (the order of a codeword's bits, and of rows walked downwards); lowBitFirst puts it in
+// byte 7 (rows walked upwards, where the first bit goes to the bottom row).
 constexpr ModuleBytes BuildModuleBytes(bool firstAtBottom) {
     ModuleBytes table{};
     for (int value = 0; value < 256; ++value) {
@@ -23,8 +24,8 @@ constexpr ModuleBytes BuildModuleBytes(bool firstAtBottom) {
     return table;
 }
 
-constexpr ModuleBytes downwardBytes = BuildModuleBytes(false);
-constexpr ModuleBytes upwardBytes = BuildModuleBytes(true);
+constexpr ModuleBytes highBitFirst = BuildModuleBytes(false);
+constexpr ModuleBytes lowBitFirst = BuildModuleBytes(true);
 
 constexpr std::uint64_t functionInEveryByte = 0x2020202020202020u;
 
@@ -43,8 +44,9 @@ static_assert(OddBits(0xAAAA) == 0xFF && OddBits(0x5555) == 0x00 && OddBits(0x80
 // are free (most of the symbol), one module at a time elsewhere.
 class Walk {
   public:
-    Walk(const std::uint8_t* codewords, int totalCodewords)
-        : codewords_(codewords), totalBits_(8 * totalCodewords) {}
+    // moduleBits: the stream as module bytes, one per bit, and eight 0x00 after it.
+    Walk(const std::uint8_t* codewords, int totalCodewords, const std::uint8_t* moduleBits)
+        : codewords_(codewords), moduleBits_(moduleBits), totalBits_(8 * totalCodewords) {}
 
     int BitsUsed() const { return bit_; }
 
@@ -73,7 +75,7 @@ class Walk {
         const std::uint32_t three = (std::uint32_t{codewords_[at]} << 16) |
                                     (std::uint32_t{codewords_[at + 1]} << 8) | codewords_[at + 2];
         const std::uint32_t sixteen = (three >> (8 - bit_ % 8)) & 0xFFFF;
-        const ModuleBytes& bytes = upwards ? upwardBytes : downwardBytes;
+        const ModuleBytes& bytes = upwards ? lowBitFirst : highBitFirst;
         std::memcpy(right + y, bytes[OddBits(sixteen)].data(), 8);
         std::memcpy(left + y, bytes[OddBits(sixteen << 1)].data(), 8);
         bit_ += 16;
@@ -81,20 +83,17 @@ class Walk {
     }
 
     // A free module takes the next bit (the remainder modules past the last bit stay 0x00); a
-    // function module is passed over without using one.
-    // Without branches: near the function patterns free and function modules alternate at
-    // random, which no branch predictor follows.
+    // function module is passed over without using one. Without branches: near the function
+    // patterns free and function modules alternate at random, which no predictor follows.
     void PlaceOne(std::uint8_t& module) {
         const bool free = (module & ModuleFlag::Function) == 0;
-        const bool inside = bit_ < totalBits_;
-        const int at = inside ? bit_ / 8 : 0;
-        const int one = (codewords_[at] >> (7 - bit_ % 8)) & (inside ? 1 : 0);
-        module = free ? static_cast<std::uint8_t>(one * ModuleFlag::DataBit) : module;
+        module = free ? moduleBits_[bit_] : module;
         bit_ += free ? 1 : 0;
     }
 
   private:
     const std::uint8_t* codewords_;
+    const std::uint8_t* moduleBits_;
     int totalBits_;
     int bit_ = 0;
 };
@@ -103,7 +102,12 @@ class Walk {
 
 void SymbolEncoder::PlaceCodewords() {
     const int s = symbolSize;
-    Walk walk(codewords, totalCodewords);
+    // Where the walk goes module by module it takes the bits from their module bytes.
+    for (int i = 0; i < totalCodewords; ++i) {
+        std::memcpy(placementBits + 8 * i, highBitFirst[codewords[i]].data(), 8);
+    }
+    std::memset(placementBits + 8 * totalCodewords, 0, 8);
+    Walk walk(codewords, totalCodewords, placementBits);
 
     // Column pairs from the right edge, the first upwards, then alternating; at each row the
     // right column before the left one. Column 6 holds the vertical timing pattern and belongs
