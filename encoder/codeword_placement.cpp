@@ -8,37 +8,42 @@
 
 namespace {
 
-using ModuleBytes = std::array<std::array<std::uint8_t, 8>, 256>;
-
-// The eight module bytes of eight bits: DataBit for a 1, 0 for a 0. highBitFirst puts bit 7 in
-// byte 0 (the order of a codeword's bits, and of rows walked downwards); lowBitFirst puts it in
-// byte 7 (rows walked upwards, where the first bit goes to the bottom row).
-constexpr ModuleBytes BuildModuleBytes(bool firstAtBottom) {
-    ModuleBytes table{};
+// The module bytes of a codeword's eight bits, most significant first: DataBit for a 1, 0 for a 0.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> BuildCodewordModules() {
+    std::array<std::array<std::uint8_t, 8>, 256> table{};
     for (int value = 0; value < 256; ++value) {
         for (int k = 0; k < 8; ++k) {
-            const int bit = firstAtBottom ? k : 7 - k;
-            table[value][k] = ((value >> bit) & 1) ? ModuleFlag::DataBit : 0;
+            table[value][k] = ((value >> (7 - k)) & 1) ? ModuleFlag::DataBit : 0;
         }
     }
     return table;
 }
 
-constexpr ModuleBytes highBitFirst = BuildModuleBytes(false);
-constexpr ModuleBytes lowBitFirst = BuildModuleBytes(true);
+constexpr auto codewordModules = BuildCodewordModules();
 
-constexpr std::uint64_t functionInEveryByte = 0x2020202020202020u;
+// Eight bits of the stream over four rows of a column pair with all modules free: the module
+// bytes of the right and of the left column, top row first.
+struct FourRows {
+    std::uint8_t right[4];
+    std::uint8_t left[4];
+};
 
-// The odd bits of a 16-bit value, packed into 8 bits in their order.
-constexpr std::uint8_t OddBits(std::uint32_t v) {
-    v = (v >> 1) & 0x5555;
-    v = (v | (v >> 1)) & 0x3333;
-    v = (v | (v >> 2)) & 0x0F0F;
-    v = (v | (v >> 4)) & 0x00FF;
-    return static_cast<std::uint8_t>(v);
+constexpr std::array<FourRows, 256> BuildFourRows(bool upwards) {
+    std::array<FourRows, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+        for (int k = 0; k < 4; ++k) {  // the k-th row the walk meets
+            const int row = upwards ? 3 - k : k;
+            table[value].right[row] = ((value >> (7 - 2 * k)) & 1) ? ModuleFlag::DataBit : 0;
+            table[value].left[row] = ((value >> (6 - 2 * k)) & 1) ? ModuleFlag::DataBit : 0;
+        }
+    }
+    return table;
 }
 
-static_assert(OddBits(0xAAAA) == 0xFF && OddBits(0x5555) == 0x00 && OddBits(0x8002) == 0x81);
+constexpr auto fourRowsDownwards = BuildFourRows(false);
+constexpr auto fourRowsUpwards = BuildFourRows(true);
+
+constexpr std::uint64_t functionInEveryByte = 0x2020202020202020u;
 
 // The walk through one symbol: eight rows of a column pair at a time where all sixteen modules
 // are free (most of the symbol), one module at a time elsewhere.
@@ -70,14 +75,22 @@ class Walk {
             }
             return false;
         }
-        // Sixteen bits, the first in bit 15: at each row the right module comes first.
+        // Sixteen bits: the first eight fill the first four rows of the walk, the next eight
+        // the other four, at each row the right module first.
         const int at = bit_ / 8;
         const std::uint32_t three = (std::uint32_t{codewords_[at]} << 16) |
                                     (std::uint32_t{codewords_[at + 1]} << 8) | codewords_[at + 2];
-        const std::uint32_t sixteen = (three >> (8 - bit_ % 8)) & 0xFFFF;
-        const ModuleBytes& bytes = upwards ? lowBitFirst : highBitFirst;
-        std::memcpy(right + y, bytes[OddBits(sixteen)].data(), 8);
-        std::memcpy(left + y, bytes[OddBits(sixteen << 1)].data(), 8);
+        const std::uint32_t sixteen = three >> (8 - bit_ % 8);
+        const FourRows& first =
+            (upwards ? fourRowsUpwards : fourRowsDownwards)[(sixteen >> 8) & 0xFF];
+        const FourRows& second = (upwards ? fourRowsUpwards : fourRowsDownwards)[sixteen & 0xFF];
+        // Upwards the walk starts at the bottom: its first four rows are y + 4 to y + 7.
+        const FourRows& top = upwards ? second : first;
+        const FourRows& bottom = upwards ? first : second;
+        std::memcpy(right + y, top.right, 4);
+        std::memcpy(right + y + 4, bottom.right, 4);
+        std::memcpy(left + y, top.left, 4);
+        std::memcpy(left + y + 4, bottom.left, 4);
         bit_ += 16;
         return true;
     }
@@ -103,10 +116,11 @@ class Walk {
 void SymbolEncoder::PlaceCodewords() {
     const int s = symbolSize;
     // Where the walk goes module by module it takes the bits from their module bytes.
-    for (int i = 0; i < totalCodewords; ++i) {
-        std::memcpy(placementBits + 8 * i, highBitFirst[codewords[i]].data(), 8);
+    const int total = totalCodewords;  // a local: the byte stores below could alias the field
+    for (int i = 0; i < total; ++i) {
+        std::memcpy(placementBits + 8 * i, codewordModules[codewords[i]].data(), 8);
     }
-    std::memset(placementBits + 8 * totalCodewords, 0, 8);
+    std::memset(placementBits + 8 * total, 0, 8);
     Walk walk(codewords, totalCodewords, placementBits);
 
     // Column pairs from the right edge, the first upwards, then alternating; at each row the

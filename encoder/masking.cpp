@@ -102,28 +102,18 @@ int SymbolEncoder::ChooseMask() {
 
 void SymbolEncoder::FinishMatrix(int mask) {
     assert(mask >= 0 && mask <= 7);
-    // Eight modules at a time: in each byte, bit 5 (Function) selects bit 4 (FunctionDark) or
-    // bit 1 (DataBit) XOR the mask's 0 or 1; shifting the word moves every byte alike, and the
-    // 0x01 in each byte keeps only the bit that came from that byte.
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    for (int x = 0; x < symbolSize; ++x) {
+    const int n = symbolSize;  // a local: the byte stores below could alias the field
+    for (int x = 0; x < n; ++x) {
         const std::uint8_t* inverts = maskColumnBytes[mask][x % 12].data();
         std::uint8_t* column = modules[x];
-        int y = 0;
-        for (; y + 8 <= symbolSize; y += 8) {
-            std::uint64_t b, pattern;
-            std::memcpy(&b, column + y, 8);
-            std::memcpy(&pattern, inverts + y, 8);
-            const std::uint64_t function = (b >> 5) & ones;
-            const std::uint64_t functionDark = (b >> 4) & ones;
-            const std::uint64_t maskedData = ((b >> 1) ^ pattern) & ones;
-            const std::uint64_t result = (function & functionDark) | (~function & maskedData);
-            std::memcpy(column + y, &result, 8);
-        }
-        for (; y < symbolSize; ++y) {
-            const std::uint8_t b = column[y];
-            column[y] = static_cast<std::uint8_t>(
-                (b & ModuleFlag::Function) ? (b >> 4) & 1 : ((b >> 1) ^ inverts[y]) & 1);
+        // Bit 5 (Function) selects bit 4 (FunctionDark) or bit 1 (DataBit) XOR the mask's 0 or
+        // 1, without branches, so that the loop runs on whole vectors of modules.
+        for (int y = 0; y < n; ++y) {
+            const unsigned b = column[y];
+            const unsigned function = (b >> 5) & 1;
+            const unsigned value =
+                (function & (b >> 4)) | ((function ^ 1) & ((b >> 1) ^ inverts[y]));
+            column[y] = static_cast<std::uint8_t>(value & 1);
         }
     }
 }
