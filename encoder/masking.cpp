@@ -80,10 +80,31 @@ void SymbolEncoder::ScoreAllMasks(int scores[8]) {
     PackColumns(modules, n, ModuleFlag::Function, true, freeColumns);
     TransposeLines(baseColumns, n, baseRows);
     TransposeLines(freeColumns, n, freeRows);
+    if (n <= 32) {
+        ScoreSmallSymbolMasks(scores);
+        return;
+    }
     for (int mask = 0; mask < 8; ++mask) {
         MaskLines(baseColumns, freeColumns, maskColumnBits[mask], n, darkColumns);
         MaskLines(baseRows, freeRows, maskRowBits[mask], n, darkRows);
         scores[mask] = PackedPenalty(darkColumns, darkRows, n);
+    }
+}
+
+void SymbolEncoder::ScoreSmallSymbolMasks(int scores[8]) {
+    const int n = symbolSize;
+    // Rows and columns share the words of the row arrays (columns in the lower lanes), and
+    // each mask derives one array from them.
+    MergeSmallSymbol(baseColumns, baseRows, n, baseRows);
+    MergeSmallSymbol(freeColumns, freeRows, n, freeRows);
+    for (int mask = 0; mask < 8; ++mask) {
+        for (int t = 0, phase = 0; t < n; ++t, phase = phase == 11 ? 0 : phase + 1) {
+            const std::uint64_t inverts = (maskColumnBits[mask][phase][0] & 0xFFFFFFFFu) |
+                                          (maskRowBits[mask][phase][0] << 32);
+            darkRows.line[t + 1][0] = baseRows.line[t + 1][0] ^ (freeRows.line[t + 1][0] & inverts);
+        }
+        ClearGuards(darkRows, n);
+        scores[mask] = MergedPackedPenalty(darkRows, n);
     }
 }
 

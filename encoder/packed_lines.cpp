@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Eight module bytes at `bytes` as eight lanes, the first byte in bit 0: a lane is 1 where the
@@ -51,6 +55,17 @@ void PackColumns(const ModuleMatrix& modules, int n, std::uint8_t flags, bool in
         std::uint64_t* out = columns.line[x + 1];
         std::memset(out, 0, sizeof columns.line[0]);
         int y = 0;
+#ifdef __SSE2__
+        // Sixteen at a time: the bytes without any of the flags compare equal to zero.
+        const __m128i flagVector = _mm_set1_epi8(static_cast<char>(flags));
+        for (; y < n && y + 16 <= maxSymbolSize; y += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + y));
+            const __m128i none =
+                _mm_cmpeq_epi8(_mm_and_si128(bytes, flagVector), _mm_setzero_si128());
+            const auto lanes = static_cast<std::uint64_t>(~_mm_movemask_epi8(none) & 0xFFFF);
+            out[y / 64] |= lanes << (y % 64);
+        }
+#endif
         if constexpr (std::endian::native == std::endian::little) {
             // The last group of eight may reach past the symbol, never past the column: the
             // lanes beyond n are cleared below.

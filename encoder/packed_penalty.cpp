@@ -14,6 +14,7 @@
 //   proportion  from the number of dark lanes.
 #include "packed_penalty.h"
 
+#include <cassert>
 #include <cstdlib>
 
 namespace {
@@ -84,8 +85,9 @@ VANTREL_INLINE int BlockRule(const PackedLines& columns, int n) {
         std::uint64_t dark[Words];
         std::uint64_t light[Words];
         for (int w = 0; w < Words; ++w) {
-            const std::uint64_t a = columns.line[x + 1][w];
-            const std::uint64_t b = columns.line[x + 2][w];
+            // Masked, as a small symbol keeps its rows in the upper lanes.
+            const std::uint64_t a = columns.line[x + 1][w] & LaneMask(n, w);
+            const std::uint64_t b = columns.line[x + 2][w] & LaneMask(n, w);
             dark[w] = a & b;
             light[w] = ~(a | b) & LaneMask(n, w);
         }
@@ -106,7 +108,7 @@ VANTREL_INLINE int ProportionRule(const PackedLines& columns, int n) {
     int dark = 0;
     for (int x = 0; x < n; ++x) {
         for (int w = 0; w < Words; ++w) {
-            dark += Count(columns.line[x + 1][w]);
+            dark += Count(columns.line[x + 1][w] & LaneMask(n, w));
         }
     }
     const int light = n * n - dark;
@@ -125,21 +127,18 @@ VANTREL_INLINE int Score(const PackedLines& columns, const PackedLines& rows, in
            BlockRule<Words>(columns, n) + ProportionRule<Words>(columns, n);
 }
 
-// A symbol of up to 32 modules a side: its rows go into the upper half of the words of its
-// columns, so that one scan covers both (the line rules never look across lanes).
-VANTREL_INLINE int ScoreSmall(const PackedLines& columns, const PackedLines& rows, int n,
-                              PackedLines& both) {
-    for (int t = -1; t <= n; ++t) {
-        both.line[t + 1][0] = columns.line[t + 1][0] | (rows.line[t + 1][0] << 32);
-    }
+// A symbol of up to 32 modules a side with its rows in the upper lanes of its columns: one scan
+// covers both (the line rules never look across lanes).
+VANTREL_INLINE int ScoreMerged(const PackedLines& both, int n) {
     const std::uint64_t inside[1] = {LaneMask(n, 0) | (LaneMask(n, 0) << 32)};
-    return LineRules<1>(both, n, inside) + BlockRule<1>(columns, n) + ProportionRule<1>(columns, n);
+    return LineRules<1>(both, n, inside) + BlockRule<1>(both, n) + ProportionRule<1>(both, n);
 }
 
 VANTREL_INLINE int ScoreAnySize(const PackedLines& columns, const PackedLines& rows, int n) {
     if (n <= 32) {
         PackedLines both;
-        return ScoreSmall(columns, rows, n, both);
+        MergeSmallSymbol(columns, rows, n, both);
+        return ScoreMerged(both, n);
     }
     switch (WordsFor(n)) {
         case 1:
@@ -155,10 +154,18 @@ int ScoreGeneric(const PackedLines& columns, const PackedLines& rows, int n) {
     return ScoreAnySize(columns, rows, n);
 }
 
+int ScoreMergedGeneric(const PackedLines& both, int n) {
+    return ScoreMerged(both, n);
+}
+
 #ifdef VANTREL_POPCOUNT_DISPATCH
 [[gnu::target("popcnt")]] int ScoreWithPopcount(const PackedLines& columns, const PackedLines& rows,
                                                 int n) {
     return ScoreAnySize(columns, rows, n);
+}
+
+[[gnu::target("popcnt")]] int ScoreMergedWithPopcount(const PackedLines& both, int n) {
+    return ScoreMerged(both, n);
 }
 
 bool ProcessorHasPopcount() {
@@ -178,4 +185,22 @@ int PackedPenalty(const PackedLines& columns, const PackedLines& rows, int n) {
     }
 #endif
     return ScoreGeneric(columns, rows, n);
+}
+
+void MergeSmallSymbol(const PackedLines& columns, const PackedLines& rows, int n,
+                      PackedLines& both) {
+    assert(n <= 32);
+    for (int t = -1; t <= n; ++t) {
+        both.line[t + 1][0] = columns.line[t + 1][0] | (rows.line[t + 1][0] << 32);
+    }
+}
+
+int MergedPackedPenalty(const PackedLines& both, int n) {
+    assert(n <= 32);
+#ifdef VANTREL_POPCOUNT_DISPATCH
+    if (hasPopcount) {
+        return ScoreMergedWithPopcount(both, n);
+    }
+#endif
+    return ScoreMergedGeneric(both, n);
 }
