@@ -88,6 +88,18 @@ void PackColumns(const ModuleMatrix& modules, int n, std::uint8_t flags, bool in
 void TransposeLines(const PackedLines& columns, int n, PackedLines& rows) {
     const int words = WordsFor(n);
     std::uint64_t block[64];
+    if (n <= 32) {
+        // A symbol of up to 32 modules fits the corner of one block.
+        for (int x = 0; x < 32; ++x) {
+            block[x] = x < n ? columns.line[x + 1][0] : 0;
+        }
+        TransposeBlock<32>(block);
+        for (int y = 0; y < n; ++y) {
+            rows.line[y + 1][0] = block[y];
+        }
+        ClearGuards(rows, n);
+        return;
+    }
     for (int columnWord = 0; columnWord < words; ++columnWord) {
         for (int rowWord = 0; rowWord < words; ++rowWord) {
             // Columns 64 * columnWord + i, lanes (rows) 64 * rowWord + j.
@@ -95,17 +107,9 @@ void TransposeLines(const PackedLines& columns, int n, PackedLines& rows) {
                 const int x = 64 * columnWord + i;
                 block[i] = x < n ? columns.line[x + 1][rowWord] : 0;
             }
-            // A symbol of up to 32 modules fits the corner of one block.
-            if (n <= 32) {
-                TransposeBlock<32>(block);
-            } else {
-                TransposeBlock<64>(block);
-            }
-            for (int j = 0; j < 64; ++j) {
-                const int y = 64 * rowWord + j;
-                if (y < n) {
-                    rows.line[y + 1][columnWord] = block[j];
-                }
+            TransposeBlock<64>(block);
+            for (int j = 0; j < 64 && 64 * rowWord + j < n; ++j) {
+                rows.line[64 * rowWord + j + 1][columnWord] = block[j];
             }
         }
     }
