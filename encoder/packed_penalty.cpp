@@ -17,6 +17,10 @@
 #include <cassert>
 #include <cstdlib>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 namespace {
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -168,19 +172,23 @@ int ScoreMergedGeneric(const PackedLines& both, int n) {
     return ScoreMerged(both, n);
 }
 
-bool ProcessorHasPopcount() {
-    __builtin_cpu_init();  // may run before the run-time library's own initialisation
-    return __builtin_cpu_supports("popcnt");
+// CPUID leaf 1, ECX bit 23. Asked once, on the first score: the compiler's own feature check
+// would add a start-up routine to every program that links the encoder, and CPUID is slow
+// under a hypervisor.
+bool HasPopcount() {
+    static const bool has = [] {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_POPCNT) != 0;
+    }();
+    return has;
 }
-
-const bool hasPopcount = ProcessorHasPopcount();
 #endif
 
 }  // namespace
 
 int PackedPenalty(const PackedLines& columns, const PackedLines& rows, int n) {
 #ifdef VANTREL_POPCOUNT_DISPATCH
-    if (hasPopcount) {
+    if (HasPopcount()) {
         return ScoreWithPopcount(columns, rows, n);
     }
 #endif
@@ -198,7 +206,7 @@ void MergeSmallSymbol(const PackedLines& columns, const PackedLines& rows, int n
 int MergedPackedPenalty(const PackedLines& both, int n) {
     assert(n <= 32);
 #ifdef VANTREL_POPCOUNT_DISPATCH
-    if (hasPopcount) {
+    if (HasPopcount()) {
         return ScoreMergedWithPopcount(both, n);
     }
 #endif
