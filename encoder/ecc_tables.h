@@ -21,16 +21,27 @@ inline constexpr std::array<int, 13> tabledCounts = {7,  10, 13, 15, 16, 17, 18,
 using ProductRow = std::array<std::uint64_t, 4>;
 using ProductTable = std::array<ProductRow, 256>;
 
+// Multiplication by a field element is linear over GF(2): the row of a is the XOR of the rows
+// of its set bits, so only the rows of 1, 2, 4, ..., 128 need products.
 constexpr std::array<ProductTable, tabledCounts.size()> BuildTables() {
     std::array<ProductTable, tabledCounts.size()> tables{};
     for (std::size_t k = 0; k < tabledCounts.size(); ++k) {
         const int e = tabledCounts[k];
         const std::uint8_t* exponents = generatorPolynomials[e];
-        for (int a = 1; a < 256; ++a) {
+        for (int bit = 0; bit < 8; ++bit) {
             for (int j = 0; j < e; ++j) {
                 const std::uint64_t product =
-                    GfMultiply(static_cast<std::uint8_t>(a), gfExp[exponents[j]]);
-                tables[k][a][j / 8] |= product << (8 * (j % 8));
+                    GfMultiply(static_cast<std::uint8_t>(1 << bit), gfExp[exponents[j]]);
+                tables[k][1 << bit][j / 8] |= product << (8 * (j % 8));
+            }
+        }
+        for (int a = 3; a < 256; ++a) {
+            const int lowest = a & -a;
+            if (lowest == a) {
+                continue;  // a power of two, done above
+            }
+            for (int w = 0; w < 4; ++w) {
+                tables[k][a][w] = tables[k][a ^ lowest][w] ^ tables[k][lowest][w];
             }
         }
     }
@@ -58,3 +69,5 @@ inline constexpr auto eccTableIndex = ecc_tables_detail::BuildIndex();
 // g_7 = x^7 + a^87 x^6 + ...: row 1 holds the plain coefficients, alpha^87 = 0x7F first.
 static_assert((eccProductTables[0][1][0] & 0xFF) == gfExp[87]);
 static_assert(eccTableIndex[30] == 12 && eccTableIndex[32] == -1);
+static_assert((eccProductTables[12][0xB7][1] >> 8 & 0xFF) ==
+              GfMultiply(0xB7, gfExp[generatorPolynomials[30][9]]));
