@@ -95,18 +95,45 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The archive is built under a hidden name in its own folder, so that the
-// final rename stays within one file system.
+// Linking /proc/self/fd/N is how an unnamed file gets a name without privileges.
+bool UnnamedFilesCanBeNamed() {
+    static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
+    return procMounted;
+}
+
+// The answers of a kernel or file system without O_TMPFILE (older kernels
+// take the flag for O_DIRECTORY and answer EISDIR).
+bool NoUnnamedFilesHere(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+std::string HiddenNameIn(const std::string& folder) {
+    static std::atomic<unsigned> sequence{0};
+    char name[96];
+    std::snprintf(name, sizeof name, ".unlha32-%ld-%u-%ld.tmp", static_cast<long>(getpid()),
+                  sequence.fetch_add(1), static_cast<long>(std::clock()));
+    return folder + name;
+}
+
+constexpr int kNameAttempts = 100;
+
+// The archive is built in its own folder, so that the final rename stays
+// within one file system. It has no name while it is written, so a process
+// killed midway leaves nothing; only once complete and synced does it get a
+// hidden name to be renamed from. Where the file system has no unnamed files
+// (or /proc is missing to name one), it is created under that name at once.
 class TempFile {
   public:
-    explicit TempFile(const std::string& archivePath) {
-        static std::atomic<unsigned> sequence{0};
-        const std::string folder = FolderOf(archivePath);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            char name[96];
-            std::snprintf(name, sizeof name, ".unlha32-%ld-%u-%ld.tmp", static_cast<long>(getpid()),
-                          sequence.fetch_add(1), static_cast<long>(std::clock()));
-            std::string path = folder + name;
+    explicit TempFile(const std::string& archivePath) : folder_(FolderOf(archivePath)) {
+        if (UnnamedFilesCanBeNamed()) {
+            fd_ = open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                       0666);
+            if (fd_ >= 0 || !NoUnnamedFilesHere(errno)) {
+                return;
+            }
+        }
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            std::string path = HiddenNameIn(folder_);
             const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) {
                 fd_ = fd;
@@ -132,19 +159,38 @@ class TempFile {
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
 
-    // Closes the file after forcing it to disk; false if either failed.
+    // Forces the file to disk, names it if it has no name yet, and closes it;
+    // false if any of these failed.
     bool Commit() {
         const bool synced = fsync(fd_) == 0;
+        const bool named = synced && (!path_.empty() || NameUnnamed());
         const bool closed = close(fd_) == 0;
         fd_ = -1;
-        return synced && closed;
+        return named && closed;
     }
     // The file now lives under another name.
     void Release() { path_.clear(); }
 
   private:
+    bool NameUnnamed() {
+        char procPath[40];
+        std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd_);
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            std::string path = HiddenNameIn(folder_);
+            if (linkat(AT_FDCWD, procPath, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                path_ = std::move(path);
+                return true;
+            }
+            if (errno != EEXIST) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    std::string folder_;
     int fd_ = -1;
-    std::string path_;
+    std::string path_;  // the hidden name while the file has one, else empty
 };
 
 bool IsReservation(const std::string& path, bool& exists) {

@@ -1,8 +1,11 @@
 // Writing a file so that it is either complete on disk or not changed at all.
 //
-// The bytes go to a new file created beside the target (exclusively, under a
-// name no other file has); only when every byte is written and synced does a
-// rename put it in the target's place. On any failure the new file is removed
+// The bytes go to a new file in the target's folder that has no name while it
+// is written (O_TMPFILE), so that a process killed midway leaves nothing
+// behind. Only when every byte is written and synced is it linked under a
+// hidden name no other file has and renamed into the target's place. Where the
+// file system has no unnamed files, the new file is created under that hidden
+// name from the start (exclusively). On any failure the new file is removed
 // and a file that already had the target's name keeps its old content.
 #pragma once
 
@@ -28,16 +31,19 @@ class AtomicFileWriter {
     // After one failure every later Write and Commit fails.
     bool Write(const void* data, std::size_t size);
 
-    // Syncs and closes the new file and renames it over the target.
+    // Syncs the new file, names it, closes it and renames it over the target.
     bool Commit();
 
     // Removes the new file unless it was committed; safe to call at any time.
     void Discard();
 
   private:
+    bool CreateNamed();
+    bool NameUnnamed();
+
     FileOps& fileOps;
     int descriptor = -1;
     bool failed = false;
     std::string targetPath;  // the file to be replaced, symbolic links resolved
-    std::string tempPath;    // the new file while it exists, else empty
+    std::string tempPath;    // the new file's hidden name while it has one, else empty
 };

@@ -65,7 +65,57 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
+// Linking /proc/self/fd/N is how an unnamed file gets a name without privileges.
+bool UnnamedFilesCanBeNamed() {
+    static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
+    return procMounted;
+}
+
+// The answers of a kernel or file system without O_TMPFILE (older kernels
+// take the flag for O_DIRECTORY and answer EISDIR).
+bool NoUnnamedFilesHere(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
 }  // namespace
+
+bool AtomicFileWriter::CreateNamed() {
+    for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+        std::string candidate = TemporaryNameFor(targetPath);
+        const int fd =
+            fileOps.Open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            descriptor = fd;
+            tempPath = std::move(candidate);
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Gives the complete, synced unnamed file its hidden name beside the target.
+bool AtomicFileWriter::NameUnnamed() {
+    char procPath[40];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", descriptor);
+    try {
+        for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+            std::string candidate = TemporaryNameFor(targetPath);
+            if (fileOps.Linkat(AT_FDCWD, procPath, AT_FDCWD, candidate.c_str(),
+                               AT_SYMLINK_FOLLOW) == 0) {
+                tempPath = std::move(candidate);
+                return true;
+            }
+            if (errno != EEXIST) {
+                return false;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
+}
 
 bool AtomicFileWriter::Begin(const char* path) {
     Discard();
@@ -89,20 +139,17 @@ bool AtomicFileWriter::Begin(const char* path) {
             return false;
         }
 
-        for (int attempt = 0; attempt < nameAttempts; ++attempt) {
-            std::string candidate = TemporaryNameFor(targetPath);
-            const int fd =
-                fileOps.Open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                descriptor = fd;
-                tempPath = std::move(candidate);
-                break;
-            }
-            if (errno != EEXIST) {
+        // An unnamed file can be named later only through /proc; without it,
+        // or on a file system that has no unnamed files, the file gets its
+        // hidden name now.
+        if (UnnamedFilesCanBeNamed()) {
+            descriptor =
+                fileOps.Open(FolderOf(targetPath).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            if (descriptor < 0 && !NoUnnamedFilesHere(errno)) {
                 return false;
             }
         }
-        if (descriptor < 0) {
+        if (descriptor < 0 && !CreateNamed()) {
             return false;
         }
         if (replacing) {
@@ -143,10 +190,13 @@ bool AtomicFileWriter::Commit() {
         return false;
     }
     const bool synced = fileOps.Fsync(descriptor) == 0;
+    // An unnamed file is named only now that it is complete, so that a kill
+    // before this point leaves nothing, and one after it a complete file.
+    const bool named = synced && (!tempPath.empty() || NameUnnamed());
     // Close reports late write errors (NFS and the like), so its result counts too.
     const bool closed = fileOps.Close(descriptor) == 0;
     descriptor = -1;
-    if (!synced || !closed || fileOps.Rename(tempPath.c_str(), targetPath.c_str()) != 0) {
+    if (!named || !closed || fileOps.Rename(tempPath.c_str(), targetPath.c_str()) != 0) {
         Discard();
         return false;
     }

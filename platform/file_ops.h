@@ -21,6 +21,7 @@ class FileOps {
     virtual int Fsync(int fd);
     virtual int Close(int fd);
     virtual int Rename(const char* from, const char* to);
+    virtual int Linkat(int fromDir, const char* from, int toDir, const char* to, int flags);
     virtual int Unlink(const char* path);
 };
 

@@ -32,6 +32,10 @@ int FileOps::Rename(const char* from, const char* to) {
     return ::rename(from, to);
 }
 
+int FileOps::Linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    return ::linkat(fromDir, from, toDir, to, flags);
+}
+
 int FileOps::Unlink(const char* path) {
     return ::unlink(path);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -62,17 +63,24 @@ inline std::vector<std::uint8_t> BytesOf(const std::string& text) {
 
 // Counts the calls that can fail while a file is written or read, and makes
 // the one numbered `failAt` (0 = the first) fail with `failErrno`. Writes can
-// also be cut short to `maxWrite` bytes, as a pipe or a signal would.
+// also be cut short to `maxWrite` bytes, as a pipe or a signal would, and
+// unnamed files (O_TMPFILE) refused with `refuseUnnamed`, as a file system
+// without them does (such a refusal is not counted).
 class FaultyFileOps : public FileOps {
   public:
     int failAt = -1;
     int failErrno = EIO;
     std::size_t maxWrite = static_cast<std::size_t>(-1);
     std::size_t maxRead = static_cast<std::size_t>(-1);
+    int refuseUnnamed = 0;
     int calls = 0;
     std::vector<std::string> log;  // the name of every counted call, in order
 
     int Open(const char* path, int flags, mode_t mode) override {
+        if (refuseUnnamed != 0 && (flags & O_TMPFILE) == O_TMPFILE) {
+            errno = refuseUnnamed;
+            return -1;
+        }
         return Fails("open") ? -1 : FileOps::Open(path, flags, mode);
     }
     int Fstat(int fd, struct stat* info) override {
@@ -93,6 +101,9 @@ class FaultyFileOps : public FileOps {
     }
     int Rename(const char* from, const char* to) override {
         return Fails("rename") ? -1 : FileOps::Rename(from, to);
+    }
+    int Linkat(int fromDir, const char* from, int toDir, const char* to, int flags) override {
+        return Fails("linkat") ? -1 : FileOps::Linkat(fromDir, from, toDir, to, flags);
     }
 
   private:

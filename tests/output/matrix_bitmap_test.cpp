@@ -106,7 +106,9 @@ TEST(OutputMatrixBitmap, SizesOutsideTheirRangesWriteNothing) {
 }
 
 // Walks every file call of a successful write and fails each in turn: the
-// old file must keep its bytes and no temporary file may stay behind.
+// old file must keep its bytes and no temporary file may stay behind. The
+// walk is made with the new file unnamed until commit, and again on a file
+// system without unnamed files, where it is created under its hidden name.
 TEST(OutputMatrixBitmap, AFailureAtAnyCallLeavesTheOldFileAndNoTemporary) {
     static ModuleMatrix modules{};
     FillRandomly(modules, 177, 3);
@@ -114,32 +116,44 @@ TEST(OutputMatrixBitmap, AFailureAtAnyCallLeavesTheOldFileAndNoTemporary) {
     const std::string path = folder / "keep.bmp";
     const std::vector<std::uint8_t> old = BytesOf("the user's earlier file");
 
-    FaultyFileOps counting;
-    counting.maxWrite = 20000;  // short writes: several calls per chunk
-    WriteBytes(path, old);
-    ASSERT_TRUE(WriteMatrixBitmap(modules, 177, 4, path.c_str(), counting));
-    const std::vector<std::uint8_t> good = ReadBytes(path);
-    ASSERT_GT(std::count(counting.log.begin(), counting.log.end(), "write"), 3);
+    int callsOfARun = 0;
+    for (const int refuseUnnamed : {0, EOPNOTSUPP}) {
+        FaultyFileOps counting;
+        counting.maxWrite = 20000;  // short writes: several calls per chunk
+        counting.refuseUnnamed = refuseUnnamed;
+        WriteBytes(path, old);
+        ASSERT_TRUE(WriteMatrixBitmap(modules, 177, 4, path.c_str(), counting));
+        ASSERT_GT(std::count(counting.log.begin(), counting.log.end(), "write"), 3);
+        // Only a file written unnamed has to be linked to a name.
+        EXPECT_EQ(std::count(counting.log.begin(), counting.log.end(), "linkat"),
+                  refuseUnnamed == 0 ? 1 : 0);
+        callsOfARun = counting.calls;
 
-    for (const int errorCode : {EIO, ENOSPC}) {
-        for (int call = 0; call < counting.calls; ++call) {
-            SCOPED_TRACE(testing::Message()
-                         << counting.log[call] << " (call " << call << "), errno " << errorCode);
-            WriteBytes(path, old);
-            FaultyFileOps faulty;
-            faulty.maxWrite = counting.maxWrite;
-            faulty.failAt = call;
-            faulty.failErrno = errorCode;
-            EXPECT_FALSE(WriteMatrixBitmap(modules, 177, 4, path.c_str(), faulty));
-            EXPECT_EQ(ReadBytes(path), old);
-            EXPECT_EQ(folder.Entries(), std::set<std::string>{"keep.bmp"});
+        for (const int errorCode : {EIO, ENOSPC}) {
+            for (int call = 0; call < counting.calls; ++call) {
+                SCOPED_TRACE(testing::Message()
+                             << counting.log[call] << " (call " << call << "), errno " << errorCode
+                             << ", unnamed refused with " << refuseUnnamed);
+                WriteBytes(path, old);
+                FaultyFileOps faulty;
+                faulty.maxWrite = counting.maxWrite;
+                faulty.refuseUnnamed = refuseUnnamed;
+                faulty.failAt = call;
+                faulty.failErrno = errorCode;
+                EXPECT_FALSE(WriteMatrixBitmap(modules, 177, 4, path.c_str(), faulty));
+                EXPECT_EQ(ReadBytes(path), old);
+                EXPECT_EQ(folder.Entries(), std::set<std::string>{"keep.bmp"});
+            }
         }
     }
+    WriteBytes(path, old);
+    ASSERT_TRUE(WriteMatrixBitmap(modules, 177, 4, path.c_str(), SystemFileOps()));
+    const std::vector<std::uint8_t> good = ReadBytes(path);
 
     // Without an earlier file a failure leaves no file at all.
     std::filesystem::remove(path);
     FaultyFileOps faulty;
-    faulty.failAt = counting.calls / 2;
+    faulty.failAt = callsOfARun / 2;
     EXPECT_FALSE(WriteMatrixBitmap(modules, 177, 4, path.c_str(), faulty));
     EXPECT_TRUE(folder.Entries().empty());
 

@@ -1,7 +1,9 @@
 // Every call that changes a file while vantrel-cli writes its symbol, or packs
 // its input into the temporary archive, is made to fail in turn (a preloaded
 // library counts the open, write, pwrite, ftruncate, fsync, close, rename and
-// link calls and fails the chosen one). Each time the status must name the
+// link calls and fails the chosen one). The new bitmap and the archive are
+// written unnamed and linked under a hidden name once complete, so the link
+// is a failure point of its own. Each time the status must name the
 // failure, the target must keep its old bytes (or be the complete new symbol
 // when nothing was lost), and no partial or temporary file may be left.
 #include <gtest/gtest.h>
@@ -51,10 +53,13 @@ bool InFolder(const std::string& path, const std::string& folder) {
 // What the file named in a failing call is to the command, for the table.
 std::string Role(const FaultPoint& point, const TempFolder& scratch) {
     const std::string name = BaseName(point.path);
+    const char* kind = name == "(unnamed)" ? "unnamed new file"
+                       : name[0] == '.'    ? "temporary name"
+                                           : nullptr;
     if (InFolder(point.path, scratch / "out")) {
-        return name[0] == '.' ? "bitmap, temporary name" : "bitmap, rename into place";
+        return kind != nullptr ? std::string("bitmap, ") + kind : "bitmap, rename into place";
     }
-    return name[0] == '.' ? "archive, temporary name" : "archive name reserved";
+    return kind != nullptr ? std::string("archive, ") + kind : "archive name reserved";
 }
 
 struct Case {

@@ -4,7 +4,8 @@
  * Counted are the calls that change files: every open that may write (write
  * access or O_CREAT), and write, pwrite, ftruncate, fsync, fdatasync and close
  * on a descriptor so opened, and every rename and link. Reads and read-only
- * opens are never touched.
+ * opens are never touched. A file opened unnamed (O_TMPFILE) is logged as
+ * "<folder>/(unnamed)" until a link of its /proc/self/fd entry names it.
  *
  *   VANTREL_FAULT_AT     the counted call to fail, 0 being the first; unset or
  *                        negative: none (a dry run that only logs)
@@ -120,9 +121,46 @@ static int Writes(int flags) {
     return (flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0;
 }
 
+/* O_TMPFILE includes O_DIRECTORY, so both of its bits must be there. */
+static int Unnamed(int flags) {
+    return (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+static int TakesMode(int flags) {
+    return (flags & O_CREAT) != 0 || Unnamed(flags);
+}
+
+/* The name an open is logged and watched under. */
+static void ShownPath(char* shown, const char* path, int flags) {
+    if (!Unnamed(flags)) {
+        snprintf(shown, MAX_PATH, "%s", path);
+        return;
+    }
+    size_t length = strlen(path);
+    while (length > 1 && path[length - 1] == '/') {
+        --length;
+    }
+    snprintf(shown, MAX_PATH, "%.*s/(unnamed)", (int)length, path);
+}
+
+/* An unnamed file linked through /proc/self/fd/N is watched under its new name. */
+static void Named(const char* from, const char* to) {
+    static const char prefix[] = "/proc/self/fd/";
+    if (strncmp(from, prefix, sizeof prefix - 1) != 0) {
+        return;
+    }
+    char* end = NULL;
+    const long fd = strtol(from + sizeof prefix - 1, &end, 10);
+    if (end != NULL && *end == '\0' && Watched((int)fd) != NULL) {
+        Watch((int)fd, to);
+    }
+}
+
 static int OpenCounted(int dirFd, const char* path, int flags, mode_t mode) {
     Resolve();
-    if (Writes(flags) && Counted("open", path)) {
+    char shown[MAX_PATH];
+    ShownPath(shown, path, flags);
+    if (Writes(flags) && Counted("open", shown)) {
         errno = EIO;
         return -1;
     }
@@ -131,7 +169,7 @@ static int OpenCounted(int dirFd, const char* path, int flags, mode_t mode) {
     if (fd >= 0) {
         Forget(fd);
         if (Writes(flags)) {
-            Watch(fd, path);
+            Watch(fd, shown);
         }
     }
     return fd;
@@ -139,7 +177,7 @@ static int OpenCounted(int dirFd, const char* path, int flags, mode_t mode) {
 
 int open(const char* path, int flags, ...) {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
+    if (TakesMode(flags)) {
         va_list args;
         va_start(args, flags);
         mode = va_arg(args, mode_t);
@@ -150,7 +188,7 @@ int open(const char* path, int flags, ...) {
 
 int open64(const char* path, int flags, ...) {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
+    if (TakesMode(flags)) {
         va_list args;
         va_start(args, flags);
         mode = va_arg(args, mode_t);
@@ -161,7 +199,7 @@ int open64(const char* path, int flags, ...) {
 
 int openat(int dirFd, const char* path, int flags, ...) {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
+    if (TakesMode(flags)) {
         va_list args;
         va_start(args, flags);
         mode = va_arg(args, mode_t);
@@ -283,5 +321,9 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) 
         errno = EIO;
         return -1;
     }
-    return realLinkat(fromDir, from, toDir, to, flags);
+    const int result = realLinkat(fromDir, from, toDir, to, flags);
+    if (result == 0) {
+        Named(from, to);
+    }
+    return result;
 }

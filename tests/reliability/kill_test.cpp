@@ -1,8 +1,10 @@
 // vantrel-cli killed with SIGKILL at a random moment while it writes: the
 // target is always either the old file or the complete new one, never a mix,
-// and the user's other files are untouched. A killed process cannot clean up,
-// so its temporary file may stay behind under its hidden name; the test counts
-// those and removes them between runs.
+// and the user's other files are untouched. The new file has no name until it
+// is complete, so a killed process leaves no partly written file: at most,
+// when killed between naming it and renaming it into place, a complete copy
+// under its hidden name, and when packing, the archive name it reserved. The
+// test checks and counts those and removes them between runs.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -65,11 +68,15 @@ TEST_P(KilledWhileWriting, LeavesTheOldFileOrTheNewOneNeverAMix) {
     const auto runTime = std::chrono::steady_clock::now() - start;
     const std::vector<std::uint8_t> newBitmap = ReadBytes(target);
     ASSERT_EQ(DecodeBmpContent(target, c.packed), content);
+    // When packing, the symbol holds the archive, which is the same every run.
+    const std::optional<std::vector<std::uint8_t>> newArchive = DecodeBmpSymbol(target);
+    ASSERT_TRUE(newArchive.has_value());
 
     std::mt19937 random(20261220);
     const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(runTime) * 3 / 2;
     std::uniform_int_distribution<long> delay(0, std::max<long>(longest.count(), 1000));
-    int keptOld = 0, gotNew = 0, mixed = 0, leftovers = 0;
+    int keptOld = 0, gotNew = 0, mixed = 0;
+    int completeLeftovers = 0, partialLeftovers = 0, reservations = 0;
     for (int run = 0; run < c.runs; ++run) {
         WriteBytes(target, oldBitmap);
         const pid_t child = StartCli(args);
@@ -85,23 +92,39 @@ TEST_P(KilledWhileWriting, LeavesTheOldFileOrTheNewOneNeverAMix) {
         EXPECT_EQ(FactsOf(input), inputFacts);
         EXPECT_EQ(FactsOf(bystander), bystanderFacts);
 
-        // What a killed process could not remove: its hidden temporary files
-        // and, when packing, the archive name it reserved.
+        // What a killed process could not remove: a hidden temporary file,
+        // which must be the whole new bitmap or archive, and, when packing,
+        // the archive name it reserved (still empty, or holding the archive).
         for (const char* folder : {"in", "out"}) {
+            const bool bitmaps = std::string(folder) == "out";
             for (const std::string& name : EntriesOf(scratch / folder)) {
-                if (name != "data.bin" && name != "sym.bmp" && name != bystanderName) {
-                    ++leftovers;
-                    std::remove((scratch / folder + "/" + name).c_str());
+                if (name == "data.bin" || name == "sym.bmp" || name == bystanderName) {
+                    continue;
                 }
+                const std::string path = scratch / folder + "/" + name;
+                const std::vector<std::uint8_t> left = ReadBytes(path);
+                const bool complete = left == (bitmaps ? newBitmap : *newArchive);
+                if (name[0] == '.') {
+                    completeLeftovers += complete;
+                    partialLeftovers += !complete;
+                    EXPECT_TRUE(complete)
+                        << "partly written " << path << ", " << left.size() << " bytes";
+                } else {
+                    ++reservations;
+                    EXPECT_TRUE(!bitmaps && (left.empty() || complete)) << "unexpected " << path;
+                }
+                std::remove(path.c_str());
             }
         }
     }
     std::printf(
-        "%s: %d kills, old file kept %d, new file complete %d, mixed %d; "
-        "%d temporary files left by killed processes (run %.1f ms)\n",
-        c.name, c.runs, keptOld, gotNew, mixed, leftovers,
+        "%s: %d kills, old file kept %d, new file complete %d, mixed %d; left by killed "
+        "processes: %d complete temporary files, %d partly written ones, %d reserved archive "
+        "names (run %.1f ms)\n",
+        c.name, c.runs, keptOld, gotNew, mixed, completeLeftovers, partialLeftovers, reservations,
         std::chrono::duration<double, std::milli>(runTime).count());
     EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(partialLeftovers, 0);
     EXPECT_EQ(keptOld + gotNew, c.runs);
 }
 
