@@ -47,10 +47,11 @@ VANTREL_INLINE int LineRules(const PackedLines& lines, int n, const std::uint64_
         // D(t): line t's words, t from -1 (the leading guard) to n (the trailing guard).
         const auto D = [&lines, w](int t) { return lines.line[t + 1][w]; };
 
-        // Runs: x_k marks where module t + k differs from module t + k + 1.
+        // Runs: x_k marks where module t + k differs from module t + k + 1; the window of six
+        // modules t to t + 5 is of one colour where none of x_0 to x_4 is set.
         std::uint64_t x0 = D(0) ^ D(1), x1 = D(1) ^ D(2), x2 = D(2) ^ D(3), x3 = D(3) ^ D(4);
         std::uint64_t previous = 0;
-        for (int t = 0; t + 6 <= n; ++t) {
+        const auto RunWindow = [&](int t) {
             const std::uint64_t x4 = D(t + 4) ^ D(t + 5);
             const std::uint64_t window = ~(x0 | x1 | x2 | x3 | x4) & inside;
             windows += Count(window);
@@ -60,14 +61,14 @@ VANTREL_INLINE int LineRules(const PackedLines& lines, int n, const std::uint64_
             x1 = x2;
             x2 = x3;
             x3 = x4;
-        }
+        };
 
         // Finder-like patterns starting at t: a dark module between light ones at t and at
         // t + 6 (their light sides are the guards of the pattern), and dark t + 2 to t + 4.
         const auto Isolated = [&D](int t) { return ~D(t - 1) & D(t) & ~D(t + 1); };
         std::uint64_t i0 = Isolated(0), i1 = Isolated(1), i2 = Isolated(2), i3 = Isolated(3),
                       i4 = Isolated(4), i5 = Isolated(5);
-        for (int t = 0; t + 7 <= n; ++t) {
+        const auto FinderLike = [&](int t) {
             const std::uint64_t i6 = Isolated(t + 6);
             finders += Count(i0 & D(t + 2) & D(t + 3) & D(t + 4) & i6);
             i0 = i1;
@@ -76,7 +77,15 @@ VANTREL_INLINE int LineRules(const PackedLines& lines, int n, const std::uint64_
             i3 = i4;
             i4 = i5;
             i5 = i6;
+        };
+
+        // One pass for both: a pattern starts at t up to n - 7, a window up to n - 6.
+        int t = 0;
+        for (; t + 7 <= n; ++t) {
+            RunWindow(t);
+            FinderLike(t);
         }
+        RunWindow(t);
     }
     return windows + 3 * firstWindows + 40 * finders;
 }
