@@ -3,13 +3,15 @@
 // library counts the open, write, pwrite, ftruncate, fsync, close, rename and
 // link calls and fails the chosen one). The new bitmap and the archive are
 // written unnamed and linked under a hidden name once complete, so the link
-// is a failure point of its own. Each time the status must name the
-// failure, the target must keep its old bytes (or be the complete new symbol
-// when nothing was lost), and no partial or temporary file may be left.
+// is a failure point of its own; on a file system without unnamed files they
+// are created under that hidden name instead, and the walk is made there too. Each time the status
+// must name the failure, the target must keep its old bytes (or be the complete new symbol when
+// nothing was lost), and no partial or temporary file may be left.
 #include <gtest/gtest.h>
 
 #include <ostream>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -67,6 +69,7 @@ struct Case {
     bool packed;
     bool textInput;      // compressible (-lh5-) or random (stored)
     bool targetExisted;  // an older file has the output's name
+    bool noUnnamed;      // a file system without unnamed files: named temporaries
 };
 
 // Names the case in test listings instead of its bytes.
@@ -75,10 +78,12 @@ std::ostream& operator<<(std::ostream& out, const Case& c) {
 }
 
 constexpr Case kCases[] = {
-    {"bitmap replacing a file", false, true, true},
-    {"bitmap as a new file", false, false, false},
-    {"packed with a compressed member", true, true, true},
-    {"packed with a stored member", true, false, true},
+    {"bitmap replacing a file", false, true, true, false},
+    {"bitmap as a new file", false, false, false, false},
+    {"packed with a compressed member", true, true, true, false},
+    {"packed with a stored member", true, false, true, false},
+    {"bitmap without unnamed files", false, true, true, true},
+    {"packed without unnamed files", true, false, true, true},
 };
 
 class FaultInjection : public ::testing::TestWithParam<Case> {};
@@ -103,9 +108,12 @@ TEST_P(FaultInjection, EveryFailingCallKeepsTheTargetAndLeavesNothingBehind) {
         }
         return a;
     }();
-    const std::vector<std::string> env{"LD_PRELOAD=" VANTREL_FAULT_SHIM,
-                                       "ASAN_OPTIONS=verify_asan_link_order=0",
-                                       "VANTREL_FAULT_LOG=" + logPath};
+    std::vector<std::string> env{"LD_PRELOAD=" VANTREL_FAULT_SHIM,
+                                 "ASAN_OPTIONS=verify_asan_link_order=0",
+                                 "VANTREL_FAULT_LOG=" + logPath};
+    if (c.noUnnamed) {
+        env.push_back("VANTREL_NO_TMPFILE=1");
+    }
     auto resetTarget = [&] {
         std::remove(target.c_str());
         if (c.targetExisted) {
@@ -118,6 +126,10 @@ TEST_P(FaultInjection, EveryFailingCallKeepsTheTargetAndLeavesNothingBehind) {
     ASSERT_EQ(RunCliWith(args, env), 0);
     const std::vector<FaultPoint> points = ReadLog(logPath);
     ASSERT_GE(points.size(), c.packed ? 10u : 5u);
+    // Each unnamed file, and only such a file, is linked to its hidden name.
+    const auto links = std::count_if(points.begin(), points.end(),
+                                     [](const FaultPoint& p) { return p.call == "link"; });
+    EXPECT_EQ(links, c.noUnnamed ? 0 : c.packed ? 2 : 1);
 
     std::printf("%s (%zu failure points)\n", c.name, points.size());
     for (const FaultPoint& point : points) {

@@ -11,6 +11,9 @@
  *                        negative: none (a dry run that only logs)
  *   VANTREL_FAULT_LOG    a file to which one line is appended per counted call:
  *                        "<index> <call> <path>"
+ *   VANTREL_NO_TMPFILE   when set, every unnamed (O_TMPFILE) open is refused
+ *                        with EOPNOTSUPP, uncounted, as on a file system
+ *                        without unnamed files
  *
  * The failing call returns -1 with ENOSPC (writes, ftruncate) or EIO. A failing
  * close still releases the descriptor, as on Linux. */
@@ -30,6 +33,7 @@
 
 static char watchedPath[MAX_FDS][MAX_PATH]; /* empty: the descriptor is not watched */
 static long failAt = -1;
+static int refuseUnnamed = 0;
 static long nextCall = 0;
 static int logFd = -1;
 
@@ -76,6 +80,7 @@ static void Resolve(void) {
 
     const char* at = getenv("VANTREL_FAULT_AT");
     failAt = at != NULL && *at != '\0' ? strtol(at, NULL, 10) : -1;
+    refuseUnnamed = getenv("VANTREL_NO_TMPFILE") != NULL;
     const char* log = getenv("VANTREL_FAULT_LOG");
     if (log != NULL && *log != '\0') {
         logFd = realOpen(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -158,6 +163,10 @@ static void Named(const char* from, const char* to) {
 
 static int OpenCounted(int dirFd, const char* path, int flags, mode_t mode) {
     Resolve();
+    if (refuseUnnamed && Unnamed(flags)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
     char shown[MAX_PATH];
     ShownPath(shown, path, flags);
     if (Writes(flags) && Counted("open", shown)) {
