@@ -82,6 +82,28 @@ inline constexpr mask_patterns_detail::LineBits maskColumnBits =
 inline constexpr mask_patterns_detail::LineBits maskRowBits =
     mask_patterns_detail::BuildLineBits(false);
 
+namespace mask_patterns_detail {
+
+using MergedBits = std::array<std::array<std::uint64_t, period>, 8>;
+
+constexpr MergedBits BuildMergedBits() {
+    MergedBits table{};
+    for (int mask = 0; mask < 8; ++mask) {
+        for (int line = 0; line < period; ++line) {
+            table[mask][line] =
+                (maskColumnBits[mask][line][0] & 0xFFFFFFFFu) | (maskRowBits[mask][line][0] << 32);
+        }
+    }
+    return table;
+}
+
+}  // namespace mask_patterns_detail
+
+// For symbols of up to 32 modules a side, whose columns and rows share one word (columns in
+// lanes 0 to 31, rows in lanes 32 to 63): line t of both under mask m is maskMergedBits[m][t % 12].
+inline constexpr mask_patterns_detail::MergedBits maskMergedBits =
+    mask_patterns_detail::BuildMergedBits();
+
 static_assert(maskColumnBytes[0][0][0] == 1 && maskColumnBytes[0][1][0] == 0);
 static_assert(maskColumnBytes[2][3][5] == 1 && maskColumnBytes[2][4][5] == 0);
 // Mask 1 inverts the even rows: along a column that is every other lane.

@@ -99,9 +99,8 @@ void SymbolEncoder::ScoreSmallSymbolMasks(int scores[8]) {
     MergeSmallSymbol(freeColumns, freeRows, n, freeRows);
     for (int mask = 0; mask < 8; ++mask) {
         for (int t = 0, phase = 0; t < n; ++t, phase = phase == 11 ? 0 : phase + 1) {
-            const std::uint64_t inverts = (maskColumnBits[mask][phase][0] & 0xFFFFFFFFu) |
-                                          (maskRowBits[mask][phase][0] << 32);
-            darkRows.line[t + 1][0] = baseRows.line[t + 1][0] ^ (freeRows.line[t + 1][0] & inverts);
+            darkRows.line[t + 1][0] =
+                baseRows.line[t + 1][0] ^ (freeRows.line[t + 1][0] & maskMergedBits[mask][phase]);
         }
         ClearGuards(darkRows, n);
         scores[mask] = MergedPackedPenalty(darkRows, n);

@@ -102,8 +102,8 @@ class SymbolEncoder {
     PackedLines darkColumns;
     PackedLines darkRows;
 
-    // The codeword bits as module bytes (DataBit or 0) in placement order, and eight 0x00 for
-    // the remainder modules, for the modules that placement fills one by one.
+    // The codeword bits as module bytes (DataBit or 0) in the order placement takes them, and
+    // eight 0x00 for the remainder modules: for the modules that placement fills one by one.
     std::uint8_t placementBits[8 * 3706 + 8];
 
     friend class SymbolEncoderProbe;  // the tests' view of the mask choice
