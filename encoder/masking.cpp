@@ -79,14 +79,27 @@ void SymbolEncoder::ScoreAllMasks(int scores[8]) {
     PackColumns(modules, n, ModuleFlag::FunctionDark | ModuleFlag::DataBit, false, baseColumns);
     PackColumns(modules, n, ModuleFlag::Function, true, freeColumns);
     TransposeLines(baseColumns, n, baseRows);
-    TransposeLines(freeColumns, n, freeRows);
+    // The function patterns lie symmetric to the diagonal (finders, separators, timing, the
+    // format area, every pairing of alignment coordinates, the two version blocks), so the free
+    // modules of row t are those of column t and need no transposing.
+#ifndef NDEBUG
+    {
+        PackedLines transposed;
+        TransposeLines(freeColumns, n, transposed);
+        for (int t = 0; t < n; ++t) {
+            for (int w = 0; w < WordsFor(n); ++w) {
+                assert(transposed.line[t + 1][w] == freeColumns.line[t + 1][w]);
+            }
+        }
+    }
+#endif
     if (n <= 32) {
         ScoreSmallSymbolMasks(scores);
         return;
     }
     for (int mask = 0; mask < 8; ++mask) {
         MaskLines(baseColumns, freeColumns, maskColumnBits[mask], n, darkColumns);
-        MaskLines(baseRows, freeRows, maskRowBits[mask], n, darkRows);
+        MaskLines(baseRows, freeColumns, maskRowBits[mask], n, darkRows);
         scores[mask] = PackedPenalty(darkColumns, darkRows, n);
     }
 }
@@ -96,7 +109,7 @@ void SymbolEncoder::ScoreSmallSymbolMasks(int scores[8]) {
     // Rows and columns share the words of the row arrays (columns in the lower lanes), and
     // each mask derives one array from them.
     MergeSmallSymbol(baseColumns, baseRows, n, baseRows);
-    MergeSmallSymbol(freeColumns, freeRows, n, freeRows);
+    MergeSmallSymbol(freeColumns, freeColumns, n, freeRows);
     for (int mask = 0; mask < 8; ++mask) {
         for (int t = 0, phase = 0; t < n; ++t, phase = phase == 11 ? 0 : phase + 1) {
             darkRows.line[t + 1][0] =

@@ -93,8 +93,9 @@ class SymbolEncoder {
     void FinishMatrix(int mask);
 
     // Scratch of the mask choice: what no mask changes (the colour of function modules and
-    // the data bits; the modules a mask may invert), as columns and as rows, and the masked
-    // symbol being scored.
+    // the data bits, as columns and as rows; the modules a mask may invert, the same along
+    // rows and columns), and the masked symbol being scored. Small symbols keep their merged
+    // lines (see MergeSmallSymbol) in the row arrays.
     PackedLines baseColumns;
     PackedLines freeColumns;
     PackedLines baseRows;
