@@ -140,11 +140,72 @@ VANTREL_INLINE int Score(const PackedLines& columns, const PackedLines& rows, in
            BlockRule<Words>(columns, n) + ProportionRule<Words>(columns, n);
 }
 
-// A symbol of up to 32 modules a side with its rows in the upper lanes of its columns: one scan
-// covers both (the line rules never look across lanes).
+// A symbol of up to 32 modules a side (21, 25 or 29) with its rows in the upper lanes of its
+// columns, all four rules in one pass. The line rules never look across lanes. A 2 x 2 block is
+// found twice, once among the columns and once among the rows, and every dark module is counted
+// twice, once in each half; lanes 31 and 63 lie outside the symbol, so no block straddles the
+// halves.
 VANTREL_INLINE int ScoreMerged(const PackedLines& both, int n) {
-    const std::uint64_t inside[1] = {LaneMask(n, 0) | (LaneMask(n, 0) << 32)};
-    return LineRules<1>(both, n, inside) + BlockRule<1>(both, n) + ProportionRule<1>(both, n);
+    assert(n < 32);
+    const std::uint64_t inside = LaneMask(n, 0) | (LaneMask(n, 0) << 32);
+    const auto D = [&both](int t) { return both.line[t + 1][0]; };
+
+    int windows = 0;
+    int firstWindows = 0;
+    std::uint64_t x0 = D(0) ^ D(1), x1 = D(1) ^ D(2), x2 = D(2) ^ D(3), x3 = D(3) ^ D(4);
+    std::uint64_t previous = 0;
+    const auto RunWindow = [&](int t) {
+        const std::uint64_t x4 = D(t + 4) ^ D(t + 5);
+        const std::uint64_t window = ~(x0 | x1 | x2 | x3 | x4) & inside;
+        windows += Count(window);
+        firstWindows += Count(window & ~previous);
+        previous = window;
+        x0 = x1;
+        x1 = x2;
+        x2 = x3;
+        x3 = x4;
+    };
+
+    int finders = 0;
+    const auto Isolated = [&D](int t) { return ~D(t - 1) & D(t) & ~D(t + 1); };
+    std::uint64_t i0 = Isolated(0), i1 = Isolated(1), i2 = Isolated(2), i3 = Isolated(3),
+                  i4 = Isolated(4), i5 = Isolated(5);
+    const auto FinderLike = [&](int t) {
+        const std::uint64_t i6 = Isolated(t + 6);
+        finders += Count(i0 & D(t + 2) & D(t + 3) & D(t + 4) & i6);
+        i0 = i1;
+        i1 = i2;
+        i2 = i3;
+        i3 = i4;
+        i4 = i5;
+        i5 = i6;
+    };
+
+    int doubleBlocks = 0;
+    int doubleDark = 0;
+    const auto BlocksAndDark = [&](int t) {
+        const std::uint64_t dark = D(t) & D(t + 1);
+        const std::uint64_t light = ~(D(t) | D(t + 1)) & inside;
+        doubleBlocks += Count((dark & (dark >> 1)) | (light & (light >> 1)));
+        doubleDark += Count(D(t));
+    };
+
+    int t = 0;
+    for (; t + 7 <= n; ++t) {
+        RunWindow(t);
+        FinderLike(t);
+        BlocksAndDark(t);
+    }
+    RunWindow(t);
+    for (; t + 1 < n; ++t) {
+        BlocksAndDark(t);
+    }
+    doubleDark += Count(D(t));
+
+    const int light = n * n - doubleDark / 2;
+    const int percent = 100 * light / (n * n);
+    return windows + 3 * firstWindows + 40 * finders + 3 * (doubleBlocks / 2) +
+           10 * (std::abs(50 - percent) / 5);
 }
 
 VANTREL_INLINE int ScoreAnySize(const PackedLines& columns, const PackedLines& rows, int n) {
