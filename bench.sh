@@ -16,7 +16,7 @@ if [ "$dir" = build ]; then
 else
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_BENCH=ON >/dev/null
 fi
-cmake --build "$dir" --target vantrel_bench -j "$(nproc)"
+cmake --build "$dir" --target vantrel_bench vantrel-cli -j "$(nproc)"
 
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 # One processor for the whole run, so that no measurement pays for a move between caches.
@@ -24,4 +24,15 @@ pin=()
 if command -v taskset >/dev/null; then
   pin=(taskset -c "$(($(nproc) - 1))")
 fi
-exec "${pin[@]}" "$dir/bin/vantrel_bench" "$@"
+"${pin[@]}" "$dir/bin/vantrel_bench" "$@"
+
+# The whole process for W3 at module size 3: the command-line tool against qrencode at its
+# default size 3, both in one hyperfine run.
+if [ $# -eq 0 ] && command -v hyperfine >/dev/null && command -v qrencode >/dev/null; then
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  "$dir/bin/vantrel_bench" --write-w3="$work/w3.bin"
+  cli=$(realpath "$dir/bin/vantrel-cli")
+  (cd "$work" && hyperfine -N --warmup 20 --min-runs 200 \
+    "$cli -s 3 -o out.bmp w3.bin" "qrencode -8 -r w3.bin -o out.png")
+fi
