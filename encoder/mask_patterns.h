@@ -99,7 +99,7 @@ constexpr MergedBits BuildMergedBits() {
 
 }  // namespace mask_patterns_detail
 
-// For symbols of up to 32 modules a side, whose columns and rows share one word (columns in
+// For symbols of fewer than 32 modules a side, whose columns and rows share one word (columns in
 // lanes 0 to 31, rows in lanes 32 to 63): line t of both under mask m is maskMergedBits[m][t % 12].
 inline constexpr mask_patterns_detail::MergedBits maskMergedBits =
     mask_patterns_detail::BuildMergedBits();

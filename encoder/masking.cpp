@@ -93,7 +93,7 @@ void SymbolEncoder::ScoreAllMasks(int scores[8]) {
         }
     }
 #endif
-    if (n <= 32) {
+    if (n < 32) {
         ScoreSmallSymbolMasks(scores);
         return;
     }

@@ -140,7 +140,7 @@ VANTREL_INLINE int Score(const PackedLines& columns, const PackedLines& rows, in
            BlockRule<Words>(columns, n) + ProportionRule<Words>(columns, n);
 }
 
-// A symbol of up to 32 modules a side (21, 25 or 29) with its rows in the upper lanes of its
+// A symbol of fewer than 32 modules a side (21, 25 or 29) with its rows in the upper lanes of its
 // columns, all four rules in one pass. The line rules never look across lanes. A 2 x 2 block is
 // found twice, once among the columns and once among the rows, and every dark module is counted
 // twice, once in each half; lanes 31 and 63 lie outside the symbol, so no block straddles the
@@ -209,7 +209,7 @@ VANTREL_INLINE int ScoreMerged(const PackedLines& both, int n) {
 }
 
 VANTREL_INLINE int ScoreAnySize(const PackedLines& columns, const PackedLines& rows, int n) {
-    if (n <= 32) {
+    if (n < 32) {
         PackedLines both;
         MergeSmallSymbol(columns, rows, n, both);
         return ScoreMerged(both, n);
@@ -267,14 +267,14 @@ int PackedPenalty(const PackedLines& columns, const PackedLines& rows, int n) {
 
 void MergeSmallSymbol(const PackedLines& columns, const PackedLines& rows, int n,
                       PackedLines& both) {
-    assert(n <= 32);
+    assert(n < 32);
     for (int t = -1; t <= n; ++t) {
         both.line[t + 1][0] = columns.line[t + 1][0] | (rows.line[t + 1][0] << 32);
     }
 }
 
 int MergedPackedPenalty(const PackedLines& both, int n) {
-    assert(n <= 32);
+    assert(n < 32);
 #ifdef VANTREL_POPCOUNT_DISPATCH
     if (HasPopcount()) {
         return ScoreMergedWithPopcount(both, n);

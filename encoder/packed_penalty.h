@@ -8,10 +8,10 @@
 // `rows`. Equal to ScorePenalty on the module bytes they were packed from.
 int PackedPenalty(const PackedLines& columns, const PackedLines& rows, int n);
 
-// Symbols of up to 32 modules a side fit two lines into one word: `both` holds the columns in
-// lanes 0 to 31 and the rows in lanes 32 to 63 of word 0 of each line.
+// Symbols of fewer than 32 modules a side (versions 1 to 3) fit two lines into one word: `both`
+// holds the columns in lanes 0 to 31 and the rows in lanes 32 to 63 of word 0 of each line.
 void MergeSmallSymbol(const PackedLines& columns, const PackedLines& rows, int n,
                       PackedLines& both);
 
-// PackedPenalty of a small symbol (n up to 32) in that merged form.
+// PackedPenalty of a small symbol (n below 32) in that merged form.
 int MergedPackedPenalty(const PackedLines& both, int n);

@@ -87,7 +87,7 @@ class SymbolEncoder {
     // each mask in turn on the matrix as PlaceCodewords leaves it (function modules 0x30 or
     // 0x20, data modules 0x02 or 0x00), but on packed lines: modules stays unchanged.
     void ScoreAllMasks(int scores[8]);
-    void ScoreSmallSymbolMasks(int scores[8]);  // its part for sides up to 32
+    void ScoreSmallSymbolMasks(int scores[8]);  // its part for sides below 32
     int ChooseMask();  // the mask with the lowest score, the lowest number among equals
     // ApplyMask(mask) followed by the reduction of every module to 1 (dark) or 0, in one pass.
     void FinishMatrix(int mask);
