@@ -20,6 +20,17 @@ namespace {
 
 constexpr std::uint8_t darkFlags = ModuleFlag::FunctionDark | ModuleFlag::MaskedBit;
 
+// 177 ones, then zeros: from element 177 - n on, 1 exactly for the first n modules of a column.
+constexpr std::array<std::uint8_t, maxSymbolSize + 16> BuildInsideSymbol() {
+    std::array<std::uint8_t, maxSymbolSize + 16> table{};
+    for (int i = 0; i < maxSymbolSize; ++i) {
+        table[i] = 1;
+    }
+    return table;
+}
+
+constexpr auto insideSymbol = BuildInsideSymbol();
+
 // lines.line[t + 1] := base ^ (free & pattern[t % 12]) for the n lines of a symbol.
 template <int Words>
 void MaskLines(const PackedLines& base, const PackedLines& free,
@@ -136,17 +147,22 @@ int SymbolEncoder::ChooseMask() {
 void SymbolEncoder::FinishMatrix(int mask) {
     assert(mask >= 0 && mask <= 7);
     const int n = symbolSize;  // a local: the byte stores below could alias the field
+    // Whole vectors of 16 modules: a column is run to a multiple of 16 where it has the room,
+    // and the modules past the symbol, 0 already, are written as 0 again.
+    const int rounded = (n + 15) / 16 * 16;
+    const int length = rounded <= maxSymbolSize ? rounded : n;
+    const std::uint8_t* inside = insideSymbol.data() + (maxSymbolSize - n);  // 1 below n, then 0
     for (int x = 0; x < n; ++x) {
-        const std::uint8_t* inverts = maskColumnBytes[mask][x % 12].data();
-        std::uint8_t* column = modules[x];
+        const std::uint8_t* __restrict inverts = maskColumnBytes[mask][x % 12].data();
+        std::uint8_t* __restrict column = modules[x];
         // Bit 5 (Function) selects bit 4 (FunctionDark) or bit 1 (DataBit) XOR the mask's 0 or
-        // 1, without branches, so that the loop runs on whole vectors of modules.
-        for (int y = 0; y < n; ++y) {
+        // 1, without branches.
+        for (int y = 0; y < length; ++y) {
             const unsigned b = column[y];
             const unsigned function = (b >> 5) & 1;
             const unsigned value =
                 (function & (b >> 4)) | ((function ^ 1) & ((b >> 1) ^ inverts[y]));
-            column[y] = static_cast<std::uint8_t>(value & 1);
+            column[y] = static_cast<std::uint8_t>(value & inside[y]);
         }
     }
 }
