@@ -21,22 +21,28 @@ std::uint64_t PackEight(const std::uint8_t* bytes, std::uint64_t flags) {
     return ((high >> 7) * 0x0102040810204080u) >> 56;
 }
 
-// Transposes the top-left size x size corner (size 32 or 64) of a 64 x 64 bit block in place:
-// bit j of a[i] trades places with bit i of a[j]. Each pass swaps the off-diagonal sub-blocks
-// of half the size of the last pass.
-template <int size>
-void TransposeBlock(std::uint64_t a[64]) {
-    std::uint64_t keep = size == 64 ? 0x00000000FFFFFFFFu : 0x0000FFFF0000FFFFu;
-    for (int j = size / 2; j != 0; j >>= 1, keep ^= keep << j) {
-        // Rows i and i + j for every i with bit j clear; the pairs are independent.
-        for (int k = 0; k < size; k += 2 * j) {
-            for (int i = k; i < k + j; ++i) {
-                const std::uint64_t t = ((a[i] >> j) ^ a[i + j]) & keep;
-                a[i] ^= t << j;
-                a[i + j] ^= t;
-            }
+// Swaps the off-diagonal j x j sub-blocks of every 2j x 2j block on the diagonal of the
+// top-left size x size corner, then recurses with half the size; `keep` selects the low j bits
+// of every 2j. The pairs of rows i and i + j (bit j of i clear) are independent.
+template <int size, int j>
+void TransposeStage(std::uint64_t a[64], std::uint64_t keep) {
+    for (int k = 0; k < size; k += 2 * j) {
+        for (int i = k; i < k + j; ++i) {
+            const std::uint64_t t = ((a[i] >> j) ^ a[i + j]) & keep;
+            a[i] ^= t << j;
+            a[i + j] ^= t;
         }
     }
+    if constexpr (j > 1) {
+        TransposeStage<size, j / 2>(a, keep ^ (keep << (j / 2)));
+    }
+}
+
+// Transposes the top-left size x size corner (size 32 or 64) of a 64 x 64 bit block in place:
+// bit j of a[i] trades places with bit i of a[j].
+template <int size>
+void TransposeBlock(std::uint64_t a[64]) {
+    TransposeStage<size, size / 2>(a, size == 64 ? 0x00000000FFFFFFFFu : 0x0000FFFF0000FFFFu);
 }
 
 }  // namespace
