@@ -20,7 +20,7 @@ using UnlhaFunction = int (*)(void*, const char*, char*, unsigned long);
 
 constexpr std::size_t sampleBytes = 3072;
 
-// The first 3 KB of `path`; an English licence text and one of the encoder's sources serve as
+// The first 3 KB of `path`; an English licence text and a C header of the system serve as
 // the text and the source file.
 std::vector<char> Sample(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -88,7 +88,7 @@ void RegisterArchiver() {
         const char* source;
     } samples[] = {
         {"LZH1", "3 KB text", "licence.txt", "/usr/share/common-licenses/GPL-3"},
-        {"LZH2", "3 KB C++ source", "masking.cpp", VANTREL_SOURCE_DIR "/encoder/masking.cpp"},
+        {"LZH2", "3 KB C source", "stdio.h", "/usr/include/stdio.h"},
     };
     for (const auto& s : samples) {
         const std::string input = WriteSample(s.file, Sample(s.source));
