@@ -47,18 +47,28 @@ void WriteBitmapHeader(const BitmapGeometry& g, std::uint8_t (&header)[bitmapHea
 
 void BuildPixelRow(const ModuleMatrix& modules, std::int32_t symbolSize, std::int32_t moduleSize,
                    const BitmapGeometry& g, std::int32_t imageRow, std::uint8_t* row) {
-    std::memset(row, 0, static_cast<std::size_t>(g.rowBytes));
     const std::int32_t y = imageRow - quietZoneModules;
     const bool rowInSymbol = y >= 0 && y < symbolSize;
+    const std::uint64_t whiteBits = (std::uint64_t{1} << moduleSize) - 1;
+
+    // The pixels are shifted in a module at a time (at most 20 bits) and
+    // leave as whole bytes, so fewer than 8 bits ever wait in `pending`.
+    std::uint64_t pending = 0;
+    std::int32_t pendingBits = 0;
+    std::uint8_t* out = row;
     for (std::int32_t column = 0; column < g.imageModules; ++column) {
         const std::int32_t x = column - quietZoneModules;
         const bool dark = rowInSymbol && x >= 0 && x < symbolSize && modules[x][y] != 0;
-        if (dark) {
-            continue;  // black is bit 0, already there
-        }
-        const std::int32_t first = column * moduleSize;
-        for (std::int32_t pixel = first; pixel < first + moduleSize; ++pixel) {
-            row[pixel >> 3] |= static_cast<std::uint8_t>(0x80u >> (pixel & 7));
+        pending = (pending << moduleSize) | (dark ? 0 : whiteBits);  // black is bit 0
+        pendingBits += moduleSize;
+        while (pendingBits >= 8) {
+            pendingBits -= 8;
+            *out++ = static_cast<std::uint8_t>(pending >> pendingBits);
         }
     }
+    if (pendingBits > 0) {
+        *out++ = static_cast<std::uint8_t>(pending << (8 - pendingBits));
+    }
+    // The row's padding bits are zero.
+    std::memset(out, 0, static_cast<std::size_t>(row + g.rowBytes - out));
 }
