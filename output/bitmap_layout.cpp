@@ -48,27 +48,50 @@ void WriteBitmapHeader(const BitmapGeometry& g, std::uint8_t (&header)[bitmapHea
 void BuildPixelRow(const ModuleMatrix& modules, std::int32_t symbolSize, std::int32_t moduleSize,
                    const BitmapGeometry& g, std::int32_t imageRow, std::uint8_t* row) {
     const std::int32_t y = imageRow - quietZoneModules;
-    const bool rowInSymbol = y >= 0 && y < symbolSize;
-    const std::uint64_t whiteBits = (std::uint64_t{1} << moduleSize) - 1;
+    const auto rowBytes = static_cast<std::size_t>(g.rowBytes);
+    const std::size_t pixelBytes = (static_cast<std::size_t>(g.pixelSide) + 7) / 8;
+    if (y < 0 || y >= symbolSize) {
+        // All quiet zone: white pixels, then the zero padding.
+        std::memset(row, 0xFF, pixelBytes);
+        row[pixelBytes - 1] =
+            static_cast<std::uint8_t>(0xFF00u >> (g.pixelSide - (pixelBytes - 1) * 8));
+        std::memset(row + pixelBytes, 0, rowBytes - pixelBytes);
+        return;
+    }
 
     // The pixels are shifted in a module at a time (at most 20 bits) and
-    // leave as whole bytes, so fewer than 8 bits ever wait in `pending`.
+    // leave 32 at a time, so fewer than 52 bits ever wait in `pending`. The
+    // modules are random, so their colour picks bits, not a branch.
+    const std::uint64_t whiteBits = (std::uint64_t{1} << moduleSize) - 1;
     std::uint64_t pending = 0;
     std::int32_t pendingBits = 0;
     std::uint8_t* out = row;
-    for (std::int32_t column = 0; column < g.imageModules; ++column) {
-        const std::int32_t x = column - quietZoneModules;
-        const bool dark = rowInSymbol && x >= 0 && x < symbolSize && modules[x][y] != 0;
-        pending = (pending << moduleSize) | (dark ? 0 : whiteBits);  // black is bit 0
+    const auto put = [&](bool white) {
+        pending = (pending << moduleSize) | (whiteBits & (std::uint64_t{0} - white));
         pendingBits += moduleSize;
-        while (pendingBits >= 8) {
-            pendingBits -= 8;
-            *out++ = static_cast<std::uint8_t>(pending >> pendingBits);
+        if (pendingBits >= 32) {
+            pendingBits -= 32;
+            const auto word = static_cast<std::uint32_t>(pending >> pendingBits);
+            out[0] = static_cast<std::uint8_t>(word >> 24);
+            out[1] = static_cast<std::uint8_t>(word >> 16);
+            out[2] = static_cast<std::uint8_t>(word >> 8);
+            out[3] = static_cast<std::uint8_t>(word);
+            out += 4;
         }
+    };
+    for (std::int32_t q = 0; q < quietZoneModules; ++q) {
+        put(true);
     }
-    if (pendingBits > 0) {
-        *out++ = static_cast<std::uint8_t>(pending << (8 - pendingBits));
+    for (std::int32_t x = 0; x < symbolSize; ++x) {
+        put(modules[x][y] == 0);  // black is bit 0
     }
-    // The row's padding bits are zero.
-    std::memset(out, 0, static_cast<std::size_t>(row + g.rowBytes - out));
+    for (std::int32_t q = 0; q < quietZoneModules; ++q) {
+        put(true);
+    }
+    // The last bits go out left-aligned; the row's padding bits are zero.
+    for (; pendingBits > 0; pendingBits -= 8) {
+        *out++ = static_cast<std::uint8_t>(pendingBits >= 8 ? pending >> (pendingBits - 8)
+                                                            : pending << (8 - pendingBits));
+    }
+    std::memset(out, 0, static_cast<std::size_t>(row + rowBytes - out));
 }
