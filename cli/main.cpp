@@ -9,13 +9,14 @@
 #include "generate_command.h"
 #include "generate_settings.h"
 #include "load_input_file.h"
-#include "symbol_check.h"
+#include "symbol_check_module.h"
 
 namespace {
 
 // Exit codes beyond the GenerateStatus values 0 to 4 (sysexits.h).
-constexpr int exitUsage = 64;     // EX_USAGE
-constexpr int exitMismatch = 70;  // EX_SOFTWARE: the written symbol reads back wrong
+constexpr int exitUsage = 64;      // EX_USAGE
+constexpr int exitMismatch = 70;   // EX_SOFTWARE: the written symbol reads back wrong
+constexpr int exitNoChecker = 69;  // EX_UNAVAILABLE: the symbol could not be checked
 
 int Generate(const CliOptions& options) {
     GenerateSettings& settings = generateSettings;
@@ -46,7 +47,7 @@ int Generate(const CliOptions& options) {
     }
 
     if (options.verify) {
-        switch (CheckSymbolFile(settings.outputPath, encoded)) {
+        switch (CheckSymbolFileWithModule(settings.outputPath, encoded)) {
             case SymbolCheck::Match:
                 break;
             case SymbolCheck::Mismatch:
@@ -58,6 +59,10 @@ int Generate(const CliOptions& options) {
                 std::fprintf(stderr, "検証に失敗しました: %s からＱＲコードを読み取れません\n",
                              settings.outputPath.c_str());
                 return exitMismatch;
+            case SymbolCheck::ModuleMissing:
+                std::fprintf(stderr, "検証できません: 検証モジュール %s.so を読み込めません\n",
+                             symbolCheckModuleName);
+                return exitNoChecker;
         }
     }
     std::printf("%s\n", ClosingMessage(Ok, settings.version).c_str());

@@ -259,4 +259,24 @@ TEST_F(CliEndToEnd, HelpVersionAndPacking) {
     }
 }
 
+// The reader behind --verify is a module beside the program. A copy of the
+// program without it still writes symbols, and with --verify says that it
+// could not check the one it wrote, which stays for the user.
+TEST_F(CliEndToEnd, WithoutTheCheckingModuleOnlyVerifyingFails) {
+    const std::string program = folder / "vantrel-cli";
+    std::filesystem::copy_file(VANTREL_CLI_PATH, program);
+    const std::string input = Input(BytesOf("checked later"));
+
+    const CliRun plain = RunCli({"-o", folder / "plain.bmp", input}, folder, {}, program);
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    bool found = false;
+    EXPECT_EQ(DecodeWithZxing(folder / "plain.bmp", folder, found), BytesOf("checked later"));
+
+    const CliRun verified =
+        RunCli({"--verify", "-o", folder / "verified.bmp", input}, folder, {}, program);
+    EXPECT_EQ(verified.exitCode, 69);
+    EXPECT_EQ(verified.err, "検証できません: 検証モジュール vantrel_check.so を読み込めません\n");
+    EXPECT_EQ(ReadBytes(folder / "verified.bmp"), ReadBytes(folder / "plain.bmp"));
+}
+
 }  // namespace

@@ -29,7 +29,7 @@ struct CliLimits {
 };
 
 inline CliRun RunCli(const std::vector<std::string>& args, const TempFolder& scratch,
-                     const CliLimits& limits = {}) {
+                     const CliLimits& limits = {}, const std::string& program = VANTREL_CLI_PATH) {
     const std::string outPath = scratch / ".stdout";
     const std::string errPath = scratch / ".stderr";
     const pid_t child = fork();
@@ -43,12 +43,12 @@ inline CliRun RunCli(const std::vector<std::string>& args, const TempFolder& scr
         const rlimit addressSpace{limits.addressSpace, limits.addressSpace};
         setrlimit(RLIMIT_AS, &addressSpace);
         signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of killing
-        std::vector<char*> argv{const_cast<char*>(VANTREL_CLI_PATH)};
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const auto& arg : args) {
             argv.push_back(const_cast<char*>(arg.c_str()));
         }
         argv.push_back(nullptr);
-        execv(VANTREL_CLI_PATH, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     CliRun run;
