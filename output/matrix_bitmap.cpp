@@ -1,37 +1,49 @@
 #include "matrix_bitmap.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "atomic_file_writer.h"
 #include "bitmap_layout.h"
 
 namespace {
 
-// Collects the file's bytes so the disk sees a few large writes instead of
-// one per pixel row (version 40 at module size 20 has 3,700 rows).
+// The file system does much of its work once per write call, so the file's
+// bytes are collected and given to it in one or two large writes: version 40
+// at module size 20 has 3,700 rows of 464 bytes.
+constexpr std::size_t largestChunk = 1024 * 1024;
+
 class ChunkedOutput {
   public:
-    explicit ChunkedOutput(AtomicFileWriter& writer) : writer(writer) {}
+    ChunkedOutput(AtomicFileWriter& writer, std::size_t fileBytes)
+        : writer(writer),
+          capacity(std::min(fileBytes, largestChunk)),
+          buffer(new (std::nothrow) std::uint8_t[capacity]) {}
+
+    bool ready() const { return buffer != nullptr; }
 
     bool Put(const std::uint8_t* data, std::size_t size) {
-        if (used + size > sizeof buffer && !Flush()) {
+        if (used + size > capacity && !Flush()) {
             return false;
         }
-        std::memcpy(buffer + used, data, size);
+        std::memcpy(buffer.get() + used, data, size);
         used += size;
         return true;
     }
 
     bool Flush() {
-        const bool ok = writer.Write(buffer, used);
+        const bool ok = writer.Write(buffer.get(), used);
         used = 0;
         return ok;
     }
 
   private:
     AtomicFileWriter& writer;
+    std::size_t capacity;
     std::size_t used = 0;
-    std::uint8_t buffer[64 * 1024];
+    std::unique_ptr<std::uint8_t[]> buffer;
 };
 
 }  // namespace
@@ -45,10 +57,10 @@ bool WriteMatrixBitmap(const ModuleMatrix& modules, std::int32_t symbolSize,
     const BitmapGeometry geometry = GeometryFor(symbolSize, moduleSize);
 
     AtomicFileWriter writer(fileOps);
-    if (!writer.Begin(path)) {
+    ChunkedOutput output(writer, static_cast<std::size_t>(geometry.fileBytes));
+    if (!output.ready() || !writer.Begin(path)) {
         return false;
     }
-    ChunkedOutput output(writer);
 
     std::uint8_t header[bitmapHeaderBytes];
     WriteBitmapHeader(geometry, header);

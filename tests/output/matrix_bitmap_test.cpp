@@ -159,14 +159,24 @@ TEST(OutputMatrixBitmap, AFailureAtAnyCallLeavesTheOldFileAndNoTemporary) {
 
     // Interrupted and one-byte writes are carried on until the file is whole.
     FaultyFileOps interrupted;
-    interrupted.failAt = 2;
+    interrupted.failAt = 1;  // the first write, after the open
     interrupted.failErrno = EINTR;
     ASSERT_TRUE(WriteMatrixBitmap(modules, 177, 4, path.c_str(), interrupted));
+    ASSERT_EQ(interrupted.log.at(1), "write");
     EXPECT_EQ(ReadBytes(path), good);
     FaultyFileOps trickle;
     trickle.maxWrite = 1;
     ASSERT_TRUE(WriteMatrixBitmap(modules, 21, 2, path.c_str(), trickle));
     EXPECT_EQ(ReadBytes(path).size(), 526u);
+    // Writes cut short inside a row, and rows split between calls, still give the same bytes.
+    const std::string whole = folder / "whole.bmp";
+    ASSERT_TRUE(WriteMatrixBitmap(modules, 21, 2, whole.c_str(), SystemFileOps()));
+    EXPECT_EQ(ReadBytes(path), ReadBytes(whole));
+    FaultyFileOps uneven;
+    uneven.maxWrite = 777;
+    ASSERT_TRUE(WriteMatrixBitmap(modules, 177, 20, path.c_str(), uneven));
+    ASSERT_TRUE(WriteMatrixBitmap(modules, 177, 20, whole.c_str(), SystemFileOps()));
+    EXPECT_EQ(ReadBytes(path), ReadBytes(whole));
 }
 
 TEST(OutputMatrixBitmap, TargetsThatCannotBeReplacedAreLeftAlone) {
