@@ -56,15 +56,6 @@ void ResolveTarget(const char* path, std::string& resolved) {
     resolved = path;
 }
 
-// Durability of the rename itself; a failure here cannot undo it, so it is ignored.
-void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
 // Linking /proc/self/fd/N is how an unnamed file gets a name without privileges.
 bool UnnamedFilesCanBeNamed() {
     static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
@@ -201,7 +192,11 @@ bool AtomicFileWriter::Commit() {
         return false;
     }
     tempPath.clear();
-    SyncFolder(FolderOf(targetPath));
+    // The folder is not synced after the rename: the file was synced before
+    // it, so a crash leaves the old file or the complete new one. Syncing the
+    // folder (a second flush of the disk) would only make the new name durable
+    // before the system writes it back on its own, and cost about 40% of the
+    // time a small symbol takes to write.
     return true;
 }
 
