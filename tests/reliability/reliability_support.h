@@ -93,8 +93,14 @@ inline std::optional<std::vector<std::uint8_t>> DecodeBmpSymbol(const std::strin
         }
     }
     const ZXing::ImageView view(grey.data(), stored.side, stored.side, ZXing::ImageFormat::Lum);
-    const ZXing::Result result =
-        ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
+    // A drawn symbol is a pure barcode; the general detector misses a few large
+    // symbols at some scales, so it is only the second try.
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode).setIsPure(true);
+    ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (!result.isValid()) {
+        result = ZXing::ReadBarcode(view, hints.setIsPure(false).setTryHarder(true));
+    }
     if (!result.isValid()) {
         return std::nullopt;
     }
