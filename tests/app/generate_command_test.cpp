@@ -14,15 +14,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> SeededBytes(std::size_t count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::vector<std::uint8_t> bytes(count);
-    for (auto& b : bytes) {
-        b = static_cast<std::uint8_t>(random());
-    }
-    return bytes;
-}
-
 // A stand-in archiver: "packs" by copying the input, with a header so the
 // archive's bytes differ from the input's, into <input folder>/<n>.lzh.
 struct FakeArchiver {

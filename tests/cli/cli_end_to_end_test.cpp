@@ -9,15 +9,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> SeededBytes(std::size_t count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::vector<std::uint8_t> bytes(count);
-    for (auto& b : bytes) {
-        b = static_cast<std::uint8_t>(random());
-    }
-    return bytes;
-}
-
 // The number in "ＱＲコードを N 型で生成しました", or 0.
 int VersionInMessage(const std::string& out) {
     const std::string head = "ＱＲコードを ";

@@ -11,11 +11,22 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "file_ops.h"
+
+// Bytes of every value, the same for the same seed.
+inline std::vector<std::uint8_t> SeededBytes(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> bytes(count);
+    for (auto& b : bytes) {
+        b = static_cast<std::uint8_t>(random());
+    }
+    return bytes;
+}
 
 // A fresh folder under $TMPDIR, removed with everything in it.
 class TempFolder {

@@ -11,15 +11,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> SeededBytes(std::size_t count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::vector<std::uint8_t> bytes(count);
-    for (auto& b : bytes) {
-        b = static_cast<std::uint8_t>(random());
-    }
-    return bytes;
-}
-
 GenerateSettings SettingsFor(std::vector<std::uint8_t>& data, int level, int version,
                              int moduleSize, const std::string& outputPath) {
     GenerateSettings settings;
