@@ -18,42 +18,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Runs `program` (not necessarily the built one) with `args` in `folder`.
-CliRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                  const TempFolder& folder) {
-    const std::string outPath = folder / ".stdout";
-    const std::string errPath = folder / ".stderr";
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        if (chdir(folder.path.c_str()) != 0) {
-            _exit(126);
-        }
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    CliRun run;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.exitCode = WEXITSTATUS(status);
-    }
-    const Bytes out = ReadBytes(outPath);
-    const Bytes err = ReadBytes(errPath);
-    run.out.assign(out.begin(), out.end());
-    run.err.assign(err.begin(), err.end());
-    std::remove(outPath.c_str());
-    std::remove(errPath.c_str());
-    return run;
-}
-
 std::set<std::string> LzhFiles(const TempFolder& folder) {
     std::set<std::string> names;
     for (const std::string& name : folder.Entries()) {
@@ -141,7 +105,7 @@ TEST(ArchiverCliPacking, ProgramWithoutItsModuleReportsStatusFour) {
         const std::set<std::string> before = folder.Entries();
 
         const CliRun run =
-            RunProgram(program, {"--lha", "-o", folder / "in.bmp", "in.txt"}, folder);
+            RunCli({"--lha", "-o", folder / "in.bmp", folder / "in.txt"}, folder, {}, program);
         EXPECT_EQ(run.exitCode, 4) << c.what;
         EXPECT_EQ(run.err, "Unlha32.dllが認識できません\n") << c.what;
         EXPECT_EQ(folder.Entries(), before) << c.what;
