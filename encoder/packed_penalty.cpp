@@ -36,58 +36,98 @@ VANTREL_INLINE int Count(std::uint64_t lanes) {
     return __builtin_popcountll(lanes);
 }
 
+// Rule 1 along a scan: x_k marks where module t + k differs from module t + k + 1; the window of
+// six modules t to t + 5 is of one colour where none of x_0 to x_4 is set. Step(t) for t from 0
+// up to n - 6 in order.
+template <class Line>
+class RunWindows {
+  public:
+    VANTREL_INLINE RunWindows(const Line& line, std::uint64_t insideLanes)
+        : D(line),
+          inside(insideLanes),
+          x0(D(0) ^ D(1)),
+          x1(D(1) ^ D(2)),
+          x2(D(2) ^ D(3)),
+          x3(D(3) ^ D(4)) {}
+
+    VANTREL_INLINE void Step(int t) {
+        const std::uint64_t x4 = D(t + 4) ^ D(t + 5);
+        const std::uint64_t window = ~(x0 | x1 | x2 | x3 | x4) & inside;
+        windows += Count(window);
+        firstWindows += Count(window & ~previous);
+        previous = window;
+        x0 = x1;
+        x1 = x2;
+        x2 = x3;
+        x3 = x4;
+    }
+
+    int Score() const { return windows + 3 * firstWindows; }
+
+  private:
+    const Line& D;
+    const std::uint64_t inside;
+    std::uint64_t x0, x1, x2, x3;
+    std::uint64_t previous = 0;
+    int windows = 0;
+    int firstWindows = 0;
+};
+
+// Rule 3 along a scan: a pattern starting at t is a dark module between light ones at t and at
+// t + 6 (their light sides are the guards of the pattern), and dark t + 2 to t + 4. Step(t) for t
+// from 0 up to n - 7 in order.
+template <class Line>
+class FinderLikePatterns {
+  public:
+    VANTREL_INLINE explicit FinderLikePatterns(const Line& line)
+        : D(line),
+          i0(Isolated(0)),
+          i1(Isolated(1)),
+          i2(Isolated(2)),
+          i3(Isolated(3)),
+          i4(Isolated(4)),
+          i5(Isolated(5)) {}
+
+    VANTREL_INLINE void Step(int t) {
+        const std::uint64_t i6 = Isolated(t + 6);
+        finders += Count(i0 & D(t + 2) & D(t + 3) & D(t + 4) & i6);
+        i0 = i1;
+        i1 = i2;
+        i2 = i3;
+        i3 = i4;
+        i4 = i5;
+        i5 = i6;
+    }
+
+    int Score() const { return 40 * finders; }
+
+  private:
+    VANTREL_INLINE std::uint64_t Isolated(int t) const { return ~D(t - 1) & D(t) & ~D(t + 1); }
+
+    const Line& D;
+    std::uint64_t i0, i1, i2, i3, i4, i5;
+    int finders = 0;
+};
+
 // Rules 1 and 3 of every line held in the lanes of `lines`.
 template <int Words>
 VANTREL_INLINE int LineRules(const PackedLines& lines, int n, const std::uint64_t* insideLanes) {
-    int windows = 0;
-    int firstWindows = 0;
-    int finders = 0;
+    int score = 0;
     for (int w = 0; w < Words; ++w) {
-        const std::uint64_t inside = insideLanes[w];
         // D(t): line t's words, t from -1 (the leading guard) to n (the trailing guard).
         const auto D = [&lines, w](int t) { return lines.line[t + 1][w]; };
-
-        // Runs: x_k marks where module t + k differs from module t + k + 1; the window of six
-        // modules t to t + 5 is of one colour where none of x_0 to x_4 is set.
-        std::uint64_t x0 = D(0) ^ D(1), x1 = D(1) ^ D(2), x2 = D(2) ^ D(3), x3 = D(3) ^ D(4);
-        std::uint64_t previous = 0;
-        const auto RunWindow = [&](int t) {
-            const std::uint64_t x4 = D(t + 4) ^ D(t + 5);
-            const std::uint64_t window = ~(x0 | x1 | x2 | x3 | x4) & inside;
-            windows += Count(window);
-            firstWindows += Count(window & ~previous);
-            previous = window;
-            x0 = x1;
-            x1 = x2;
-            x2 = x3;
-            x3 = x4;
-        };
-
-        // Finder-like patterns starting at t: a dark module between light ones at t and at
-        // t + 6 (their light sides are the guards of the pattern), and dark t + 2 to t + 4.
-        const auto Isolated = [&D](int t) { return ~D(t - 1) & D(t) & ~D(t + 1); };
-        std::uint64_t i0 = Isolated(0), i1 = Isolated(1), i2 = Isolated(2), i3 = Isolated(3),
-                      i4 = Isolated(4), i5 = Isolated(5);
-        const auto FinderLike = [&](int t) {
-            const std::uint64_t i6 = Isolated(t + 6);
-            finders += Count(i0 & D(t + 2) & D(t + 3) & D(t + 4) & i6);
-            i0 = i1;
-            i1 = i2;
-            i2 = i3;
-            i3 = i4;
-            i4 = i5;
-            i5 = i6;
-        };
-
+        RunWindows runs(D, insideLanes[w]);
+        FinderLikePatterns finders(D);
         // One pass for both: a pattern starts at t up to n - 7, a window up to n - 6.
         int t = 0;
         for (; t + 7 <= n; ++t) {
-            RunWindow(t);
-            FinderLike(t);
+            runs.Step(t);
+            finders.Step(t);
         }
-        RunWindow(t);
+        runs.Step(t);
+        score += runs.Score() + finders.Score();
     }
-    return windows + 3 * firstWindows + 40 * finders;
+    return score;
 }
 
 // Rule 2 from the columns: lanes y where columns x and x + 1 agree in rows y and y + 1.
@@ -150,36 +190,8 @@ VANTREL_INLINE int ScoreMerged(const PackedLines& both, int n) {
     const std::uint64_t inside = LaneMask(n, 0) | (LaneMask(n, 0) << 32);
     const auto D = [&both](int t) { return both.line[t + 1][0]; };
 
-    int windows = 0;
-    int firstWindows = 0;
-    std::uint64_t x0 = D(0) ^ D(1), x1 = D(1) ^ D(2), x2 = D(2) ^ D(3), x3 = D(3) ^ D(4);
-    std::uint64_t previous = 0;
-    const auto RunWindow = [&](int t) {
-        const std::uint64_t x4 = D(t + 4) ^ D(t + 5);
-        const std::uint64_t window = ~(x0 | x1 | x2 | x3 | x4) & inside;
-        windows += Count(window);
-        firstWindows += Count(window & ~previous);
-        previous = window;
-        x0 = x1;
-        x1 = x2;
-        x2 = x3;
-        x3 = x4;
-    };
-
-    int finders = 0;
-    const auto Isolated = [&D](int t) { return ~D(t - 1) & D(t) & ~D(t + 1); };
-    std::uint64_t i0 = Isolated(0), i1 = Isolated(1), i2 = Isolated(2), i3 = Isolated(3),
-                  i4 = Isolated(4), i5 = Isolated(5);
-    const auto FinderLike = [&](int t) {
-        const std::uint64_t i6 = Isolated(t + 6);
-        finders += Count(i0 & D(t + 2) & D(t + 3) & D(t + 4) & i6);
-        i0 = i1;
-        i1 = i2;
-        i2 = i3;
-        i3 = i4;
-        i4 = i5;
-        i5 = i6;
-    };
+    RunWindows runs(D, inside);
+    FinderLikePatterns finders(D);
 
     int doubleBlocks = 0;
     int doubleDark = 0;
@@ -192,11 +204,11 @@ VANTREL_INLINE int ScoreMerged(const PackedLines& both, int n) {
 
     int t = 0;
     for (; t + 7 <= n; ++t) {
-        RunWindow(t);
-        FinderLike(t);
+        runs.Step(t);
+        finders.Step(t);
         BlocksAndDark(t);
     }
-    RunWindow(t);
+    runs.Step(t);
     for (; t + 1 < n; ++t) {
         BlocksAndDark(t);
     }
@@ -204,7 +216,7 @@ VANTREL_INLINE int ScoreMerged(const PackedLines& both, int n) {
 
     const int light = n * n - doubleDark / 2;
     const int percent = 100 * light / (n * n);
-    return windows + 3 * firstWindows + 40 * finders + 3 * (doubleBlocks / 2) +
+    return runs.Score() + finders.Score() + 3 * (doubleBlocks / 2) +
            10 * (std::abs(50 - percent) / 5);
 }
 
