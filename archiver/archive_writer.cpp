@@ -235,6 +235,31 @@ int MoveIntoPlace(TempFile& temp, const std::string& archivePath, bool replaceRe
     return UnlhaOk;  // the temporary name goes with the TempFile
 }
 
+// Reads the input from where it stands to its end, adding every piece to `crc` and `total` and
+// handing it to `consume`, which returns false when its write failed. More than `limit` bytes
+// give `overLimit`.
+template <class Consume>
+int ReadToEnd(int inputFd, std::vector<std::uint8_t>& buffer, std::uint64_t limit, int overLimit,
+              Crc16& crc, std::uint64_t& total, Consume consume) {
+    for (;;) {
+        const ssize_t got = ReadSome(inputFd, buffer.data(), buffer.size());
+        if (got < 0) {
+            return UnlhaInputUnreadable;
+        }
+        if (got == 0) {
+            return UnlhaOk;
+        }
+        total += static_cast<std::uint64_t>(got);
+        if (total > limit) {
+            return overLimit;
+        }
+        crc.Update(buffer.data(), static_cast<std::size_t>(got));
+        if (!consume(buffer.data(), static_cast<std::size_t>(got))) {
+            return UnlhaWriteFailed;
+        }
+    }
+}
+
 // Copies the input again for a stored member, checking that it is the data
 // that was compressed before.
 int CopyStored(int inputFd, int archiveFd, std::uint64_t expectedSize, std::uint16_t expectedCrc,
@@ -244,22 +269,12 @@ int CopyStored(int inputFd, int archiveFd, std::uint64_t expectedSize, std::uint
     }
     Crc16 crc;
     std::uint64_t total = 0;
-    for (;;) {
-        const ssize_t got = ReadSome(inputFd, buffer.data(), buffer.size());
-        if (got < 0) {
-            return UnlhaInputUnreadable;
-        }
-        if (got == 0) {
-            break;
-        }
-        total += static_cast<std::uint64_t>(got);
-        if (total > expectedSize) {
-            return UnlhaInputUnreadable;
-        }
-        crc.Update(buffer.data(), static_cast<std::size_t>(got));
-        if (!WriteAll(archiveFd, buffer.data(), static_cast<std::size_t>(got))) {
-            return UnlhaWriteFailed;
-        }
+    const int read = ReadToEnd(inputFd, buffer, expectedSize, UnlhaInputUnreadable, crc, total,
+                               [archiveFd](const std::uint8_t* data, std::size_t size) {
+                                   return WriteAll(archiveFd, data, size);
+                               });
+    if (read != UnlhaOk) {
+        return read;
     }
     return total == expectedSize && crc.value() == expectedCrc ? UnlhaOk : UnlhaInputUnreadable;
 }
@@ -317,22 +332,13 @@ int WriteArchive(const std::string& archivePath, const std::string& inputPath) {
     Lh5Encoder encoder(sink);
     Crc16 crc;
     std::uint64_t originalSize = 0;
-    for (;;) {
-        const ssize_t got = ReadSome(input.get(), buffer.data(), buffer.size());
-        if (got < 0) {
-            return UnlhaInputUnreadable;
-        }
-        if (got == 0) {
-            break;
-        }
-        originalSize += static_cast<std::uint64_t>(got);
-        if (originalSize > kMaxOriginalSize) {
-            return UnlhaInputTooLarge;
-        }
-        crc.Update(buffer.data(), static_cast<std::size_t>(got));
-        if (!encoder.Write(buffer.data(), static_cast<std::size_t>(got))) {
-            return UnlhaWriteFailed;
-        }
+    const int read =
+        ReadToEnd(input.get(), buffer, kMaxOriginalSize, UnlhaInputTooLarge, crc, originalSize,
+                  [&encoder](const std::uint8_t* data, std::size_t size) {
+                      return encoder.Write(data, size);
+                  });
+    if (read != UnlhaOk) {
+        return read;
     }
     if (!encoder.Finish()) {
         return UnlhaWriteFailed;
