@@ -1,7 +1,9 @@
-// The data bit stream: one 8-bit byte segment holding the input bytes as they stand.
+// The data bit stream: one 8-bit byte segment holding the input bytes as they stand, after the
+// structured-append header in a symbol of a set.
 #include <cassert>
 #include <cstring>
 
+#include "structured_append.h"
 #include "symbol_encoder.h"
 
 namespace {
@@ -30,23 +32,36 @@ int SymbolEncoder::AppendBits(int position, int value, int count) {
 }
 
 int SymbolEncoder::EncodeSegments(const std::uint8_t* data, int length, int versionGroup) {
+    return EncodeSegmentsAfterHeader(data, length, versionGroup, StructuredAppend::noHeader);
+}
+
+int SymbolEncoder::EncodeSegmentsAfterHeader(const std::uint8_t* data, int length, int versionGroup,
+                                             int appendHeader) {
     assert(length >= 1);
     assert(versionGroup >= VersionGroup::Small && versionGroup <= VersionGroup::Large);
     bitCount = 0;
     std::memset(dataCodewords, 0, sizeof dataCodewords);
 
+    if (appendHeader != StructuredAppend::noHeader) {
+        bitCount = AppendBits(bitCount, StructuredAppend::modeIndicator, modeIndicatorBits);
+        bitCount = AppendBits(bitCount, appendHeader, StructuredAppend::headerBits - 4);
+    }
     bitCount = AppendBits(bitCount, byteModeIndicator, modeIndicatorBits);
     // Only the low bits of the count are written: the version search never keeps a group-0
     // stream of more than 230 bytes, the most a version of that group holds.
     bitCount = AppendBits(bitCount, length, byteCountBits[versionGroup]);
-    // The header leaves the stream four bits past a byte boundary, so every input byte is split
-    // over two stream bytes: its high half ends one, its low half starts the next. Bytes that
-    // would not fit are not written, and the stream is then marked as failed, as a byte-wise
-    // AppendBits would have left it.
-    assert(bitCount % 8 == 4);
+    // Bytes that would not fit are not written, and the stream is then marked as failed, as a
+    // byte-wise AppendBits would have left it.
     const int room = (streamCapacityBits - bitCount) / 8;
     const int written = length <= room ? length : room;
-    if (written > 0) {
+    if (written > 0 && bitCount % 8 == 0) {
+        // After the structured-append header the bytes start on a byte boundary.
+        std::memcpy(dataCodewords + bitCount / 8, data, static_cast<std::size_t>(written));
+    } else if (written > 0) {
+        // The ordinary header leaves the stream four bits past a byte boundary, so every input
+        // byte is split over two stream bytes: its high half ends one, its low half starts the
+        // next.
+        assert(bitCount % 8 == 4);
         std::uint8_t* out = dataCodewords + bitCount / 8;
         out[0] = static_cast<std::uint8_t>(out[0] | (data[0] >> 4));
         for (int i = 1; i < written; ++i) {
@@ -56,4 +71,23 @@ int SymbolEncoder::EncodeSegments(const std::uint8_t* data, int length, int vers
     }
     bitCount = written == length ? bitCount + 8 * length : -1;
     return bitCount != -1 ? 1 : 0;
+}
+
+namespace {
+
+int BytesAfterHeaders(int version, int level, int headerBits) {
+    assert(version >= 1 && version <= 40 && level >= 0 && level <= 3);
+    const int bits = 8 * versionTable[version].dataCapacity[level] - headerBits -
+                     modeIndicatorBits - byteCountBits[GroupOfVersion(version)];
+    return bits / 8;
+}
+
+}  // namespace
+
+std::int32_t SingleSymbolCapacity(std::int32_t version, std::int32_t level) {
+    return BytesAfterHeaders(version, level, 0);
+}
+
+std::int32_t StructuredAppendCapacity(std::int32_t version, std::int32_t level) {
+    return BytesAfterHeaders(version, level, StructuredAppend::headerBits);
 }

@@ -2,22 +2,13 @@
 #include <cassert>
 #include <cstring>
 
+#include "structured_append.h"
 #include "symbol_encoder.h"
 
 namespace {
 
 constexpr int firstVersionOfGroup[3] = {1, 10, 27};
 constexpr int lastVersionOfGroup[3] = {9, 26, 40};
-
-constexpr int GroupOfVersion(int version) {
-    if (version >= 27) {
-        return VersionGroup::Large;
-    }
-    if (version >= 10) {
-        return VersionGroup::Medium;
-    }
-    return VersionGroup::Small;  // also for 0, "the smallest that fits"
-}
 
 // Pad codewords alternate, starting with 0xEC.
 constexpr std::uint8_t padCodewords[2] = {0xEC, 0x11};
@@ -44,8 +35,27 @@ int SymbolEncoder::Encode(int level, int requestedVersion, int autoExtend, int m
     if (length == 0) {
         return 0;
     }
+    return EncodeStream(requestedVersion, autoExtend, data, length, StructuredAppend::noHeader);
+}
 
-    const int found = FindVersion(requestedVersion, data, length);
+int SymbolEncoder::EncodeStructuredAppend(int level, int requestedVersion, int autoExtend,
+                                          int maskPattern, const std::uint8_t* data, int length,
+                                          int position, int total, int parity) {
+    this->level = level;
+    this->maskPattern = maskPattern;
+    if (level < ErrorCorrectionLevel::L || level > ErrorCorrectionLevel::H ||
+        requestedVersion < 0 || requestedVersion > 40 || maskPattern < -1 || maskPattern > 7 ||
+        data == nullptr || length < 1 || total < 1 || total > StructuredAppend::largestSet ||
+        position < 0 || position >= total || parity < 0 || parity > 255) {
+        return 0;
+    }
+    return EncodeStream(requestedVersion, autoExtend, data, length,
+                        StructuredAppend::HeaderFields(position, total, parity));
+}
+
+int SymbolEncoder::EncodeStream(int requestedVersion, int autoExtend, const std::uint8_t* data,
+                                int length, int appendHeader) {
+    const int found = FindVersionAfterHeader(requestedVersion, data, length, appendHeader);
     if (found == 0) {
         return 0;
     }
@@ -83,15 +93,22 @@ int SymbolEncoder::Encode(int level, int requestedVersion, int autoExtend, int m
 }
 
 int SymbolEncoder::FindVersion(int requestedVersion, const std::uint8_t* data, int length) {
+    return FindVersionAfterHeader(requestedVersion, data, length, StructuredAppend::noHeader);
+}
+
+int SymbolEncoder::FindVersionAfterHeader(int requestedVersion, const std::uint8_t* data,
+                                          int length, int appendHeader) {
+    const int headerBits =
+        appendHeader == StructuredAppend::noHeader ? 0 : StructuredAppend::headerBits;
     for (int group = GroupOfVersion(requestedVersion); group <= VersionGroup::Large; ++group) {
         // The stream's length follows from the input's: a group whose largest version cannot
         // hold it is passed over without writing a stream that would be thrown away.
-        const long long streamBits = 4 + byteCountBits[group] + 8LL * length;
+        const long long streamBits = headerBits + 4 + byteCountBits[group] + 8LL * length;
         const int largest = versionTable[lastVersionOfGroup[group]].dataCapacity[level];
         if (streamBits > 8LL * largest) {
             continue;
         }
-        if (EncodeSegments(data, length, group) == 0) {
+        if (EncodeSegmentsAfterHeader(data, length, group, appendHeader) == 0) {
             continue;
         }
         // The terminator does not count: it may be cut short at the end of the capacity.

@@ -2,8 +2,9 @@
 //
 // One SymbolEncoder record holds every buffer that one symbol needs, each
 // sized for version 40, so encoding allocates nothing and cannot throw.
-// The stream is always a single 8-bit byte segment holding the input bytes
-// unchanged; the mask is prescribed (0 to 7) or chosen by penalty score.
+// The stream is a single 8-bit byte segment holding the input bytes unchanged,
+// preceded only in a symbol of a structured-append set by that set's header;
+// the mask is prescribed (0 to 7) or chosen by penalty score.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,15 @@ class SymbolEncoder {
     int Encode(int level, int requestedVersion, int autoExtend, int maskPattern,
                const std::uint8_t* data, int length);
 
+    // Encodes one symbol of a structured-append set: the 20-bit header (mode 0011, `position`
+    // 0 to total - 1, `total` - 1 for a set of 1 to 16 symbols, `parity` 0 to 255, the XOR of
+    // every byte of the whole message) before the byte segment of this symbol's `length`
+    // (at least 1) bytes. The other arguments and the result are Encode's; the version search
+    // counts the header's bits. Values outside these ranges return 0 before any table is read.
+    int EncodeStructuredAppend(int level, int requestedVersion, int autoExtend, int maskPattern,
+                               const std::uint8_t* data, int length, int position, int total,
+                               int parity);
+
     // Returns the smallest version, from the group of requestedVersion up,
     // whose capacity at `level` holds the data, or 0. Leaves the bit stream of
     // that version's group in bitCount and dataCodewords.
@@ -83,6 +93,15 @@ class SymbolEncoder {
     void PlaceFormatInfo(int mask);
 
   private:
+    // Encode's steps for a stream that starts with `appendHeader` (StructuredAppendHeader's
+    // 16 bits after the mode indicator) or, when it is noAppendHeader, with the byte segment.
+    int EncodeStream(int requestedVersion, int autoExtend, const std::uint8_t* data, int length,
+                     int appendHeader);
+    int FindVersionAfterHeader(int requestedVersion, const std::uint8_t* data, int length,
+                               int appendHeader);
+    int EncodeSegmentsAfterHeader(const std::uint8_t* data, int length, int versionGroup,
+                                  int appendHeader);
+
     // BuildMatrix's route through the mask choice, equal to ApplyMask and ScorePenalty for
     // each mask in turn on the matrix as PlaceCodewords leaves it (function modules 0x30 or
     // 0x20, data modules 0x02 or 0x00), but on packed lines: modules stays unchanged.

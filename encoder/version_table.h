@@ -14,6 +14,17 @@ namespace VersionGroup {
 enum : std::int32_t { Small = 0, Medium = 1, Large = 2 };
 }
 
+// The group of a version, 1 to 40 (0, "the smallest that fits", counts as the first group).
+constexpr std::int32_t GroupOfVersion(std::int32_t version) {
+    if (version >= 27) {
+        return VersionGroup::Large;
+    }
+    if (version >= 10) {
+        return VersionGroup::Medium;
+    }
+    return VersionGroup::Small;
+}
+
 // Bits of the byte-mode character count indicator, by VersionGroup.
 inline constexpr std::int32_t byteCountBits[3] = {8, 16, 16};
 

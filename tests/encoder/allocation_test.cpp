@@ -198,4 +198,17 @@ TEST(EncoderAllocation, EncodeAllocatesNothing) {
     }
 }
 
+TEST(EncoderAllocation, StructuredAppendSymbolAllocatesNothing) {
+    const auto share = SeededBytes(2952, 5);  // a full version-40 share at L
+    auto e = std::make_unique<SymbolEncoder>();
+    for (const int length : {1, 2951, 2952}) {
+        int result = -1;
+        const long counted = AllocationsDuring([&] {
+            result = e->EncodeStructuredAppend(0, 40, 0, -1, share.data(), length, 15, 16, 0xA7);
+        });
+        EXPECT_EQ(result, length <= 2951 ? 1 : 0) << length;
+        EXPECT_EQ(counted, 0) << length;
+    }
+}
+
 }  // namespace
