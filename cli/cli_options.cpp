@@ -1,12 +1,13 @@
 #include "cli_options.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
 
 // Parses a decimal number from `first` to `last` inclusive; no sign, no blanks.
 bool ParseNumber(std::string_view text, int first, int last, int& value) {
-    if (text.empty() || text.size() > 3) {
+    if (text.empty() || text.size() > 5) {
         return false;
     }
     int number = 0;
@@ -23,29 +24,13 @@ bool ParseNumber(std::string_view text, int first, int last, int& value) {
     return true;
 }
 
-bool ParseLevel(std::string_view text, int& level) {
-    constexpr std::string_view letters = "LMQH";
-    if (text.size() != 1) {
-        return false;
-    }
-    char letter = text[0];
-    if (letter >= 'a' && letter <= 'z') {
-        letter = static_cast<char>(letter - 'a' + 'A');
-    }
-    const std::size_t index = letters.find(letter);
-    if (index == std::string_view::npos) {
-        return false;
-    }
-    level = static_cast<int>(index);
-    return true;
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool ParseMask(std::string_view text, int& mask) {
-    if (text == "auto") {
-        mask = -1;
-        return true;
-    }
-    return text.size() == 1 && ParseNumber(text, 0, 7, mask);
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
 std::string Quoted(std::string_view text) {
@@ -55,57 +40,270 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
+bool StoreOutput(std::string_view value, CliOptions& options, std::string& error) {
+    if (value.empty()) {
+        error = "出力ファイル名が空です";
+        return false;
+    }
+    options.outputPath = std::string(value);
+    return true;
+}
+
+bool StoreLevel(std::string_view value, CliOptions& options, std::string& error) {
+    constexpr std::string_view letters = "LMQH";
+    const std::size_t index =
+        value.size() == 1 ? letters.find(Upper(value[0])) : std::string_view::npos;
+    if (index == std::string_view::npos) {
+        error = "誤り訂正レベルは L, M, Q, H のいずれかです: " + Quoted(value);
+        return false;
+    }
+    options.level = static_cast<int>(index);
+    return true;
+}
+
+bool StoreVersion(std::string_view value, CliOptions& options, std::string& error) {
+    if (!ParseNumber(value, 1, 40, options.version)) {
+        error = "型番は 1 から 40 までの整数です: " + Quoted(value);
+        return false;
+    }
+    return true;
+}
+
+bool StoreSize(std::string_view value, CliOptions& options, std::string& error) {
+    if (!ParseNumber(value, 1, 20, options.moduleSize)) {
+        error = "モジュールの大きさは 1 から 20 までの整数です: " + Quoted(value);
+        return false;
+    }
+    return true;
+}
+
+[[maybe_unused]] bool StoreMargin(std::string_view value, CliOptions& options, std::string& error) {
+    if (!ParseNumber(value, 0, 40, options.margin)) {
+        error = "余白は 0 から 40 までのモジュール数です: " + Quoted(value);
+        return false;
+    }
+    return true;
+}
+
+[[maybe_unused]] bool StoreType(std::string_view value, CliOptions& options, std::string& error) {
+    for (const ImageTypeName& name : imageTypeNames) {
+        if (SameIgnoringCase(value, name.name)) {
+            options.type = name.type;
+            options.typeGiven = true;
+            return true;
+        }
+    }
+    error = "出力形式は BMP, PNG, SVG, UTF8, ANSI のいずれかです: " + Quoted(value);
+    return false;
+}
+
+[[maybe_unused]] bool StoreDpi(std::string_view value, CliOptions& options, std::string& error) {
+    if (!ParseNumber(value, 1, 10000, options.dpi)) {
+        error = "解像度は 1 から 10000 までの整数 (dpi) です: " + Quoted(value);
+        return false;
+    }
+    return true;
+}
+
+bool StoreMask(std::string_view value, CliOptions& options, std::string& error) {
+    if (value == "auto") {
+        options.maskPattern = -1;
+        return true;
+    }
+    if (value.size() != 1 || !ParseNumber(value, 0, 7, options.maskPattern)) {
+        error = "マスクは auto か 0 から 7 までの整数です: " + Quoted(value);
+        return false;
+    }
+    return true;
+}
+
+[[maybe_unused]] bool StoreName(std::string_view value, CliOptions& options, std::string& error) {
+    if (!IsPlainMemberName(value)) {
+        error =
+            "書庫に収める名前には / や \" を含まないファイル名を指定してください: " + Quoted(value);
+        return false;
+    }
+    options.memberName = std::string(value);
+    return true;
+}
+
+bool StoreLha(std::string_view, CliOptions& options, std::string&) {
+    options.lhaPacking = true;
+    return true;
+}
+
+bool StoreVerify(std::string_view, CliOptions& options, std::string&) {
+    options.verify = true;
+    return true;
+}
+
+bool StoreHelp(std::string_view, CliOptions& options, std::string&) {
+    options.help = true;
+    return true;
+}
+
+bool StoreShowVersion(std::string_view, CliOptions& options, std::string&) {
+    options.showVersion = true;
+    return true;
+}
+
+constexpr CliOptionRow optionTable[] = {
+    {'o', "output", "FILE", "出力先 (既定: INPUT_QRCODE.bmp など。- は標準出力)", StoreOutput},
+    {'l', "level", "L|M|Q|H", "誤り訂正レベル (既定: L)", StoreLevel},
+    {'v', "symversion", "N", "型番 1〜40 の最小値 (既定: 1。データが収まらなければ自動で上げます)",
+     StoreVersion},
+    {'s', "size", "N", "モジュールの大きさ 1〜20 ピクセル (既定: 2)", StoreSize},
+    {'\0', "mask", "auto|0..7", "マスクパターン (既定: auto。評価点の最も低いものを選びます)",
+     StoreMask},
+    {'\0', "lha", "", "LZH 書庫に圧縮してから収めます (Unlha32.dll が必要です)", StoreLha},
+    {'\0', "verify", "", "書き出した BMP を読み戻して復号し、入力と一致するか確かめます",
+     StoreVerify},
+    {'h', "help", "", "この説明を表示します", StoreHelp},
+    {'V', "version", "", "プログラム名とバージョンを表示します", StoreShowVersion},
+};
+
+struct ExitStatusRow {
+    int code;
+    std::string_view meaning;
+};
+
+constexpr ExitStatusRow exitStatusTable[] = {
+    {0, "ＱＲコードを書き出しました"},
+    {1, "入力ファイルが見つからないか、読めないか、空です"},
+    {2, "ＱＲコードの容量をオーバーしています"},
+    {3, "ファイル保存に失敗しました"},
+    {4, "Unlha32.dll が認識できません"},
+    {64, "オプションの誤り (ファイルには触れません)"},
+    {69, "--verify の検証モジュール vantrel_check.so を読み込めません (画像は書き出し済み)"},
+    {70, "検証で読み戻したデータが入力と一致しません"},
+};
+
+const CliOptionRow* FindShort(char name) {
+    for (const CliOptionRow& row : optionTable) {
+        if (row.shortName != '\0' && row.shortName == name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+const CliOptionRow* FindLong(std::string_view name) {
+    for (const CliOptionRow& row : optionTable) {
+        if (row.longName == name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// The checks that concern the options together, once all are read.
+bool CheckCombination(CliOptions& options, std::string& error) {
+    if (options.operands.empty()) {
+        error = "入力ファイルが指定されていません";
+        return false;
+    }
+    if (options.operands.size() > 1) {
+        error = "入力ファイルは一つだけ指定してください: " + Quoted(options.operands[1]);
+        return false;
+    }
+    options.inputPath = options.operands.front();
+    if (options.inputPath.empty()) {
+        error = "入力ファイル名が空です";
+        return false;
+    }
+    if (!options.typeGiven) {
+        const std::string& out = options.outputPath;
+        for (const ImageType type : {ImageType::Png, ImageType::Svg}) {
+            const std::string_view extension = NameOf(type).extension;
+            if (out.size() > extension.size() &&
+                SameIgnoringCase(std::string_view(out).substr(out.size() - extension.size()),
+                                 extension)) {
+                options.type = type;
+            }
+        }
+    }
+    if (!options.memberName.empty() &&
+        (!options.lhaPacking || options.inputPath != standardStream)) {
+        error = "--name は標準入力 (-) を --lha で収めるときだけ使えます";
+        return false;
+    }
+    if (options.verify &&
+        (options.type != ImageType::Bmp || OutputPathFor(options) == standardStream)) {
+        error = "--verify は BMP ファイルに書き出すときだけ使えます";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-const char* const cliUsageText =
-    "使い方: vantrel-cli [-o FILE] [-l L|M|Q|H] [-v N] [-s N] [--mask auto|0..7] [--verify] "
-    "[--lha] [-h] [-V] INPUT\n"
-    "詳しい説明は vantrel-cli -h で表示されます。\n";
+std::span<const CliOptionRow> CliOptionTable() {
+    return optionTable;
+}
 
-const char* const cliHelpText =
-    "使い方: vantrel-cli [オプション] INPUT\n"
-    "ファイル INPUT のバイト列をそのまま一つのＱＲコードに収め、モノクロ BMP "
-    "ファイルに書き出します。\n"
-    "\n"
-    "  -o FILE           出力する BMP ファイル (既定: INPUT_QRCODE.bmp)\n"
-    "  -l L|M|Q|H        誤り訂正レベル (既定: L)\n"
-    "  -v N              型番 1〜40 の最小値 (既定: 1。データが収まらなければ自動で上げます)\n"
-    "  -s N              モジュールの大きさ 1〜20 ピクセル (既定: 2)\n"
-    "  --mask auto|0..7  マスクパターン (既定: auto。評価点の最も低いものを選びます)\n"
-    "  --lha             LZH 書庫に圧縮してから収めます (Unlha32.dll が必要です)\n"
-    "  --verify          書き出した BMP を読み戻して復号し、入力と一致するか確かめます\n"
-    "  -h                この説明を表示します\n"
-    "  -V                バージョンを表示します\n"
-    "\n"
-    "終了コード:\n"
-    "  0   ＱＲコードを書き出しました\n"
-    "  1   入力ファイルが見つからないか、読めません\n"
-    "  2   ＱＲコードの容量をオーバーしています\n"
-    "  3   ファイル保存に失敗しました\n"
-    "  4   Unlha32.dll が認識できません\n"
-    "  64  オプションの誤り\n"
-    "  70  検証で読み戻したデータが入力と一致しません\n";
+const char* const cliUsageText =
+    "使い方: vantrel-cli [オプション] INPUT   (INPUT が - なら標準入力)\n"
+    "詳しい説明は vantrel-cli --help で表示されます。\n";
+
+std::string CliHelpText() {
+    std::string text =
+        "使い方: vantrel-cli [オプション] INPUT\n"
+        "ファイル INPUT のバイト列をそのまま一つのＱＲコードに収め、画像 (BMP, PNG, SVG) "
+        "または端末の文字 (UTF8, ANSI) で書き出します。\n"
+        "INPUT が - のときは標準入力を読み、-o がなければ標準出力に書き出します。\n"
+        "\n";
+    std::vector<std::string> names;
+    std::size_t width = 0;
+    for (const CliOptionRow& row : optionTable) {
+        std::string name = row.shortName != '\0' ? std::string{'-', row.shortName} + ", " : "    ";
+        name += "--";
+        name += row.longName;
+        if (!row.valueName.empty()) {
+            name += ' ';
+            name += row.valueName;
+        }
+        width = std::max(width, name.size());
+        names.push_back(std::move(name));
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += "  " + names[i] + std::string(width + 2 - names[i].size(), ' ');
+        text += optionTable[i].help;
+        text += '\n';
+    }
+    text += "\n終了コード:\n";
+    for (const ExitStatusRow& row : exitStatusTable) {
+        const std::string code = std::to_string(row.code);
+        text += "  " + code + std::string(4 - code.size(), ' ');
+        text += row.meaning;
+        text += '\n';
+    }
+    return text;
+}
 
 std::string DefaultOutputPath(const std::string& inputPath) {
     return inputPath + "_QRCODE.bmp";
 }
 
+std::string OutputPathFor(const CliOptions& options) {
+    if (!options.outputPath.empty()) {
+        return options.outputPath;
+    }
+    return options.inputPath + "_QRCODE" + std::string(NameOf(options.type).extension);
+}
+
+bool IsPlainMemberName(std::string_view name) {
+    return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
+           name.find_first_of("/\"") == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
 CliAction ParseCliOptions(std::span<const std::string_view> args, CliOptions& options,
                           std::string& error) {
-    bool help = false;
-    bool showVersion = false;
     bool optionsEnded = false;
-    int inputs = 0;
-
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            if (++inputs > 1) {
-                error = "入力ファイルは一つだけ指定してください: " + Quoted(arg);
-                return CliAction::UsageError;
-            }
-            options.inputPath = std::string(arg);
+            options.operands.emplace_back(arg);
             continue;
         }
         if (arg == "--") {
@@ -113,104 +311,73 @@ CliAction ParseCliOptions(std::span<const std::string_view> args, CliOptions& op
             continue;
         }
 
-        // Flags without a value.
-        if (arg == "-h") {
-            help = true;
-            continue;
-        }
-        if (arg == "-V") {
-            showVersion = true;
-            continue;
-        }
-        if (arg == "--verify") {
-            options.verify = true;
-            continue;
-        }
-        if (arg == "--lha") {
-            options.lhaPacking = true;
-            continue;
-        }
-
-        // Options with a value: "-l M" or "-lM"; "--mask 3" or "--mask=3".
-        std::string_view name;
-        std::string_view value;
-        bool attached = false;
-        if (arg.starts_with("--")) {
-            const std::size_t equals = arg.find('=');
-            name = arg.substr(0, equals);
-            if (equals != std::string_view::npos) {
-                value = arg.substr(equals + 1);
-                attached = true;
+        // The value of an option that takes one: attached, or the next argument.
+        const auto valueOf = [&](const CliOptionRow& row, std::string_view attached,
+                                 bool hasAttached, std::string_view& value) {
+            if (hasAttached) {
+                value = attached;
+                return true;
             }
-            if (name != "--mask") {
-                error = "不明なオプションです: " + Quoted(arg);
-                return CliAction::UsageError;
-            }
-        } else {
-            name = arg.substr(0, 2);
-            if (name != "-o" && name != "-l" && name != "-v" && name != "-s") {
-                error = "不明なオプションです: " + Quoted(arg);
-                return CliAction::UsageError;
-            }
-            if (arg.size() > 2) {
-                value = arg.substr(2);
-                attached = true;
-            }
-        }
-        if (!attached) {
             if (i + 1 >= args.size()) {
-                error = "オプション " + std::string(name) + " には値が必要です";
-                return CliAction::UsageError;
+                error = "オプション --" + std::string(row.longName) + " には値が必要です";
+                return false;
             }
             value = args[++i];
+            return true;
+        };
+
+        if (arg.starts_with("--")) {
+            const std::size_t equals = arg.find('=');
+            const std::string_view name = arg.substr(2, equals - 2);
+            const CliOptionRow* row = FindLong(name);
+            if (row == nullptr) {
+                error = "不明なオプションです: " + Quoted(arg);
+                return CliAction::UsageError;
+            }
+            const bool hasAttached = equals != std::string_view::npos;
+            std::string_view value;
+            if (row->valueName.empty()) {
+                if (hasAttached) {
+                    error = "オプション --" + std::string(row->longName) + " は値を取りません";
+                    return CliAction::UsageError;
+                }
+            } else if (!valueOf(*row, hasAttached ? arg.substr(equals + 1) : std::string_view{},
+                                hasAttached, value)) {
+                return CliAction::UsageError;
+            }
+            if (!row->store(value, options, error)) {
+                return CliAction::UsageError;
+            }
+            continue;
         }
 
-        bool valid = true;
-        if (name == "-o") {
-            valid = !value.empty();
-            options.outputPath = std::string(value);
-            if (!valid) {
-                error = "出力ファイル名が空です";
+        // Short options, grouped: flags one after another, and the first
+        // option that takes a value takes the rest of the argument.
+        for (std::size_t at = 1; at < arg.size(); ++at) {
+            const CliOptionRow* row = FindShort(arg[at]);
+            if (row == nullptr) {
+                error = "不明なオプションです: " + Quoted(std::string{'-', arg[at]});
+                return CliAction::UsageError;
             }
-        } else if (name == "-l") {
-            valid = ParseLevel(value, options.level);
-            if (!valid) {
-                error = "誤り訂正レベルは L, M, Q, H のいずれかです: " + Quoted(value);
+            std::string_view value;
+            const bool takesValue = !row->valueName.empty();
+            if (takesValue && !valueOf(*row, arg.substr(at + 1), at + 1 < arg.size(), value)) {
+                return CliAction::UsageError;
             }
-        } else if (name == "-v") {
-            valid = ParseNumber(value, 1, 40, options.version);
-            if (!valid) {
-                error = "型番は 1 から 40 までの整数です: " + Quoted(value);
+            if (!row->store(value, options, error)) {
+                return CliAction::UsageError;
             }
-        } else if (name == "-s") {
-            valid = ParseNumber(value, 1, 20, options.moduleSize);
-            if (!valid) {
-                error = "モジュールの大きさは 1 から 20 までの整数です: " + Quoted(value);
+            if (takesValue) {
+                break;
             }
-        } else {
-            valid = ParseMask(value, options.maskPattern);
-            if (!valid) {
-                error = "マスクは auto か 0 から 7 までの整数です: " + Quoted(value);
-            }
-        }
-        if (!valid) {
-            return CliAction::UsageError;
         }
     }
 
-    if (help) {
+    if (options.help) {
         return CliAction::ShowHelp;
     }
-    if (showVersion) {
+    if (options.showVersion) {
         return CliAction::ShowVersion;
     }
-    if (inputs == 0) {
-        error = "入力ファイルが指定されていません";
-        return CliAction::UsageError;
-    }
-    if (options.inputPath.empty()) {
-        error = "入力ファイル名が空です";
-        return CliAction::UsageError;
-    }
-    return CliAction::Generate;
+    return CheckCombination(options, error) ? CliAction::Generate : CliAction::UsageError;
 }

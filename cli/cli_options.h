@@ -1,31 +1,74 @@
 // The command line of vantrel-cli, parsed without touching any file.
+//
+// Every option is one row of a table (cli_options.cpp): its short and long
+// name, the name of its value if it takes one, its line in the help text and
+// the function that stores it. Short options take their value attached or as
+// the next argument (-lM, -l M) and may be grouped (-hV); long options take
+// it after '=' or as the next argument (--level=M, --level M). Options may
+// come before or after the operands; "--" ends them, and "-" alone is an
+// operand: standard input.
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "image_type.h"
 
 struct CliOptions {
-    std::string inputPath;
-    std::string outputPath;   // empty: the input path followed by "_QRCODE.bmp"
+    std::vector<std::string> operands;  // the arguments that are not options, in order
+    std::string inputPath;   // the one operand of a generate request; "-": standard input
+    std::string outputPath;  // as given to -o ("-": standard output); empty when not given
+    bool typeGiven = false;  // -t was given; otherwise the type follows the -o extension
+    ImageType type = ImageType::Bmp;
     int level = 0;            // ErrorCorrectionLevel, L
     int version = 1;          // the smallest version to use, 1 to 40
     int moduleSize = 2;       // pixels per module, 1 to 20
+    int margin = 4;           // the quiet zone in modules, 0 to 40
+    int dpi = 0;              // pixels per inch stored in the image; 0: none given
     int maskPattern = -1;     // -1: chosen by penalty score, else 0 to 7
     bool verify = false;      // read the written file back and compare
     bool lhaPacking = false;  // pack the input into an LZH archive first
+    std::string memberName;   // --name: the archive member for standard input
+    bool help = false;
+    bool showVersion = false;
 };
 
 enum class CliAction { Generate, ShowHelp, ShowVersion, UsageError };
 
+// One option of the table. A row without a value name is a flag.
+struct CliOptionRow {
+    char shortName;              // '\0': the option has only its long name
+    std::string_view longName;   // without the leading "--"
+    std::string_view valueName;  // e.g. "FILE"; empty for a flag
+    std::string_view help;       // its explanation in the help text
+    // Stores the value (empty for a flag); false with `error` set when it is invalid.
+    bool (*store)(std::string_view value, CliOptions& options, std::string& error);
+};
+
+std::span<const CliOptionRow> CliOptionTable();
+
 // Parses the arguments after the program name. On UsageError `error` says
-// what is wrong. Options may come before or after the input; "--" ends them.
+// what is wrong.
 CliAction ParseCliOptions(std::span<const std::string_view> args, CliOptions& options,
                           std::string& error);
 
-// The output path used when no -o is given.
+// The standard input and output are named "-" on the command line.
+inline constexpr std::string_view standardStream = "-";
+
+// The output path used for a BMP when no -o is given.
 std::string DefaultOutputPath(const std::string& inputPath);
+
+// Where the symbol goes: the -o path, else INPUT_QRCODE and the type's
+// extension; "-" (standard output) for input from standard input and for the
+// text types.
+std::string OutputPathFor(const CliOptions& options);
+
+// A member name for packed standard input is a plain file name: not empty,
+// not "." or "..", without '/' or '"', at most 255 bytes.
+bool IsPlainMemberName(std::string_view name);
 
 // The one-line synopsis printed with a usage error, and the full help text.
 extern const char* const cliUsageText;
-extern const char* const cliHelpText;
+std::string CliHelpText();

@@ -24,8 +24,7 @@ int Generate(const CliOptions& options) {
     settings.version = options.version;
     settings.maskPattern = options.maskPattern;
     settings.moduleSize = options.moduleSize;
-    settings.outputPath =
-        options.outputPath.empty() ? DefaultOutputPath(options.inputPath) : options.outputPath;
+    settings.outputPath = OutputPathFor(options);
 
     std::vector<std::uint8_t> encoded;
     GenerateHooks hooks;
@@ -77,10 +76,11 @@ int main(int argc, char** argv) {
     std::string error;
     switch (ParseCliOptions(args, options, error)) {
         case CliAction::ShowHelp:
-            std::fputs(cliHelpText, stdout);
+            std::fputs(CliHelpText().c_str(), stdout);
             return 0;
         case CliAction::ShowVersion:
-            std::puts(VANTREL_VERSION);
+            std::puts("vantrel-cli " VANTREL_VERSION
+                      " - ファイルのバイト列を一つのＱＲコードに収めます");
             return 0;
         case CliAction::UsageError:
             std::fprintf(stderr, "vantrel-cli: %s\n%s", error.c_str(), cliUsageText);

@@ -201,7 +201,7 @@ TEST_F(CliEndToEnd, BadOptionsPrintUsageAndTouchNoFile) {
         {input, input},
         {},
         {"-l"},
-        {input, "--output", "x.bmp"},
+        {input, "--outptu", "x.bmp"},
         {input, "-o"},
     };
     for (const auto& args : cases) {
@@ -217,7 +217,7 @@ TEST_F(CliEndToEnd, BadOptionsPrintUsageAndTouchNoFile) {
 TEST_F(CliEndToEnd, HelpVersionAndPacking) {
     const CliRun version = RunCli({"-V"}, folder);
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "0.2.0\n");
+    EXPECT_EQ(version.out.rfind("vantrel-cli 0.2.0 - ", 0), 0u) << version.out;
 
     const CliRun help = RunCli({"-h"}, folder);
     EXPECT_EQ(help.exitCode, 0);

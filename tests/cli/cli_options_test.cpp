@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace {
@@ -11,95 +12,157 @@ CliAction Parse(std::vector<std::string_view> args, CliOptions& options, std::st
     return ParseCliOptions(args, options, error);
 }
 
+// Every setting of a parsed request on one line, so that a table row reads
+// as what the command line asked for.
+std::string Summary(const CliOptions& o) {
+    std::string s = "in=" + o.inputPath + " out=" + OutputPathFor(o);
+    s += " type=" + std::string(NameOf(o.type).name);
+    s += " l=" + std::string(1, "LMQH"[o.level]);
+    s += " v=" + std::to_string(o.version) + " s=" + std::to_string(o.moduleSize);
+    s += " m=" + std::to_string(o.margin) + " dpi=" + std::to_string(o.dpi);
+    s += " mask=" + std::to_string(o.maskPattern);
+    if (o.lhaPacking) {
+        s += " lha";
+    }
+    if (!o.memberName.empty()) {
+        s += " name=" + o.memberName;
+    }
+    if (o.verify) {
+        s += " verify";
+    }
+    return s;
+}
+
 TEST(CliOptions, DefaultsAreTheDialogsFirstSelections) {
     CliOptions options;
     std::string error;
     ASSERT_EQ(Parse({"report.pdf"}, options, error), CliAction::Generate);
-    EXPECT_EQ(options.inputPath, "report.pdf");
-    EXPECT_EQ(options.outputPath, "");
+    EXPECT_EQ(Summary(options),
+              "in=report.pdf out=report.pdf_QRCODE.bmp type=BMP l=L v=1 s=2 m=4 dpi=0 mask=-1");
     EXPECT_EQ(DefaultOutputPath(options.inputPath), "report.pdf_QRCODE.bmp");
-    EXPECT_EQ(options.level, 0);
-    EXPECT_EQ(options.version, 1);
-    EXPECT_EQ(options.moduleSize, 2);
-    EXPECT_EQ(options.maskPattern, -1);
-    EXPECT_FALSE(options.verify);
-    EXPECT_FALSE(options.lhaPacking);
 }
 
-TEST(CliOptions, ValuesSeparateOrAttachedInAnyOrder) {
+TEST(CliOptions, ShortLongAttachedSeparateAndGroupedFormsInAnyOrder) {
     const struct {
         std::vector<std::string_view> args;
-        CliOptions expected;
+        std::string expected;
     } cases[] = {
         {{"-o", "out.bmp", "-l", "H", "-v", "40", "-s", "20", "in"},
-         {"in", "out.bmp", 3, 40, 20, -1, false, false}},
+         "in=in out=out.bmp type=BMP l=H v=40 s=20 m=4 dpi=0 mask=-1"},
         {{"in", "-oout.bmp", "-lq", "-v7", "-s1", "--mask=0", "--verify"},
-         {"in", "out.bmp", 2, 7, 1, 0, true, false}},
-        {{"--mask", "7", "--lha", "-l", "m", "in"}, {"in", "", 1, 1, 2, 7, false, true}},
-        {{"--mask", "3", "--mask", "auto", "in"}, {"in", "", 0, 1, 2, -1, false, false}},
-        {{"--", "-l"}, {"-l", "", 0, 1, 2, -1, false, false}},  // a file named -l
-        {{"-"}, {"-", "", 0, 1, 2, -1, false, false}},
+         "in=in out=out.bmp type=BMP l=Q v=7 s=1 m=4 dpi=0 mask=0 verify"},
+        {{"--output=out.bmp", "--level=M", "--symversion=9", "--size=3", "in"},
+         "in=in out=out.bmp type=BMP l=M v=9 s=3 m=4 dpi=0 mask=-1"},
+        {{"--output", "out.bmp", "--level", "m", "--symversion", "9", "--size", "3", "in"},
+         "in=in out=out.bmp type=BMP l=M v=9 s=3 m=4 dpi=0 mask=-1"},
+        {{"--mask", "7", "--lha", "-l", "m", "in"},
+         "in=in out=in_QRCODE.bmp type=BMP l=M v=1 s=2 m=4 dpi=0 mask=7 lha"},
+        {{"--mask", "3", "--mask", "auto", "-l", "Q", "-lL", "in"},  // the last one counts
+         "in=in out=in_QRCODE.bmp type=BMP l=L v=1 s=2 m=4 dpi=0 mask=-1"},
+        {{"-o", "-l", "in"},  // a value is taken as it stands, even when it looks like an option
+         "in=in out=-l type=BMP l=L v=1 s=2 m=4 dpi=0 mask=-1"},
+        {{"-o", "--", "in"}, "in=in out=-- type=BMP l=L v=1 s=2 m=4 dpi=0 mask=-1"},
+        {{"--", "-l"}, "in=-l out=-l_QRCODE.bmp type=BMP l=L v=1 s=2 m=4 dpi=0 mask=-1"},
+        {{"-s", "3", "--", "-x"}, "in=-x out=-x_QRCODE.bmp type=BMP l=L v=1 s=3 m=4 dpi=0 mask=-1"},
+        {{"in", "--", "--"}, ""},  // after "--" a second "--" is an operand
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
         CliOptions options;
         std::string error;
+        if (c.expected.empty()) {
+            EXPECT_EQ(Parse(c.args, options, error), CliAction::UsageError);
+            continue;
+        }
         ASSERT_EQ(Parse(c.args, options, error), CliAction::Generate) << error;
-        EXPECT_EQ(options.inputPath, c.expected.inputPath);
-        EXPECT_EQ(options.outputPath, c.expected.outputPath);
-        EXPECT_EQ(options.level, c.expected.level);
-        EXPECT_EQ(options.version, c.expected.version);
-        EXPECT_EQ(options.moduleSize, c.expected.moduleSize);
-        EXPECT_EQ(options.maskPattern, c.expected.maskPattern);
-        EXPECT_EQ(options.verify, c.expected.verify);
-        EXPECT_EQ(options.lhaPacking, c.expected.lhaPacking);
+        EXPECT_EQ(Summary(options), c.expected);
     }
 }
 
-TEST(CliOptions, BadOptionsAndValuesAreUsageErrors) {
-    const std::vector<std::vector<std::string_view>> cases = {
-        {},          // no input
-        {"a", "b"},  // two inputs
-        {""},        // an empty input name
-        {"-l", "X", "in"},
-        {"-l", "LM", "in"},
-        {"-l", "", "in"},
-        {"-v", "0", "in"},
-        {"-v", "41", "in"},
-        {"-v", "-1", "in"},
-        {"-v", "+5", "in"},
-        {"-v", "5x", "in"},
-        {"-v", "0000000000000000000005", "in"},
-        {"-s", "0", "in"},
-        {"-s", "21", "in"},
-        {"-s", " 2", "in"},
-        {"--mask", "8", "in"},
-        {"--mask", "-1", "in"},
-        {"--mask", "Auto", "in"},
-        {"--mask=", "in"},
-        {"-o", "", "in"},
-        {"in", "-o"},  // a value missing at the end
-        {"in", "--mask"},
-        {"-q", "in"},
-        {"--level=L", "in"},
-        {"--verify=yes", "in"},
-        {"--help", "in"},
+TEST(CliOptions, BadOptionsAndValuesAreUsageErrorsThatSayWhat) {
+    const struct {
+        std::vector<std::string_view> args;
+        std::string says;
+    } cases[] = {
+        {{}, "入力ファイルが指定されていません"},
+        {{"a", "b"}, "一つだけ"},
+        {{""}, "入力ファイル名が空です"},
+        {{"-l", "X", "in"}, "\"X\""},
+        {{"-l", "LM", "in"}, "\"LM\""},
+        {{"--level=", "in"}, "\"\""},
+        {{"-v", "0", "in"}, "\"0\""},
+        {{"-v", "41", "in"}, "\"41\""},
+        {{"--symversion", "-1", "in"}, "\"-1\""},
+        {{"-v", "+5", "in"}, "\"+5\""},
+        {{"-v", "5x", "in"}, "\"5x\""},
+        {{"-v", "0000000000000000000005", "in"}, "型番"},
+        {{"-s", "0", "in"}, "\"0\""},
+        {{"--size=21", "in"}, "\"21\""},
+        {{"-s", " 2", "in"}, "\" 2\""},
+        {{"--mask", "8", "in"}, "\"8\""},
+        {{"--mask", "-1", "in"}, "\"-1\""},
+        {{"--mask", "Auto", "in"}, "\"Auto\""},
+        {{"--mask=", "in"}, "マスク"},
+        {{"-o", "", "in"}, "出力ファイル名が空です"},
+        {{"--output=", "in"}, "出力ファイル名が空です"},
+        {{"in", "-o"}, "--output"},  // a value missing at the end
+        {{"in", "--mask"}, "--mask"},
+        {{"-q", "in"}, "\"-q\""},
+        {{"-hq", "in"}, "\"-q\""},
+        {{"--lev=L", "in"}, "\"--lev=L\""},  // no abbreviations
+        {{"--Level=L", "in"}, "\"--Level=L\""},
+        {{"--verify=yes", "in"}, "--verify"},
+        {{"---", "in"}, "\"---\""},
     };
-    for (const auto& args : cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
         CliOptions options;
         std::string error;
-        EXPECT_EQ(Parse(args, options, error), CliAction::UsageError)
-            << testing::PrintToString(args);
-        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(Parse(c.args, options, error), CliAction::UsageError);
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
 }
 
-TEST(CliOptions, HelpAndVersionNeedNoInput) {
-    CliOptions options;
-    std::string error;
-    EXPECT_EQ(Parse({"-h"}, options, error), CliAction::ShowHelp);
-    EXPECT_EQ(Parse({"-V"}, options, error), CliAction::ShowVersion);
-    EXPECT_EQ(Parse({"in", "-V", "-h"}, options, error), CliAction::ShowHelp);
-    EXPECT_EQ(Parse({"-h", "-l", "X"}, options, error), CliAction::UsageError);
+TEST(CliOptions, HelpAndVersionNeedNoInputButValuesMustStillBeRight) {
+    const struct {
+        std::vector<std::string_view> args;
+        CliAction action;
+    } cases[] = {
+        {{"-h"}, CliAction::ShowHelp},
+        {{"--help"}, CliAction::ShowHelp},
+        {{"-V"}, CliAction::ShowVersion},
+        {{"--version"}, CliAction::ShowVersion},
+        {{"in", "-V", "-h"}, CliAction::ShowHelp},
+        {{"-Vh"}, CliAction::ShowHelp},
+        {{"a", "b", "--help"}, CliAction::ShowHelp},
+        {{"-h", "-l", "X"}, CliAction::UsageError},
+        {{"--", "-h"}, CliAction::Generate},  // a file named -h
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        CliOptions options;
+        std::string error;
+        EXPECT_EQ(Parse(c.args, options, error), c.action) << error;
+    }
+}
+
+TEST(CliOptions, EveryOptionHasOneRowAndOneHelpLine) {
+    const std::string help = CliHelpText();
+    std::set<std::string> names;
+    for (const CliOptionRow& row : CliOptionTable()) {
+        EXPECT_TRUE(names.insert(std::string(row.longName)).second) << row.longName;
+        if (row.shortName != '\0') {
+            EXPECT_TRUE(names.insert(std::string{'-', row.shortName}).second) << row.shortName;
+        }
+        std::string line = "--";
+        line.append(row.longName);
+        if (!row.valueName.empty()) {
+            line.append(" ").append(row.valueName);
+        }
+        const std::size_t at = help.find(line + "  ");
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_NE(help.find(std::string(row.help) + "\n", at), std::string::npos) << line;
+    }
 }
 
 }  // namespace
