@@ -1,5 +1,5 @@
-// Helpers shared by the archiver tests: scratch folders, files, running the
-// extractors, and calling the built archiver module.
+// Helpers for the tests of the archiver and of packing: scratch folders, files,
+// running the extractors, and calling the built archiver module.
 #pragma once
 
 #include <sys/stat.h>
