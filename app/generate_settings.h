@@ -15,11 +15,12 @@ enum GenerateStatus : std::int32_t {
 };
 
 struct GenerateSettings {
-    std::int32_t level = 1;         // ErrorCorrectionLevel 0 to 3
-    std::int32_t version = 0;       // requested version 1 to 40; after a symbol is written, the version used
-    std::int32_t autoExtend = 1;    // never changed: the requested version is a minimum
-    std::int32_t maskPattern = -1;  // -1 = chosen by penalty score
-    std::int32_t moduleSize = 4;    // pixels per module, 1 to 20
+    std::int32_t level = 1;  // ErrorCorrectionLevel 0 to 3
+    std::int32_t version =
+        0;  // requested version 1 to 40; after a symbol is written, the version used
+    std::int32_t autoExtend = 1;        // never changed: the requested version is a minimum
+    std::int32_t maskPattern = -1;      // -1 = chosen by penalty score
+    std::int32_t moduleSize = 4;        // pixels per module, 1 to 20
     std::uint8_t* inputData = nullptr;  // the loaded input while a command runs, else null
     std::uint32_t inputLength = 0;      // bytes held in inputData
     std::string outputPath;             // the bitmap of the last save dialog
