@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the release build, the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets.
+# Checks the formatting, then builds and runs every test: the release build,
+# the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# fuzz targets.
 # Set VANTREL_FUZZ_SECONDS to change how long each fuzz target runs (0 skips them).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
+
+echo "== formatting (clang-format)"
+./scripts/check-format.sh
 
 jobs=$(nproc)
 
