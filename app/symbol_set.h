@@ -1,0 +1,44 @@
+// A structured-append set on disk: every symbol of a SplitPlan encoded and written under the
+// output's name numbered -01 to -NN, all files complete or none of them in place.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "split_plan.h"
+
+class FileOps;
+class SymbolEncoder;
+
+// The name of symbol `position` (0 to 15) of a set written as `outputPath`: the stem, then "-"
+// and the position counted from 01, then the extension ("report.pdf_QRCODE.bmp" gives
+// "report.pdf_QRCODE-01.bmp" for position 0). A name without an extension gets the number at
+// its end; a leading dot does not start an extension.
+std::string SetMemberPath(const std::string& outputPath, std::int32_t position);
+
+// One finished symbol as the sheet draws it: rows of `side` modules, 1 dark, 0 light.
+struct SetSymbol {
+    std::int32_t side = 0;
+    std::vector<std::uint8_t> modules;  // side * side, row after row from the top
+};
+
+// Writes one finished symbol as an image file at `path`, through `fileOps`, in one atomic
+// write (the image type's writer); false when nothing was written.
+using SymbolImageWriter =
+    std::function<bool(const SymbolEncoder& symbol, const char* path, FileOps& fileOps)>;
+
+struct SetOutcome {
+    std::int32_t status = 0;         // GenerateStatus: Ok, CapacityExceeded or SaveFailed
+    std::vector<std::string> paths;  // the files written (or that were to be), in order
+    std::vector<SetSymbol> symbols;  // the symbols, in order, for a sheet
+};
+
+// Encodes symbol after symbol of `plan` (a set: total 2 to 16) from `message` at `level` with
+// `maskPattern` and writes each with `write` under SetMemberPath names, through `fileOps`. Pass
+// a DeferredRenames so that the files appear only when it publishes them; this call publishes
+// nothing itself.
+SetOutcome WriteSymbolSet(const SplitPlan& plan, const std::uint8_t* message, std::int32_t level,
+                          std::int32_t maskPattern, const std::string& outputPath,
+                          const SymbolImageWriter& write, FileOps& fileOps);
