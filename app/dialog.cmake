@@ -20,6 +20,8 @@ target_include_directories(vantrel_dialog_ui PUBLIC
   ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
 target_include_directories(vantrel_dialog_ui SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(vantrel_dialog_ui PUBLIC ${wxWidgets_DEFINITIONS})
+# The About box shows the version CMake holds, as vantrel-cli -V does.
+target_compile_definitions(vantrel_dialog_ui PRIVATE VANTREL_VERSION="${PROJECT_VERSION}")
 target_compile_options(vantrel_dialog_ui PUBLIC ${wxWidgets_CXX_FLAGS})
 target_link_libraries(vantrel_dialog_ui PUBLIC vantrel_app_core ${wxWidgets_LIBRARIES} PkgConfig::GTK3)
 # GTK's headers are not ours to keep free of warnings.

@@ -21,7 +21,8 @@ int WriteSymbolBitmap(GenerateSettings& settings, FileOps& fileOps) {
         return CapacityExceeded;
     }
 
-    // About 38 KB of fixed buffers: too large for the stack of every caller.
+    // The encoder holds the matrix and the buffers of the largest symbol by
+    // value (sizeof(SymbolEncoder)): too large for the stack of every caller.
     const std::unique_ptr<SymbolEncoder> encoder(new (std::nothrow) SymbolEncoder);
     if (!encoder) {
         return SaveFailed;  // nothing can be written without the encoder

@@ -45,7 +45,7 @@ constexpr ComboInitData mainDialogComboItems[] = {
 
 constexpr ControlTemplate aboutDialogControls[] = {
     {-1, Icon, "", 11, 17, 18, 21},
-    {-1, Static, "Vantrel Version 0.2.0", 40, 10, 119, 8},
+    {-1, Static, "Vantrel Version " VANTREL_VERSION, 40, 10, 119, 8},
     {-1, Static, "QR コード ビットマップ生成ツール", 40, 25, 119, 8},
     {IDOK, DefPushButton, "OK", 178, 7, 32, 14},
 };
