@@ -6,6 +6,7 @@
 #include "about_dialog.h"
 #include "desktop_launcher.h"
 #include "dialog_services.h"
+#include "gtk_style_mends.h"
 #include "resources/dialog_texts.h"
 #include "save_path_rules.h"
 
@@ -18,8 +19,10 @@ class DesktopServices final : public DialogServices {
         const long style = request.save ? wxFD_SAVE : wxFD_OPEN;
         wxFileDialog dialog(owner,
                             wxString::FromUTF8(request.save ? saveDialogTitle : openDialogTitle),
-                            wxString(), wxString(request.initialFileName.c_str(), *wxConvFileName),
+                            wxString(request.initialFolder.c_str(), *wxConvFileName),
+                            wxString(request.initialFileName.c_str(), *wxConvFileName),
                             wxString::FromUTF8(ChooserWildcard(request.filter)), style);
+        FitFileChooser(dialog, owner);
         FileDialogAnswer answer;
         if (dialog.ShowModal() != wxID_OK) {
             return answer;
@@ -41,8 +44,8 @@ class DesktopServices final : public DialogServices {
         about.ShowModal();
     }
 
-    bool OpenWithDefaultApplication(const std::string& path) override {
-        return ::OpenWithDefaultApplication(path);
+    bool OpenWithDefaultApplication(const std::string& path, std::string& error) override {
+        return ::OpenWithDefaultApplication(path, &error);
     }
 };
 

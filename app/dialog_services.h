@@ -13,7 +13,9 @@ struct FileDialogRequest {
     bool save = false;             // a save dialog, else an open dialog
     std::string defaultExtension;  // without the dot; "bmp", or "*" for none
     std::string initialFileName;   // in the file-name encoding
-    std::string filter;            // "text|pattern|text|pattern|", texts in UTF-8
+    std::string initialFolder;  // where the chooser starts, in the file-name encoding; empty: its
+                                // own choice
+    std::string filter;         // "text|pattern|text|pattern|", texts in UTF-8
 };
 
 struct FileDialogAnswer {
@@ -38,8 +40,9 @@ class DialogServices {
     virtual void ShowAboutBox(wxWindow* owner) = 0;
 
     // Opens `path` with the desktop's default application for it, without a
-    // shell and without waiting for the application. False when none started.
-    virtual bool OpenWithDefaultApplication(const std::string& path) = 0;
+    // shell and without waiting for the application. False when none started,
+    // with the desktop's reason in `error` (UTF-8).
+    virtual bool OpenWithDefaultApplication(const std::string& path, std::string& error) = 0;
 };
 
 // The desktop's own dialogs and launcher.

@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <wx/dialog.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* dialogWidgetName = "vantrel-dialog";
@@ -37,7 +39,60 @@ void InstallStyleSheet(GdkScreen* screen) {
     installedOn = screen;
 }
 
+GdkRectangle WorkAreaUnder(GtkWidget* widget, GtkWidget* owner) {
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    GdkWindow* ownerWindow = owner != nullptr ? gtk_widget_get_window(owner) : nullptr;
+    GdkMonitor* monitor = ownerWindow != nullptr
+                              ? gdk_display_get_monitor_at_window(display, ownerWindow)
+                              : gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
+    GdkRectangle area{0, 0, 0, 0};
+    if (monitor != nullptr) {
+        gdk_monitor_get_workarea(monitor, &area);
+    }
+    return area;
+}
+
+// Runs after the chooser's own mapping, which is where it sets the size it
+// wants; the window is then cut to the work area and centred.
+void FitMappedChooser(GtkWidget* widget, gpointer ownerWidget) {
+    auto* owner = static_cast<GtkWidget*>(ownerWidget);
+    const GdkRectangle area = WorkAreaUnder(widget, owner);
+    if (area.width <= 0 || area.height <= 0) {
+        return;
+    }
+    GtkWindow* window = GTK_WINDOW(widget);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    width = std::min(width, area.width);
+    height = std::min(height, area.height);
+    gtk_window_resize(window, width, height);
+
+    // Centred on the owner's frame, then pushed back inside the work area.
+    GdkRectangle centreOn = area;
+    GdkWindow* ownerWindow = owner != nullptr ? gtk_widget_get_window(owner) : nullptr;
+    if (ownerWindow != nullptr) {
+        gdk_window_get_frame_extents(ownerWindow, &centreOn);
+    }
+    const int x = centreOn.x + (centreOn.width - width) / 2;
+    const int y = centreOn.y + (centreOn.height - height) / 2;
+    gtk_window_move(window, std::clamp(x, area.x, area.x + area.width - width),
+                    std::clamp(y, area.y, area.y + area.height - height));
+}
+
 }  // namespace
+
+void FitFileChooser(wxDialog& chooser, wxWindow* owner) {
+    GtkWidget* widget = chooser.GetHandle();
+    if (widget == nullptr) {
+        return;
+    }
+    GtkWidget* ownerWidget = owner != nullptr ? owner->GetHandle() : nullptr;
+    g_signal_connect_after(widget, "map", G_CALLBACK(FitMappedChooser), ownerWidget);
+}
 
 void ApplyDialogStyleMends(wxDialog& dialog) {
     GtkWidget* widget = dialog.GetHandle();

@@ -4,14 +4,19 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dcclient.h>
+#include <wx/dnd.h>
 #include <wx/filename.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "dialog_layout.h"
 #include "generate_command.h"
 #include "generate_settings.h"
+#include "input_file.h"
 #include "load_input_file.h"
 #include "resources/app_icon.h"
 #include "resources/dialog_templates.h"
@@ -37,6 +42,45 @@ std::string PathBytes(const wxString& text) {
     return bytes.data() != nullptr ? std::string(bytes.data()) : std::string();
 }
 
+// A relative path taken from the current folder, as the chooser would give it
+// (without resolving links, so the name shown is the one the user gave).
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) {
+        return path;
+    }
+    std::filesystem::path cleaned;
+    for (const std::filesystem::path& part : absolute) {
+        if (part != ".") {
+            cleaned /= part;
+        }
+    }
+    return cleaned.string();
+}
+
+bool IsFolder(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored);
+}
+
+// Hands the files dropped on the dialog to it.
+class InputDropTarget final : public wxFileDropTarget {
+  public:
+    explicit InputDropTarget(CMainDialog& dialog) : m_dialog(dialog) {}
+
+    bool OnDropFiles(wxCoord /*x*/, wxCoord /*y*/, const wxArrayString& names) override {
+        std::vector<std::string> paths;
+        for (const wxString& name : names) {
+            paths.push_back(PathBytes(name));
+        }
+        return m_dialog.DropFiles(paths);
+    }
+
+  private:
+    CMainDialog& m_dialog;
+};
+
 constexpr long dialogStyle = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX;
 
 // Menu items cannot carry the window manager's command numbers above 0x7FFF,
@@ -54,6 +98,7 @@ CMainDialog::CMainDialog(wxWindow* parent, DialogServices& services)
     // The exit button, Escape and the close box all end the dialog with wxID_CANCEL.
     SetEscapeId(IDCANCEL);
     OnInitDialog();
+    SetDropTarget(new InputDropTarget(*this));
     Centre();
 }
 
@@ -160,13 +205,46 @@ void CMainDialog::OnBrowse(wxCommandEvent& /*event*/) {
     request.defaultExtension = openDialogDefaultExtension;
     request.filter = openDialogFilter;
     const FileDialogAnswer answer = m_services.ShowFileDialog(this, request);
-    if (!answer.accepted) {
+    if (answer.accepted) {
+        ChooseInputFile(answer.path);
+    }
+}
+
+void CMainDialog::ChooseInputFile(const std::string& path) {
+    m_pathEdit->ChangeValue(PathText(path));
+    // Only the size is read; the generate command's record is not touched.
+    const std::uint64_t size = LoadInputFile(path, 1);
+    m_sizeText->SetLabelText(Text(FormatSizeText(size)));
+}
+
+void CMainDialog::ChooseStartupFile(const std::string& path) {
+    const std::string absolute = AbsolutePath(path);
+    InputFile file;
+    if (!file.Open(absolute.c_str())) {
+        // Not a file the browse command could have chosen: nothing is chosen.
+        m_pathEdit->ChangeValue(wxString());
+        m_sizeText->SetLabelText(Text(FormatSizeText(0)));
         return;
     }
-    m_pathEdit->ChangeValue(PathText(answer.path));
-    // Only the size is read; the generate command's record is not touched.
-    const std::uint64_t size = LoadInputFile(answer.path, 1);
-    m_sizeText->SetLabelText(Text(FormatSizeText(size)));
+    file.Close();
+    ChooseInputFile(absolute);
+}
+
+bool CMainDialog::DropFiles(const std::vector<std::string>& paths) {
+    if (paths.size() != 1) {
+        ShowNotice(dropSeveralFilesText);
+        return false;
+    }
+    if (IsFolder(paths.front())) {
+        ShowNotice(dropFolderText);
+        return false;
+    }
+    ChooseInputFile(AbsolutePath(paths.front()));
+    return true;
+}
+
+void CMainDialog::ShowNotice(const std::string& text) {
+    m_services.ShowMessageBox(this, Text(text), Text(closingMessageCaption), wxOK | wxICON_WARNING);
 }
 
 bool CMainDialog::ChooseOutputPath(const std::string& inputPath, std::string& outputPath) {
@@ -174,6 +252,8 @@ bool CMainDialog::ChooseOutputPath(const std::string& inputPath, std::string& ou
     request.save = true;
     request.defaultExtension = saveDialogDefaultExtension;
     request.initialFileName = InitialSaveFileName(inputPath);
+    request.initialFolder =
+        m_lastSymbolFolder.empty() ? ParentFolder(inputPath) : m_lastSymbolFolder;
     request.filter = saveDialogFilter;
     for (;;) {
         const FileDialogAnswer answer = m_services.ShowFileDialog(this, request);
@@ -193,7 +273,9 @@ bool CMainDialog::ChooseOutputPath(const std::string& inputPath, std::string& ou
                                       wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) == wxYES) {
             return true;
         }
-        request.initialFileName = PathBytes(name);  // ask again, as the chooser would
+        // Ask again where the user was, as the chooser would.
+        request.initialFileName = PathBytes(name);
+        request.initialFolder = ParentFolder(outputPath);
     }
 }
 
@@ -221,6 +303,9 @@ void CMainDialog::OnGenerate(wxCommandEvent& /*event*/) {
     settings.outputPath = outputPath;
 
     const GenerateOutcome outcome = RunGenerateCommand(settings, inputPath, m_lhaCheck->GetValue());
+    if (outcome.status == Ok) {
+        m_lastSymbolFolder = ParentFolder(outputPath);
+    }
     if (outcome.sizeShown) {
         m_sizeText->SetLabelText(Text(outcome.sizeText));
     }
@@ -234,9 +319,23 @@ void CMainDialog::OnGenerate(wxCommandEvent& /*event*/) {
 void CMainDialog::OnViewSymbol(wxCommandEvent& /*event*/) {
     const std::string& outputPath = generateSettings.outputPath;
     if (outputPath.empty()) {
-        return;  // nothing was ever chosen, so there is nothing to open
+        ShowNotice(viewNothingWrittenText);
+        return;
     }
-    m_services.OpenWithDefaultApplication(outputPath);  // its failure is not reported
+    std::error_code ignored;
+    if (!std::filesystem::exists(outputPath, ignored)) {
+        ShowNotice(wxString::Format(Text(viewFileMissingText), PathText(outputPath)).utf8_string());
+        return;
+    }
+    std::string launchError;
+    if (!m_services.OpenWithDefaultApplication(outputPath, launchError)) {
+        std::string text = viewNoProgramText;
+        if (!launchError.empty()) {
+            text += "\n" + launchError;
+        }
+        ShowNotice(text);
+    }
+    // A started viewer speaks for itself.
 }
 
 // The message map: the dialog's own handlers, searched before wxDialog's.

@@ -8,6 +8,7 @@
 #include <wx/menu.h>
 
 #include <string>
+#include <vector>
 
 #include "dialog_services.h"
 
@@ -31,6 +32,14 @@ class CMainDialog : public wxDialog {
     // The context menu that stands in for the window's system menu.
     wxMenu& GetSystemMenu() { return m_systemMenu; }
 
+    // The file the program was started with, chosen as the browse command
+    // would choose it; a file that cannot be opened leaves the path empty and
+    // says so in the size text. A relative path is taken from the current folder.
+    void ChooseStartupFile(const std::string& path);
+    // Files dropped on the dialog: one file is chosen as the browse command
+    // would; several, or a folder, are refused with a message. True when chosen.
+    bool DropFiles(const std::vector<std::string>& paths);
+
   private:
     void DoDataExchange();
     bool OnInitDialog();
@@ -44,7 +53,9 @@ class CMainDialog : public wxDialog {
     void OnContextMenu(wxContextMenuEvent& event);
     void OnCharHook(wxKeyEvent& event);
 
+    void ChooseInputFile(const std::string& path);
     bool ChooseOutputPath(const std::string& inputPath, std::string& outputPath);
+    void ShowNotice(const std::string& text);
     void ShowSystemMenu(const wxPoint& position);
 
     wxCheckBox* m_lhaCheck = nullptr;
@@ -57,6 +68,8 @@ class CMainDialog : public wxDialog {
 
     DialogServices& m_services;
     wxMenu m_systemMenu;
+    // Where the last symbol of this run was written; the save dialog starts there.
+    std::string m_lastSymbolFolder;
 
     wxDECLARE_EVENT_TABLE();
 };

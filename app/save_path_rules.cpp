@@ -53,6 +53,14 @@ std::string InitialSaveFileName(const std::string& inputPath) {
     return std::string(LastComponent(inputPath)) + "_QRCODE";
 }
 
+std::string ParentFolder(const std::string& path) {
+    const auto separator = path.find_last_of(pathSeparator);
+    if (separator == std::string::npos) {
+        return {};
+    }
+    return separator == 0 ? std::string(1, pathSeparator) : path.substr(0, separator);
+}
+
 std::string CompleteSavePath(const std::string& chosen, const std::string& filter, int filterIndex,
                              const std::string& defaultExtension) {
     const std::vector<std::string_view> fields = SplitFilter(filter);

@@ -9,6 +9,10 @@
 // extension stays in it ("/data/report.pdf" gives "report.pdf_QRCODE").
 std::string InitialSaveFileName(const std::string& inputPath);
 
+// The folder that holds `path` ("/data/report.pdf" gives "/data", "/x" gives
+// "/"); empty for a bare name.
+std::string ParentFolder(const std::string& path);
+
 // The path the save dialog stands for: `chosen` with ".<defaultExtension>"
 // appended when the selected filter entry is not an all-files entry and the
 // chosen name has no extension of its own (letters and digits after its last

@@ -6,5 +6,6 @@
 // Starts the default application for `path` without a shell and returns at
 // once, without waiting for the application to end. A relative path is taken
 // from the current directory. False when the path is empty or no application
-// could be started; nothing is reported to the user.
-bool OpenWithDefaultApplication(const std::string& path);
+// could be started; then `error`, when given, receives the desktop's reason
+// (UTF-8, in the user's language where the desktop has it).
+bool OpenWithDefaultApplication(const std::string& path, std::string* error = nullptr);

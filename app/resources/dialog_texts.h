@@ -19,3 +19,14 @@ inline constexpr const char* overwriteQuestion = "%s は既に存在します。
 
 // The system menu's own entry, which the About entry follows.
 inline constexpr const char* closeMenuText = "閉じる(&C)";
+
+// View command: why nothing was opened. %s is the symbol's path.
+inline constexpr const char* viewNothingWrittenText =
+    "表示するシンボルがありません。\n先に「QRcode生成」でシンボルを保存してください。";
+inline constexpr const char* viewFileMissingText = "シンボルのファイルが見つかりません:\n%s";
+inline constexpr const char* viewNoProgramText = "シンボルを開くプログラムを起動できませんでした。";
+
+// Files dropped on the dialog that it cannot take.
+inline constexpr const char* dropSeveralFilesText = "ドロップできるファイルは一つだけです。";
+inline constexpr const char* dropFolderText =
+    "フォルダーはエンコードできません。ファイルをドロップしてください。";

@@ -1,5 +1,6 @@
-// The program itself on the test display: it starts into its dialog whatever
-// its command line holds, and ends with status 0 however the dialog is closed.
+// The program itself on the test display: it starts into its dialog, with the
+// file of its command line chosen, ends with status 0 however the dialog is
+// closed, and says in one line when it has no display or a wrong command line.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -7,7 +8,9 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -29,6 +32,10 @@ std::string CommandOutput(const std::string& command) {
         output.pop_back();
     }
     return output;
+}
+
+void PressKey(unsigned long window, const std::string& key) {
+    CommandOutput("xdotool windowfocus --sync " + std::to_string(window) + " key " + key);
 }
 
 class Program {
@@ -67,6 +74,26 @@ class Program {
         return id.empty() ? 0 : std::stoul(id);
     }
 
+    // The visible window of the program other than `dialog` once there is one
+    // (a chooser or a message box), or 0.
+    unsigned long OtherWindow(unsigned long dialog) const {
+        for (int i = 0; i < 200; ++i) {
+            const std::string ids = CommandOutput("xdotool search --onlyvisible --pid " +
+                                                  std::to_string(m_pid) + " --name '.*'");
+            std::size_t start = 0;
+            while (start < ids.size()) {
+                const std::size_t end = std::min(ids.find('\n', start), ids.size());
+                const unsigned long id = std::stoul(ids.substr(start, end - start));
+                if (id != dialog) {
+                    return id;
+                }
+                start = end + 1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return 0;
+    }
+
     // The exit status, or -1 when the program did not end normally in time.
     int WaitForExit() {
         for (int i = 0; i < 400; ++i) {
@@ -93,15 +120,13 @@ TEST(DialogApp, EndsWithStatusZeroHoweverTheDialogCloses) {
         std::function<void(unsigned long)> close;
     };
     const auto keys = [](const char* key) {
-        return [key](unsigned long window) {
-            CommandOutput("xdotool windowfocus --sync " + std::to_string(window) + " key " + key);
-        };
+        return [key](unsigned long window) { PressKey(window, key); };
     };
     const CloseCase cases[] = {
         {"Escape", {}, keys("Escape")},
         {"終了(&X) by Alt+X", {}, keys("alt+x")},
         {"close box", {}, RequestWindowClose},
-        {"arguments ignored", {"--help", "/no/such/input.bin", "-l", "H"}, keys("Escape")},
+        {"a missing file", {"/no/such/input.bin"}, keys("Escape")},
     };
     TempDir temp;
     for (const CloseCase& c : cases) {
@@ -115,6 +140,62 @@ TEST(DialogApp, EndsWithStatusZeroHoweverTheDialogCloses) {
         EXPECT_EQ(program.WaitForExit(), 0);
         const std::vector<std::uint8_t> log = ReadBytes(errorLog);
         EXPECT_EQ(std::string(log.begin(), log.end()), "") << "the program complained";
+    }
+}
+
+// "Open with" from a file manager: the file is chosen at start, so generating
+// at once saves its symbol beside it under the name the save dialog offers,
+// wherever the program was started from.
+TEST(DialogApp, GeneratesForTheFileOfItsCommandLine) {
+    TempDir temp;
+    std::filesystem::create_directories(temp.path() / "input");
+    std::filesystem::create_directories(temp.path() / "elsewhere");
+    const std::string input = temp / "input/hundred.bin";
+    WriteBytes(input, SeededBytes(100, 21));
+    const std::filesystem::path startFolder = std::filesystem::current_path();
+    std::filesystem::current_path(temp.path() / "elsewhere");
+    Program program({input}, temp / "stderr.txt");
+    std::filesystem::current_path(startFolder);
+    ASSERT_TRUE(program.started());
+
+    const unsigned long window = program.Window();
+    ASSERT_NE(window, 0u) << "no dialog appeared";
+    PressKey(window, "alt+m");
+    const unsigned long chooser = program.OtherWindow(window);
+    ASSERT_NE(chooser, 0u) << "no save dialog appeared";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // let it settle
+    PressKey(chooser, "Return");
+    const std::string symbol = temp / "input/hundred.bin_QRCODE.bmp";
+    EXPECT_TRUE(PollUntil([&] { return std::filesystem::exists(symbol); }));
+    const unsigned long result = program.OtherWindow(window);  // the closing message
+    ASSERT_NE(result, 0u);
+    PressKey(result, "Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PressKey(window, "Escape");
+    EXPECT_EQ(program.WaitForExit(), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path() / "elsewhere"));
+}
+
+TEST(DialogApp, SaysInOneLineWhatKeepsItFromStarting) {
+    struct RefusalCase {
+        const char* what;
+        std::string command;
+        std::string output;  // standard error, then the exit status
+    };
+    std::string program = ProgramPath();
+    program.insert(program.begin(), '\'');
+    program.push_back('\'');
+    const RefusalCase cases[] = {
+        {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY " + program,
+         "vantrel: ディスプレイを開けません (DISPLAY が設定されていません)\nstatus 1"},
+        {"a display that is not there", "env DISPLAY=:4093 " + program,
+         "vantrel: ディスプレイ :4093 を開けません\nstatus 1"},
+        {"two files", program + " one.bin two.bin", "使い方: vantrel [ファイル]\nstatus 2"},
+        {"an option", program + " --help", "使い方: vantrel [ファイル]\nstatus 2"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CommandOutput(c.command + " 2>&1 >/dev/null; echo status $?"), c.output);
     }
 }
 

@@ -28,6 +28,8 @@ class FakeDialogServices : public DialogServices {
     std::vector<RecordedMessage> messages;
     int aboutBoxes = 0;
     std::vector<std::string> launched;
+    // The launcher's error for the next launches; empty: they start.
+    std::string launchError;
 
     FileDialogAnswer ShowFileDialog(wxWindow*, const FileDialogRequest& request) override {
         fileRequests.push_back(request);
@@ -57,9 +59,10 @@ class FakeDialogServices : public DialogServices {
         }
     }
 
-    bool OpenWithDefaultApplication(const std::string& path) override {
+    bool OpenWithDefaultApplication(const std::string& path, std::string& error) override {
         launched.push_back(path);
-        return true;
+        error = launchError;
+        return launchError.empty();
     }
 };
 

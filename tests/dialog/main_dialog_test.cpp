@@ -184,17 +184,48 @@ TEST_F(DialogMain, SaveDialogOffersInputNameAndCancelChangesNothing) {
               1);  // only the input
 }
 
-TEST_F(DialogMain, ViewOpensTheLastChosenPathOnly) {
-    Click(IDC_VIEW_SYMBOL);
-    EXPECT_TRUE(services.launched.empty());  // nothing chosen yet: nothing to open
-    EXPECT_TRUE(services.messages.empty());
-
-    const std::string path = temp / "picture with \"quotes\" $(and) `shell`.bmp";
-    generateSettings.outputPath = path;
-    Click(IDC_VIEW_SYMBOL);
-    ASSERT_EQ(services.launched.size(), 1u);
-    EXPECT_EQ(services.launched[0], path);  // handed on as it stands, no quoting added
-    EXPECT_TRUE(services.messages.empty());
+TEST_F(DialogMain, ViewSaysWhyItOpenedNothing) {
+    const std::string written = temp / "picture with \"quotes\" $(and) `shell`.bmp";
+    WriteBytes(written, SeededBytes(62, 5));
+    struct ViewCase {
+        const char* what;
+        std::string outputPath;
+        std::string launchError;
+        bool launches;
+        std::string message;  // "" for none
+    };
+    const ViewCase cases[] = {
+        {"nothing written yet", "", "", false,
+         "表示するシンボルがありません。\n先に「QRcode生成」でシンボルを保存してください。"},
+        {"file gone", temp / "gone.bmp", "", false,
+         "シンボルのファイルが見つかりません:\n" + temp / "gone.bmp"},
+        {"no program", written, "No application is registered as handling this file", true,
+         "シンボルを開くプログラムを起動できませんでした。\n"
+         "No application is registered as handling this file"},
+        {"launched", written, "", true, ""},
+    };
+    for (const ViewCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        services.launched.clear();
+        services.messages.clear();
+        generateSettings.outputPath = c.outputPath;
+        services.launchError = c.launchError;
+        Click(IDC_VIEW_SYMBOL);
+        if (c.launches) {
+            // Handed on as it stands, no quoting added.
+            EXPECT_EQ(services.launched, std::vector<std::string>{c.outputPath});
+        } else {
+            EXPECT_TRUE(services.launched.empty());
+        }
+        if (c.message.empty()) {
+            EXPECT_TRUE(services.messages.empty());
+        } else {
+            ASSERT_EQ(services.messages.size(), 1u);
+            EXPECT_EQ(services.messages[0].text, c.message);
+            EXPECT_EQ(services.messages[0].caption, "Vantrel");
+            EXPECT_EQ(services.messages[0].style & wxYES_NO, 0);  // a notice, no question
+        }
+    }
 }
 
 TEST_F(DialogMain, SystemMenuEndsWithTheAboutEntry) {

@@ -31,6 +31,7 @@ TEST_F(DialogKeys, MnemonicsReachTheirControls) {
     const std::string input = temp / "hundred.bin";
     WriteBytes(input, SeededBytes(100, 3));
     generateSettings.outputPath = temp / "viewed.bmp";
+    WriteBytes(generateSettings.outputPath, SeededBytes(10, 4));  // there to be opened
 
     struct MnemonicCase {
         char key;
