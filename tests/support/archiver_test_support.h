@@ -9,47 +9,33 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "file_test_support.h"
 #include "module_loader.h"
 
 namespace archiver_test {
 
-// A fresh folder under /tmp, removed with its content at the end.
+// A fresh scratch folder, removed with its content at the end; its path ends
+// in '/', ready for a file name.
 class ScratchFolder {
   public:
-    ScratchFolder() {
-        char pattern[] = "/tmp/vantrel-archiver-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path_ = made != nullptr ? std::string(made) + "/" : std::string();
-    }
-    ~ScratchFolder() {
-        if (!path_.empty()) {
-            const std::string command = "rm -rf '" + path_ + "'";
-            (void)std::system(command.c_str());
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ScratchFolder() : path_(folder_.path.empty() ? std::string() : folder_.path + "/") {}
     const std::string& path() const { return path_; }
 
   private:
+    TempFolder folder_;
     std::string path_;
 };
 
 inline std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ReadBytes(path);
 }
 
 inline void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    WriteBytes(path, bytes);
 }
 
 inline bool FileExists(const std::string& path) {
