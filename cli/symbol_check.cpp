@@ -1,31 +1,26 @@
 #include "symbol_check.h"
 
-#include <ZXing/ReadBarcode.h>
+#include "member_extraction.h"
+#include "restore_module.h"
+#include "whole_file.h"
 
-#include "bmp_reader.h"
-
-SymbolCheck CheckSymbolFile(const std::string& bmpPath, const std::vector<std::uint8_t>& expected) {
-    GreyImage image;
-    if (!ReadMonochromeBmp(bmpPath, image)) {
+SymbolCheck CheckSymbolFile(const std::string& imagePath, const std::vector<std::uint8_t>& expected,
+                            bool packed) {
+    RestoreModule module;
+    if (!module.loaded()) {
+        return SymbolCheck::ModuleMissing;
+    }
+    std::vector<std::uint8_t> image;
+    std::vector<RestoreModule::Symbol> symbols;
+    std::string cause;
+    if (!ReadWholeFile(imagePath, maxMemberBytes, image) ||
+        !module.ReadSymbols(image, symbols, cause) || symbols.size() != 1) {
         return SymbolCheck::Unreadable;
     }
-    const ZXing::ImageView view(image.pixels.data(), image.width, image.height,
-                                ZXing::ImageFormat::Lum);
-
-    // An image as written is an exact grid, which the pure-image reader
-    // handles even at one pixel per module; the full detector is the fallback.
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setIsPure(true);
-    ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid()) {
-        hints.setIsPure(false);
-        hints.setTryHarder(true);
-        result = ZXing::ReadBarcode(view, hints);
+    RestoreModule::Contents contents;
+    if (!module.OpenPayload(symbols.front().bytes, !packed, contents, cause) ||
+        contents.isArchive != packed) {
+        return SymbolCheck::Mismatch;
     }
-    if (!result.isValid()) {
-        return SymbolCheck::Unreadable;
-    }
-    const std::vector<std::uint8_t>& decoded = result.bytes();
-    return decoded == expected ? SymbolCheck::Match : SymbolCheck::Mismatch;
+    return contents.bytes == expected ? SymbolCheck::Match : SymbolCheck::Mismatch;
 }

@@ -1,4 +1,5 @@
-// Checking a written symbol: the BMP is read back and decoded with zxing-cpp.
+// Checking a written symbol by restoring it in memory, the way --restore
+// does, so that what is checked is what a user gets back.
 #pragma once
 
 #include <cstdint>
@@ -6,10 +7,14 @@
 #include <vector>
 
 enum class SymbolCheck {
-    Match,          // the symbol decodes to exactly the expected bytes
-    Mismatch,       // it decodes, to other bytes
-    Unreadable,     // the file is no 1-bit BMP, or no QR Code is found in it
-    ModuleMissing,  // the checking module could not be loaded, so nothing was checked
+    Match,          // restoring gives exactly the expected bytes
+    Mismatch,       // it gives other bytes, or the archive in it is damaged
+    Unreadable,     // the image cannot be read, or holds not exactly one symbol
+    ModuleMissing,  // the restore module could not be loaded, so nothing was checked
 };
 
-SymbolCheck CheckSymbolFile(const std::string& bmpPath, const std::vector<std::uint8_t>& expected);
+// Reads the image at `imagePath` back with the restore module and opens the
+// symbol's payload: its member when `packed` (the input was packed into an
+// archive), else its bytes as they are. `expected` is the input file's content.
+SymbolCheck CheckSymbolFile(const std::string& imagePath, const std::vector<std::uint8_t>& expected,
+                            bool packed);

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include "file_ops.h"
@@ -27,6 +29,14 @@ class AtomicFileWriter {
     // file it points to is the one replaced.
     bool Begin(const char* targetPath);
 
+    // Makes the next Begin and Commit refuse to replace anything: Begin fails
+    // when any entry (a symbolic link too) has the target's name, and Commit
+    // when one has taken it since; both leave errno at EEXIST then.
+    void RefuseToReplace() { replaceExisting = false; }
+
+    // The modification time the new file gets when it is committed.
+    void SetModificationTime(std::time_t seconds) { modificationTime = seconds; }
+
     // Appends all `size` bytes (short writes and interruptions are retried).
     // After one failure every later Write and Commit fails.
     bool Write(const void* data, std::size_t size);
@@ -40,10 +50,13 @@ class AtomicFileWriter {
   private:
     bool CreateNamed();
     bool NameUnnamed();
+    bool PlaceWithoutReplacing();
 
     FileOps& fileOps;
     int descriptor = -1;
     bool failed = false;
+    bool replaceExisting = true;
+    std::optional<std::time_t> modificationTime;
     std::string targetPath;  // the file to be replaced, symbolic links resolved
     std::string tempPath;    // the new file's hidden name while it has one, else empty
 };

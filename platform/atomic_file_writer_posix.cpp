@@ -115,7 +115,17 @@ bool AtomicFileWriter::Begin(const char* path) {
         return false;
     }
     try {
-        ResolveTarget(path, targetPath);
+        if (!replaceExisting) {
+            // Whatever has the name stays, a link included, so it is not followed.
+            struct stat taken {};
+            if (lstat(path, &taken) == 0) {
+                errno = EEXIST;
+                return false;
+            }
+            targetPath = path;
+        } else {
+            ResolveTarget(path, targetPath);
+        }
 
         struct stat existing {};
         bool replacing = false;
@@ -180,15 +190,26 @@ bool AtomicFileWriter::Commit() {
         Discard();
         return false;
     }
-    const bool synced = fileOps.Fsync(descriptor) == 0;
+    bool stamped = true;
+    if (modificationTime) {
+        // The access time is left as it is; only the content's time is restored.
+        const timespec times[2] = {{0, UTIME_OMIT}, {*modificationTime, 0}};
+        stamped = fileOps.Futimens(descriptor, times) == 0;
+    }
+    const bool synced = stamped && fileOps.Fsync(descriptor) == 0;
     // An unnamed file is named only now that it is complete, so that a kill
     // before this point leaves nothing, and one after it a complete file.
     const bool named = synced && (!tempPath.empty() || NameUnnamed());
     // Close reports late write errors (NFS and the like), so its result counts too.
     const bool closed = fileOps.Close(descriptor) == 0;
     descriptor = -1;
-    if (!named || !closed || fileOps.Rename(tempPath.c_str(), targetPath.c_str()) != 0) {
+    const bool placed = named && closed &&
+                        (replaceExisting ? fileOps.Rename(tempPath.c_str(), targetPath.c_str()) == 0
+                                         : PlaceWithoutReplacing());
+    if (!placed) {
+        const int cause = errno;
         Discard();
+        errno = cause;
         return false;
     }
     tempPath.clear();
@@ -197,6 +218,17 @@ bool AtomicFileWriter::Commit() {
     // folder (a second flush of the disk) would only make the new name durable
     // before the system writes it back on its own, and cost about 40% of the
     // time a small symbol takes to write.
+    return true;
+}
+
+// A second link fails when the name is taken, where a rename would replace
+// what has it; the hidden name is then dropped.
+bool AtomicFileWriter::PlaceWithoutReplacing() {
+    if (fileOps.Linkat(AT_FDCWD, tempPath.c_str(), AT_FDCWD, targetPath.c_str(), 0) != 0) {
+        return false;
+    }
+    fileOps.Unlink(tempPath.c_str());
+    tempPath.clear();
     return true;
 }
 

@@ -23,6 +23,7 @@ class FileOps {
     virtual int Rename(const char* from, const char* to);
     virtual int Linkat(int fromDir, const char* from, int toDir, const char* to, int flags);
     virtual int Unlink(const char* path);
+    virtual int Futimens(int fd, const struct timespec times[2]);
 };
 
 // The operating system's own calls; one shared stateless instance.

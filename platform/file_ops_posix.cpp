@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int FileOps::Open(const char* path, int flags, mode_t mode) {
@@ -38,6 +39,10 @@ int FileOps::Linkat(int fromDir, const char* from, int toDir, const char* to, in
 
 int FileOps::Unlink(const char* path) {
     return ::unlink(path);
+}
+
+int FileOps::Futimens(int fd, const struct timespec times[2]) {
+    return ::futimens(fd, times);
 }
 
 FileOps& SystemFileOps() {

@@ -1,0 +1,100 @@
+#include "image_decoding.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <vector>
+
+namespace {
+
+struct LoaderState {
+    bool tooLarge = false;
+};
+
+// Refuses an oversized image before its pixels are allocated: the loader is
+// told to shrink it to one pixel, and the result is thrown away.
+void CheckSize(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
+    auto* state = static_cast<LoaderState*>(data);
+    if (width <= 0 || height <= 0 ||
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxImagePixels) {
+        state->tooLarge = true;
+        gdk_pixbuf_loader_set_size(loader, 1, 1);
+    }
+}
+
+std::string TakeMessage(GError* error, const char* fallback) {
+    std::string message = error != nullptr && error->message != nullptr ? error->message : fallback;
+    if (error != nullptr) {
+        g_error_free(error);
+    }
+    return message;
+}
+
+// ITU-R BT.601 weights in 1/1024; alpha blends towards a white background.
+void ToGrey(GdkPixbuf* pixbuf, GreyImage& image) {
+    const int width = gdk_pixbuf_get_width(pixbuf);
+    const int height = gdk_pixbuf_get_height(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf) != FALSE;
+    const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(static_cast<std::size_t>(width) * height);
+    std::uint8_t* out = image.pixels.data();
+    for (int y = 0; y < height; ++y) {
+        const guint8* p = pixels + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < width; ++x, p += channels) {
+            unsigned grey = channels >= 3 ? (306u * p[0] + 601u * p[1] + 117u * p[2]) >> 10 : p[0];
+            if (alpha) {
+                const unsigned a = p[channels - 1];
+                grey = (grey * a + 255u * (255u - a)) / 255u;
+            }
+            *out++ = static_cast<std::uint8_t>(grey);
+        }
+    }
+}
+
+}  // namespace
+
+bool DecodeImage(std::span<const std::uint8_t> file, GreyImage& image, std::string& cause) {
+    image = {};
+    if (file.empty()) {
+        cause = "the file is empty";
+        return false;
+    }
+    const std::vector<std::uint8_t> copy(file.begin(), file.end());
+    if (DecodeMonochromeBmp(copy, image)) {
+        return true;
+    }
+
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    LoaderState state;
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(CheckSize), &state);
+    GError* error = nullptr;
+    const bool written = gdk_pixbuf_loader_write(loader, file.data(), file.size(), &error) != FALSE;
+    // Closing is needed even after a failed write, and reports a truncated file.
+    GError* closeError = nullptr;
+    const bool closed = gdk_pixbuf_loader_close(loader, written ? &closeError : nullptr) != FALSE;
+    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    bool decoded = false;
+    if (state.tooLarge) {
+        cause = "the image is too large";
+    } else if (!written) {
+        cause = TakeMessage(error, "no image format is recognised");
+        error = nullptr;
+    } else if (!closed || pixbuf == nullptr) {
+        cause = TakeMessage(closeError, "the image is incomplete");
+        closeError = nullptr;
+    } else {
+        ToGrey(pixbuf, image);
+        decoded = true;
+    }
+    if (error != nullptr) {
+        g_error_free(error);
+    }
+    if (closeError != nullptr) {
+        g_error_free(closeError);
+    }
+    g_object_unref(loader);
+    return decoded;
+}

@@ -1,0 +1,27 @@
+// Extracting the one member of an LZH archive held in memory, with libarchive,
+// which checks the headers and the member's CRC-16.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct ExtractedMember {
+    std::vector<std::uint8_t> bytes;
+    std::string storedName;  // the path as stored, folder parts included; may be empty
+    std::optional<std::time_t> modified;
+};
+
+// The most a member may unpack to. A symbol holds at most 2,953 bytes, which
+// -lh5- cannot unpack to even a tenth of this; a larger member is a forgery.
+inline constexpr std::uint64_t maxMemberBytes = 64u << 20;
+
+// Extracts the archive's only member, a regular file. Fails, with `cause` set
+// to a short English reason, when the archive is damaged (a header, the data or
+// its CRC wrong, data missing, a size that does not match the data), holds
+// anything but exactly one file, or unpacks to more than maxMemberBytes.
+bool ExtractOnlyMember(std::span<const std::uint8_t> archive, ExtractedMember& member,
+                       std::string& cause);

@@ -1,0 +1,95 @@
+// The restore module (vantrel_restore.so): image reading, symbol search and
+// payload opening behind a C interface, loaded by --restore and --verify only.
+// Only C types cross the boundary; what a call returns is owned by the module
+// until the matching release call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "module_loader.h"
+
+inline constexpr const char* restoreModuleName = "vantrel_restore";
+
+extern "C" {
+
+struct VantrelSymbol {
+    const unsigned char* bytes;
+    std::size_t size;
+    int sequenceIndex;       // -1 outside a structured-append set
+    int sequenceSize;        // -1 outside a structured-append set
+    const char* sequenceId;  // "" outside a structured-append set
+};
+
+struct VantrelSymbols {
+    int imageRead;  // 1 when the image was decoded (even if no symbol is in it)
+    const char* cause;  // why the image was not decoded
+    std::size_t count;
+    const VantrelSymbol* symbols;
+    void* owner;
+};
+
+struct VantrelPayload {
+    int opened;     // 0: recognised as an archive, but it cannot be extracted
+    int isArchive;  // 1: `bytes` is the archive's member
+    const char* cause;
+    const unsigned char* bytes;
+    std::size_t size;
+    const char* storedName;  // the member's stored path, "" if none
+    std::size_t storedNameSize;
+    int hasModified;
+    long long modified;  // seconds since 1970, UTC
+    void* owner;
+};
+
+// Each returns 0 when it could not run at all (memory); *result is then empty.
+int VantrelReadSymbols(const unsigned char* image, std::size_t size, VantrelSymbols* result);
+void VantrelReleaseSymbols(VantrelSymbols* result);
+int VantrelOpenPayload(const unsigned char* decoded, std::size_t size, int raw,
+                       VantrelPayload* result);
+void VantrelReleasePayload(VantrelPayload* result);
+}
+
+// The module seen from the tool, with C++ types. Every call fails (returns
+// false) when the module could not be loaded.
+class RestoreModule {
+  public:
+    struct Symbol {
+        std::vector<std::uint8_t> bytes;
+        int sequenceIndex = -1;
+        int sequenceSize = -1;
+        std::string sequenceId;
+    };
+    struct Contents {
+        bool isArchive = false;
+        std::vector<std::uint8_t> bytes;
+        std::string storedName;
+        std::optional<std::time_t> modified;
+    };
+
+    // Loads the module; loaded() tells whether it and its functions were found.
+    RestoreModule();
+    bool loaded() const { return readSymbols != nullptr; }
+
+    // The symbols in an image file's bytes. False, with `cause`, when the
+    // image cannot be decoded; true with no symbols when none is found.
+    bool ReadSymbols(std::span<const std::uint8_t> image, std::vector<Symbol>& symbols,
+                     std::string& cause);
+
+    // The file a symbol's bytes hold (see OpenPayload). False, with `cause`,
+    // for an archive that cannot be extracted.
+    bool OpenPayload(std::span<const std::uint8_t> decoded, bool raw, Contents& contents,
+                     std::string& cause);
+
+  private:
+    platform::LoadedModule module;
+    decltype(&VantrelReadSymbols) readSymbols = nullptr;
+    decltype(&VantrelReleaseSymbols) releaseSymbols = nullptr;
+    decltype(&VantrelOpenPayload) openPayload = nullptr;
+    decltype(&VantrelReleasePayload) releasePayload = nullptr;
+};

@@ -1,0 +1,77 @@
+// The tool's side of the restore module: loading it and copying its results
+// into C++ types.
+#include "restore_module.h"
+
+namespace {
+
+template <typename Function>
+Function Find(const platform::LoadedModule& module, const char* name) {
+    return reinterpret_cast<Function>(module.FindFunction(name));
+}
+
+}  // namespace
+
+RestoreModule::RestoreModule() {
+    if (!module.Load(restoreModuleName)) {
+        return;
+    }
+    readSymbols = Find<decltype(readSymbols)>(module, "VantrelReadSymbols");
+    releaseSymbols = Find<decltype(releaseSymbols)>(module, "VantrelReleaseSymbols");
+    openPayload = Find<decltype(openPayload)>(module, "VantrelOpenPayload");
+    releasePayload = Find<decltype(releasePayload)>(module, "VantrelReleasePayload");
+    if (releaseSymbols == nullptr || openPayload == nullptr || releasePayload == nullptr) {
+        readSymbols = nullptr;
+    }
+}
+
+bool RestoreModule::ReadSymbols(std::span<const std::uint8_t> image, std::vector<Symbol>& symbols,
+                                std::string& cause) {
+    symbols.clear();
+    if (!loaded()) {
+        cause = "the restore module cannot be loaded";
+        return false;
+    }
+    VantrelSymbols result{};
+    if (readSymbols(image.data(), image.size(), &result) == 0) {
+        cause = "out of memory";
+        return false;
+    }
+    const bool read = result.imageRead != 0;
+    if (!read) {
+        cause = result.cause != nullptr ? result.cause : "the image cannot be decoded";
+    }
+    for (std::size_t i = 0; read && i < result.count; ++i) {
+        const VantrelSymbol& s = result.symbols[i];
+        symbols.push_back({{s.bytes, s.bytes + s.size}, s.sequenceIndex, s.sequenceSize,
+                           s.sequenceId != nullptr ? s.sequenceId : ""});
+    }
+    releaseSymbols(&result);
+    return read;
+}
+
+bool RestoreModule::OpenPayload(std::span<const std::uint8_t> decoded, bool raw,
+                                Contents& contents, std::string& cause) {
+    contents = {};
+    if (!loaded()) {
+        cause = "the restore module cannot be loaded";
+        return false;
+    }
+    VantrelPayload result{};
+    if (openPayload(decoded.data(), decoded.size(), raw ? 1 : 0, &result) == 0) {
+        cause = "out of memory";
+        return false;
+    }
+    const bool opened = result.opened != 0;
+    if (opened) {
+        contents.isArchive = result.isArchive != 0;
+        contents.bytes.assign(result.bytes, result.bytes + result.size);
+        contents.storedName.assign(result.storedName, result.storedNameSize);
+        if (result.hasModified != 0) {
+            contents.modified = static_cast<std::time_t>(result.modified);
+        }
+    } else {
+        cause = result.cause != nullptr ? result.cause : "the archive is damaged";
+    }
+    releasePayload(&result);
+    return opened;
+}

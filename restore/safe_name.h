@@ -1,0 +1,18 @@
+// The names a restored file may get without -o: never a path, only a plain
+// name inside the output's folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The last part of a stored path as a plain file name: folder parts (after
+// '/' or '\'), "." and ".." dropped, each control character (0x00-0x1F, 0x7F)
+// replaced by '_'; other bytes are kept as stored. Empty when nothing usable
+// is left (an empty name, "..", "/", "a/").
+std::string SafeBaseName(std::string_view storedPath);
+
+// The restored file's name from the image's name, the tool's default output
+// name undone: "report.pdf_QRCODE.bmp" gives "report.pdf", as does any image
+// extension after "_QRCODE". Empty when the name has no such ending (or
+// nothing usable before it).
+std::string NameFromImageName(std::string_view imagePath);
