@@ -137,6 +137,21 @@ bool StoreVerify(std::string_view, CliOptions& options, std::string&) {
     return true;
 }
 
+bool StoreRestore(std::string_view, CliOptions& options, std::string&) {
+    options.restore = true;
+    return true;
+}
+
+bool StoreForce(std::string_view, CliOptions& options, std::string&) {
+    options.force = true;
+    return true;
+}
+
+bool StoreRaw(std::string_view, CliOptions& options, std::string&) {
+    options.raw = true;
+    return true;
+}
+
 bool StoreHelp(std::string_view, CliOptions& options, std::string&) {
     options.help = true;
     return true;
@@ -158,6 +173,12 @@ constexpr CliOptionRow optionTable[] = {
     {'\0', "lha", "", "LZH 書庫に圧縮してから収めます (Unlha32.dll が必要です)", StoreLha},
     {'\0', "verify", "", "書き出した BMP を読み戻して復号し、入力と一致するか確かめます",
      StoreVerify},
+    {'d', "restore", "",
+     "画像 IMAGE... のＱＲコードから元のファイルを復元します (書庫なら中のファイルを取り出します)",
+     StoreRestore},
+    {'\0', "force", "", "復元で既存のファイルを置き換えます", StoreForce},
+    {'\0', "raw", "", "復元でＱＲコードのバイト列をそのまま書き出します (書庫を展開しません)",
+     StoreRaw},
     {'h', "help", "", "この説明を表示します", StoreHelp},
     {'V', "version", "", "プログラム名とバージョンを表示します", StoreShowVersion},
 };
@@ -168,14 +189,17 @@ struct ExitStatusRow {
 };
 
 constexpr ExitStatusRow exitStatusTable[] = {
-    {0, "ＱＲコードを書き出しました"},
-    {1, "入力ファイルが見つからないか、読めないか、空です"},
+    {0, "ＱＲコードを書き出しました (復元では、ファイルを復元しました)"},
+    {1, "入力ファイル (復元では画像) が見つからないか、読めないか、空です"},
     {2, "ＱＲコードの容量をオーバーしています"},
     {3, "ファイル保存に失敗しました"},
     {4, "Unlha32.dll が認識できません"},
     {64, "オプションの誤り (ファイルには触れません)"},
-    {69, "--verify の検証モジュール vantrel_check.so を読み込めません (画像は書き出し済み)"},
+    {65, "復元: ＱＲコードの中の書庫が壊れているか、ファイル一つになりません"},
+    {66, "復元: 画像にＱＲコードが見つかりません"},
+    {69, "復元と --verify のモジュール vantrel_restore.so を読み込めません"},
     {70, "検証で読み戻したデータが入力と一致しません"},
+    {73, "復元: 出力ファイルがすでに存在します (--force で置き換えます)"},
 };
 
 const CliOptionRow* FindShort(char name) {
@@ -196,8 +220,36 @@ const CliOptionRow* FindLong(std::string_view name) {
     return nullptr;
 }
 
+// A restore takes one or more images; the encoding options mean nothing to it.
+bool CheckRestoreCombination(const CliOptions& options, std::string& error) {
+    if (options.operands.empty()) {
+        error = "復元する画像が指定されていません";
+        return false;
+    }
+    if (std::find(options.operands.begin(), options.operands.end(), "") != options.operands.end()) {
+        error = "画像のファイル名が空です";
+        return false;
+    }
+    if (!options.outputPath.empty() && options.operands.size() > 1) {
+        error = "-o は復元する画像が一つのときだけ使えます";
+        return false;
+    }
+    if (options.lhaPacking || options.verify || !options.memberName.empty()) {
+        error = "--lha, --verify, --name は復元 (-d, --restore) と一緒には使えません";
+        return false;
+    }
+    return true;
+}
+
 // The checks that concern the options together, once all are read.
 bool CheckCombination(CliOptions& options, std::string& error) {
+    if (options.restore) {
+        return CheckRestoreCombination(options, error);
+    }
+    if (options.force || options.raw) {
+        error = "--force と --raw は復元 (-d, --restore) のときだけ使えます";
+        return false;
+    }
     if (options.operands.empty()) {
         error = "入力ファイルが指定されていません";
         return false;
@@ -243,6 +295,7 @@ std::span<const CliOptionRow> CliOptionTable() {
 
 const char* const cliUsageText =
     "使い方: vantrel-cli [オプション] INPUT   (INPUT が - なら標準入力)\n"
+    "        vantrel-cli -d [-o OUT] [--force] [--raw] IMAGE...\n"
     "詳しい説明は vantrel-cli --help で表示されます。\n";
 
 std::string CliHelpText() {
@@ -251,6 +304,13 @@ std::string CliHelpText() {
         "ファイル INPUT のバイト列をそのまま一つのＱＲコードに収め、画像 (BMP, PNG, SVG) "
         "または端末の文字 (UTF8, ANSI) で書き出します。\n"
         "INPUT が - のときは標準入力を読み、-o がなければ標準出力に書き出します。\n"
+        "\n"
+        "       vantrel-cli -d [-o OUT] [--force] [--raw] IMAGE...\n"
+        "画像 (PNG, JPEG, BMP, PNM, TIFF など。- は標準入力) のＱＲコードを読み、元のファイルを"
+        "画像と同じフォルダーに復元します。\n"
+        "LZH 書庫なら中のファイルを CRC を確かめて取り出し、その名前と日時で書き出します。"
+        "そうでなければ、画像の名前から _QRCODE.bmp などを除いた名前で書き出します。\n"
+        "既存のファイルは --force がなければ置き換えません。-o - は標準出力に書き出します。\n"
         "\n";
     std::vector<std::string> names;
     std::size_t width = 0;
@@ -379,5 +439,8 @@ CliAction ParseCliOptions(std::span<const std::string_view> args, CliOptions& op
     if (options.showVersion) {
         return CliAction::ShowVersion;
     }
-    return CheckCombination(options, error) ? CliAction::Generate : CliAction::UsageError;
+    if (!CheckCombination(options, error)) {
+        return CliAction::UsageError;
+    }
+    return options.restore ? CliAction::Restore : CliAction::Generate;
 }

@@ -31,11 +31,14 @@ struct CliOptions {
     bool verify = false;      // read the written file back and compare
     bool lhaPacking = false;  // pack the input into an LZH archive first
     std::string memberName;   // --name: the archive member for standard input
+    bool restore = false;     // -d: restore the files held by the symbols in the operands
+    bool force = false;       // --force: a restore may replace an existing file
+    bool raw = false;         // --raw: a restore writes the symbol's bytes as they are
     bool help = false;
     bool showVersion = false;
 };
 
-enum class CliAction { Generate, ShowHelp, ShowVersion, UsageError };
+enum class CliAction { Generate, Restore, ShowHelp, ShowVersion, UsageError };
 
 // One option of the table. A row without a value name is a flag.
 struct CliOptionRow {

@@ -9,7 +9,11 @@
 #include "generate_command.h"
 #include "generate_settings.h"
 #include "load_input_file.h"
-#include "symbol_check_module.h"
+#include "member_extraction.h"
+#include "restore_command.h"
+#include "restore_module.h"
+#include "symbol_check.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -17,6 +21,18 @@ namespace {
 constexpr int exitUsage = 64;      // EX_USAGE
 constexpr int exitMismatch = 70;   // EX_SOFTWARE: the written symbol reads back wrong
 constexpr int exitNoChecker = 69;  // EX_UNAVAILABLE: the symbol could not be checked
+
+// What a restore of the written symbol must give back: the bytes encoded, or
+// the input file itself when it was packed into an archive.
+std::vector<std::uint8_t> ExpectedRestore(const CliOptions& options,
+                                          const std::vector<std::uint8_t>& encoded) {
+    std::vector<std::uint8_t> input;
+    if (!options.lhaPacking) {
+        return encoded;
+    }
+    return ReadWholeFile(options.inputPath, maxMemberBytes, input) ? input
+                                                                   : std::vector<std::uint8_t>{};
+}
 
 int Generate(const CliOptions& options) {
     GenerateSettings& settings = generateSettings;
@@ -46,7 +62,8 @@ int Generate(const CliOptions& options) {
     }
 
     if (options.verify) {
-        switch (CheckSymbolFileWithModule(settings.outputPath, encoded)) {
+        switch (CheckSymbolFile(settings.outputPath, ExpectedRestore(options, encoded),
+                                options.lhaPacking)) {
             case SymbolCheck::Match:
                 break;
             case SymbolCheck::Mismatch:
@@ -60,7 +77,7 @@ int Generate(const CliOptions& options) {
                 return exitMismatch;
             case SymbolCheck::ModuleMissing:
                 std::fprintf(stderr, "検証できません: 検証モジュール %s.so を読み込めません\n",
-                             symbolCheckModuleName);
+                             restoreModuleName);
                 return exitNoChecker;
         }
     }
@@ -85,6 +102,8 @@ int main(int argc, char** argv) {
         case CliAction::UsageError:
             std::fprintf(stderr, "vantrel-cli: %s\n%s", error.c_str(), cliUsageText);
             return exitUsage;
+        case CliAction::Restore:
+            return RunRestore({options.operands, options.outputPath, options.force, options.raw});
         case CliAction::Generate:
             break;
     }

@@ -25,11 +25,11 @@ int Fail(int status, const std::string& path, const std::string& cause) {
 }
 
 std::string DescribeReadError() {
-    return errno == 0 ? "not a regular file" : std::strerror(errno);
+    return errno == 0 ? "通常のファイルではありません" : std::strerror(errno);
 }
 
 std::string ImageLabel(const std::string& image) {
-    return image == "-" ? "(standard input)" : image;
+    return image == "-" ? "(標準入力)" : image;
 }
 
 std::string FolderOf(const std::string& image) {
@@ -43,15 +43,15 @@ std::string FolderOf(const std::string& image) {
 // Several symbols are fine for a set joined by structured append, which is
 // handled elsewhere; here they are listed so the user sees what the image holds.
 std::string DescribeSymbols(const std::vector<RestoreModule::Symbol>& symbols) {
-    std::string text = std::to_string(symbols.size()) + " symbols found (";
+    std::string text = "ＱＲコードが " + std::to_string(symbols.size()) + " 個見つかりました (";
     for (std::size_t i = 0; i < symbols.size(); ++i) {
-        text += (i > 0 ? ", " : "") + std::to_string(symbols[i].bytes.size()) + " bytes";
+        text += (i > 0 ? ", " : "") + std::to_string(symbols[i].bytes.size()) + " byte";
         if (symbols[i].sequenceSize > 0) {
-            text += " as part " + std::to_string(symbols[i].sequenceIndex + 1) + " of " +
+            text += " 連結 " + std::to_string(symbols[i].sequenceIndex + 1) + "/" +
                     std::to_string(symbols[i].sequenceSize);
         }
     }
-    return text + "); restoring takes one symbol per image";
+    return text + ")。復元できるのは画像一つにつき一つです";
 }
 
 bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
@@ -78,16 +78,16 @@ int WriteRestored(const std::string& outputPath, const RestoreModule::Contents& 
     if (contents.modified) {
         writer.SetModificationTime(*contents.modified);
     }
-    if (!writer.Begin(outputPath.c_str()) || !writer.Write(contents.bytes.data(), contents.bytes.size()) ||
-        !writer.Commit()) {
+    if (!writer.Begin(outputPath.c_str()) ||
+        !writer.Write(contents.bytes.data(), contents.bytes.size()) || !writer.Commit()) {
         const int cause = errno;
         writer.Discard();
         if (cause == EEXIST) {
-            return Fail(exitOutputExists, outputPath, "already exists (--force replaces it)");
+            return Fail(exitOutputExists, outputPath, "すでに存在します (--force で置き換えます)");
         }
-        return Fail(SaveFailed, outputPath, std::string("cannot be written: ") + std::strerror(cause));
+        return Fail(SaveFailed, outputPath, std::string("書き出せません: ") + std::strerror(cause));
     }
-    std::printf("restored %s (%zu bytes)\n", outputPath.c_str(), contents.bytes.size());
+    std::printf("復元しました: %s (%zu byte)\n", outputPath.c_str(), contents.bytes.size());
     return Ok;
 }
 
@@ -95,27 +95,27 @@ int RestoreImage(RestoreModule& module, const std::string& image, const RestoreR
     const std::string label = ImageLabel(image);
     std::vector<std::uint8_t> file;
     if (!ReadWholeFile(image, maxImageBytes, file)) {
-        return Fail(InputUnreadable, label, "cannot be read: " + DescribeReadError());
+        return Fail(InputUnreadable, label, "画像を読めません: " + DescribeReadError());
     }
     std::vector<RestoreModule::Symbol> symbols;
     std::string cause;
     if (!module.ReadSymbols(file, symbols, cause)) {
-        return Fail(InputUnreadable, label, "is no image that can be read: " + cause);
+        return Fail(InputUnreadable, label, "画像として読めません: " + cause);
     }
     if (symbols.empty()) {
-        return Fail(exitNoSymbol, label, "no QR Code symbol found");
+        return Fail(exitNoSymbol, label, "ＱＲコードが見つかりません");
     }
     if (symbols.size() > 1) {
         return Fail(exitDamagedPayload, label, DescribeSymbols(symbols));
     }
     RestoreModule::Contents contents;
     if (!module.OpenPayload(symbols.front().bytes, request.raw, contents, cause)) {
-        return Fail(exitDamagedPayload, label, "the archive in the symbol is damaged: " + cause);
+        return Fail(exitDamagedPayload, label, "ＱＲコードの中の書庫が壊れています: " + cause);
     }
 
     if (request.outputPath == "-") {
         if (!WriteAll(STDOUT_FILENO, contents.bytes)) {
-            return Fail(SaveFailed, "(standard output)", std::strerror(errno));
+            return Fail(SaveFailed, "(標準出力)", std::strerror(errno));
         }
         return Ok;
     }
@@ -127,8 +127,8 @@ int RestoreImage(RestoreModule& module, const std::string& image, const RestoreR
         }
         if (name.empty()) {
             return Fail(exitUsage, label,
-                        "the restored file cannot be named after the image (no \"_QRCODE\" "
-                        "ending); give its name with -o");
+                        "画像の名前が _QRCODE.bmp などで終わらないので、復元するファイルの名前が"
+                        "決まりません。-o で指定してください");
         }
         outputPath = FolderOf(image) + name;
     }
@@ -140,7 +140,7 @@ int RestoreImage(RestoreModule& module, const std::string& image, const RestoreR
 int RunRestore(const RestoreRequest& request) {
     RestoreModule module;
     if (!module.loaded()) {
-        std::fprintf(stderr, "vantrel-cli: the restore module %s.so cannot be loaded\n",
+        std::fprintf(stderr, "vantrel-cli: 復元モジュール %s.so を読み込めません\n",
                      restoreModuleName);
         return exitUnavailable;
     }

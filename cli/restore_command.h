@@ -18,8 +18,8 @@ inline constexpr int exitDamagedPayload = 65;  // EX_DATAERR: archive damaged, n
 inline constexpr int exitNoSymbol = 66;        // EX_NOINPUT: no symbol found in the image
 inline constexpr int exitOutputExists = 73;    // EX_CANTCREAT: the output exists, no --force
 
-// Restores each image in turn and reports on each: a line "restored NAME
-// (N bytes)" on standard output, or "vantrel-cli: PATH: cause" on standard
+// Restores each image in turn and reports on each: a line "復元しました: NAME
+// (N byte)" on standard output, or "vantrel-cli: PATH: cause" on standard
 // error, when nothing is written for it. The output is named, unless
 // outputPath says otherwise, after the archive member's stored name reduced to
 // a plain name, else after the image's name without its "_QRCODE.ext" ending,

@@ -59,7 +59,7 @@ void ToGrey(GdkPixbuf* pixbuf, GreyImage& image) {
 bool DecodeImage(std::span<const std::uint8_t> file, GreyImage& image, std::string& cause) {
     image = {};
     if (file.empty()) {
-        cause = "the file is empty";
+        cause = "ファイルが空です";
         return false;
     }
     const std::vector<std::uint8_t> copy(file.begin(), file.end());
@@ -78,12 +78,12 @@ bool DecodeImage(std::span<const std::uint8_t> file, GreyImage& image, std::stri
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
     bool decoded = false;
     if (state.tooLarge) {
-        cause = "the image is too large";
+        cause = "画像が大きすぎます";
     } else if (!written) {
-        cause = TakeMessage(error, "no image format is recognised");
+        cause = TakeMessage(error, "画像の形式が分かりません");
         error = nullptr;
     } else if (!closed || pixbuf == nullptr) {
-        cause = TakeMessage(closeError, "the image is incomplete");
+        cause = TakeMessage(closeError, "画像が途中で切れています");
         closeError = nullptr;
     } else {
         ToGrey(pixbuf, image);

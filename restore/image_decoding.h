@@ -15,6 +15,6 @@
 inline constexpr std::uint64_t maxImagePixels = 1u << 28;
 
 // Decodes `file`; transparent pixels count as white. Fails, with `cause` set
-// to GdkPixbuf's reason or a short English one, for a file no loader reads or
+// to GdkPixbuf's reason or a short one, for a file no loader reads or
 // an image above maxImagePixels.
 bool DecodeImage(std::span<const std::uint8_t> file, GreyImage& image, std::string& cause);

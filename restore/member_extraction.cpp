@@ -3,6 +3,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <locale.h>
+
 #include <memory>
 
 namespace {
@@ -17,34 +19,81 @@ std::string ReasonOf(archive* reader, const char* fallback) {
     return text != nullptr && *text != '\0' ? text : fallback;
 }
 
+// Names are read as ISO-8859-1, where every byte is a character, so that
+// libarchive never refuses one it cannot convert (a CP932 name, any bytes);
+// under a UTF-8 locale (see UnicodeLocale) it returns them in UTF-8, which is
+// undone here to give the bytes as stored.
+constexpr const char* namesAsBytes = "lha:hdrcharset=ISO-8859-1";
+
+std::string StoredBytesOf(const char* latin1AsUtf8) {
+    std::string bytes;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(latin1AsUtf8); *p != 0; ++p) {
+        if (p[0] < 0x80) {
+            bytes += static_cast<char>(p[0]);
+        } else if ((p[0] == 0xC2 || p[0] == 0xC3) && (p[1] & 0xC0) == 0x80) {
+            bytes += static_cast<char>(((p[0] & 0x03) << 6) | (p[1] & 0x3F));
+            ++p;
+        } else {
+            return latin1AsUtf8;  // not what the conversion gives: keep it as it is
+        }
+    }
+    return bytes;
+}
+
+// libarchive converts every name to wide characters, which the "C" locale of
+// a program that never calls setlocale cannot hold beyond ASCII. C.UTF-8 is
+// made current for this thread only, while the archive is read.
+class UnicodeLocale {
+  public:
+    UnicodeLocale() {
+        static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+        if (unicode != locale_t{}) {
+            previous = uselocale(unicode);
+        }
+    }
+    ~UnicodeLocale() {
+        if (previous != locale_t{}) {
+            uselocale(previous);
+        }
+    }
+    UnicodeLocale(const UnicodeLocale&) = delete;
+    UnicodeLocale& operator=(const UnicodeLocale&) = delete;
+
+  private:
+    locale_t previous{};
+};
+
 }  // namespace
 
 bool ExtractOnlyMember(std::span<const std::uint8_t> bytes, ExtractedMember& member,
                        std::string& cause) {
     member = {};
+    const UnicodeLocale unicode;
     const ArchiveReader reader(archive_read_new());
     if (!reader || archive_read_support_format_lha(reader.get()) != ARCHIVE_OK ||
+        archive_read_set_options(reader.get(), namesAsBytes) != ARCHIVE_OK ||
         archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
-        cause = "the archive cannot be opened";
+        cause = "書庫を開けません";
         return false;
     }
     archive_entry* entry = nullptr;
-    if (archive_read_next_header(reader.get(), &entry) != ARCHIVE_OK) {
-        cause = ReasonOf(reader.get(), "its header is damaged");
+    if (const int read = archive_read_next_header(reader.get(), &entry);
+        read != ARCHIVE_OK && read != ARCHIVE_WARN) {
+        cause = ReasonOf(reader.get(), "ヘッダーが壊れています");
         return false;
     }
     if (archive_entry_filetype(entry) != AE_IFREG) {
-        cause = "its member is not a file";
+        cause = "中身がファイルではありません";
         return false;
     }
     const bool sizeDeclared = archive_entry_size_is_set(entry) != 0;
     const auto declared = static_cast<std::uint64_t>(archive_entry_size(entry));
     if (sizeDeclared && declared > maxMemberBytes) {
-        cause = "its member is too large to come from a symbol";
+        cause = "中のファイルがＱＲコード一つには大きすぎます";
         return false;
     }
     if (const char* name = archive_entry_pathname(entry); name != nullptr) {
-        member.storedName = name;
+        member.storedName = StoredBytesOf(name);
     }
     if (archive_entry_mtime_is_set(entry) != 0) {
         member.modified = archive_entry_mtime(entry);
@@ -59,30 +108,30 @@ bool ExtractOnlyMember(std::span<const std::uint8_t> bytes, ExtractedMember& mem
     for (;;) {
         const la_ssize_t got = archive_read_data(reader.get(), block, sizeof block);
         if (got < 0) {
-            cause = ReasonOf(reader.get(), "its data is damaged");
+            cause = ReasonOf(reader.get(), "データが壊れています");
             return false;
         }
         if (got == 0) {
             break;
         }
         if (member.bytes.size() + static_cast<std::size_t>(got) > maxMemberBytes) {
-            cause = "its member is too large to come from a symbol";
+            cause = "中のファイルがＱＲコード一つには大きすぎます";
             return false;
         }
         member.bytes.insert(member.bytes.end(), block, block + got);
     }
     if (sizeDeclared && member.bytes.size() != declared) {
-        cause = "its member's size does not match its data";
+        cause = "中のファイルの大きさがデータと合いません";
         return false;
     }
 
     const int next = archive_read_next_header(reader.get(), &entry);
-    if (next == ARCHIVE_OK) {
-        cause = "it holds more than one member";
+    if (next == ARCHIVE_OK || next == ARCHIVE_WARN) {
+        cause = "ファイルが二つ以上入っています";
         return false;
     }
     if (next != ARCHIVE_EOF) {
-        cause = ReasonOf(reader.get(), "the bytes after its member are damaged");
+        cause = ReasonOf(reader.get(), "中のファイルの後ろのバイト列が壊れています");
         return false;
     }
     return true;

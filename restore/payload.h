@@ -17,9 +17,9 @@ enum class PayloadKind {
 
 struct Payload {
     PayloadKind kind = PayloadKind::Bytes;
-    std::vector<std::uint8_t> bytes;          // the file to restore
-    std::string storedName;                   // the member's stored path (archives only)
-    std::optional<std::time_t> modified;      // the member's time stamp (archives only)
+    std::vector<std::uint8_t> bytes;      // the file to restore
+    std::string storedName;               // the member's stored path (archives only)
+    std::optional<std::time_t> modified;  // the member's time stamp (archives only)
 };
 
 // Recognises and opens the payload. With `raw` the bytes are taken as they

@@ -27,7 +27,7 @@ struct VantrelSymbol {
 };
 
 struct VantrelSymbols {
-    int imageRead;  // 1 when the image was decoded (even if no symbol is in it)
+    int imageRead;      // 1 when the image was decoded (even if no symbol is in it)
     const char* cause;  // why the image was not decoded
     std::size_t count;
     const VantrelSymbol* symbols;

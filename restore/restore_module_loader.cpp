@@ -28,37 +28,39 @@ bool RestoreModule::ReadSymbols(std::span<const std::uint8_t> image, std::vector
                                 std::string& cause) {
     symbols.clear();
     if (!loaded()) {
-        cause = "the restore module cannot be loaded";
+        cause = "復元モジュールを読み込めません";
         return false;
     }
     VantrelSymbols result{};
     if (readSymbols(image.data(), image.size(), &result) == 0) {
-        cause = "out of memory";
+        cause = "メモリが足りません";
         return false;
     }
     const bool read = result.imageRead != 0;
     if (!read) {
-        cause = result.cause != nullptr ? result.cause : "the image cannot be decoded";
+        cause = result.cause != nullptr ? result.cause : "画像を復号できません";
     }
     for (std::size_t i = 0; read && i < result.count; ++i) {
         const VantrelSymbol& s = result.symbols[i];
-        symbols.push_back({{s.bytes, s.bytes + s.size}, s.sequenceIndex, s.sequenceSize,
+        symbols.push_back({{s.bytes, s.bytes + s.size},
+                           s.sequenceIndex,
+                           s.sequenceSize,
                            s.sequenceId != nullptr ? s.sequenceId : ""});
     }
     releaseSymbols(&result);
     return read;
 }
 
-bool RestoreModule::OpenPayload(std::span<const std::uint8_t> decoded, bool raw,
-                                Contents& contents, std::string& cause) {
+bool RestoreModule::OpenPayload(std::span<const std::uint8_t> decoded, bool raw, Contents& contents,
+                                std::string& cause) {
     contents = {};
     if (!loaded()) {
-        cause = "the restore module cannot be loaded";
+        cause = "復元モジュールを読み込めません";
         return false;
     }
     VantrelPayload result{};
     if (openPayload(decoded.data(), decoded.size(), raw ? 1 : 0, &result) == 0) {
-        cause = "out of memory";
+        cause = "メモリが足りません";
         return false;
     }
     const bool opened = result.opened != 0;
@@ -70,7 +72,7 @@ bool RestoreModule::OpenPayload(std::span<const std::uint8_t> decoded, bool raw,
             contents.modified = static_cast<std::time_t>(result.modified);
         }
     } else {
-        cause = result.cause != nullptr ? result.cause : "the archive is damaged";
+        cause = result.cause != nullptr ? result.cause : "書庫が壊れています";
     }
     releasePayload(&result);
     return opened;

@@ -4,7 +4,9 @@ namespace {
 
 constexpr std::string_view defaultOutputEnding = "_QRCODE";
 
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool IsControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
 
 }  // namespace
 
@@ -28,7 +30,8 @@ std::string SafeBaseName(std::string_view storedPath) {
 
 std::string NameFromImageName(std::string_view imagePath) {
     const std::size_t slash = imagePath.rfind('/');
-    std::string_view name = slash == std::string_view::npos ? imagePath : imagePath.substr(slash + 1);
+    std::string_view name =
+        slash == std::string_view::npos ? imagePath : imagePath.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot + 1 == name.size()) {
         return {};

@@ -73,7 +73,8 @@ GreyImage Rescaled(const GreyImage& image, Scale scale) {
             const int x1 = std::min(x0 + 1, image.width - 1);
             const double fx = sx - x0;
             const auto at = [&](int px, int py) {
-                return static_cast<double>(image.pixels[static_cast<std::size_t>(py) * image.width + px]);
+                return static_cast<double>(
+                    image.pixels[static_cast<std::size_t>(py) * image.width + px]);
             };
             const double top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * fx;
             const double bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * fx;
@@ -97,7 +98,8 @@ std::vector<FoundSymbol> FindSymbols(const GreyImage& image) {
                                 ZXing::ImageFormat::Lum);
     ZXing::DecodeHints pure = BaseHints();
     pure.setIsPure(true);
-    if (std::vector<FoundSymbol> found = Collect({ZXing::ReadBarcode(view, pure)}); !found.empty()) {
+    if (std::vector<FoundSymbol> found = Collect({ZXing::ReadBarcode(view, pure)});
+        !found.empty()) {
         return found;
     }
     if (std::vector<FoundSymbol> found = Detect(image); !found.empty()) {

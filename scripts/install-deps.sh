@@ -12,6 +12,8 @@ packages=(
   libwxgtk3.2-dev libgtk-3-dev fonts-ipafont-gothic
   # readers and peer encoders used as oracles
   libzxing-dev zbar-tools libqrcodegencpp-dev libqrcodegen-dev libqrencode-dev qrencode
+  # the image loader of --restore (PNG, JPEG, BMP, PNM and TIFF loaders)
+  libgdk-pixbuf-2.0-dev
   # LZH extractors and libarchive's reader
   lhasa libarchive-tools libarchive-dev jlha-utils zlib1g-dev
   # headless window tests and screenshots

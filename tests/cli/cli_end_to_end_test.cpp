@@ -253,7 +253,7 @@ TEST_F(CliEndToEnd, HelpVersionAndPacking) {
 // The reader behind --verify is a module beside the program. A copy of the
 // program without it still writes symbols, and with --verify says that it
 // could not check the one it wrote, which stays for the user.
-TEST_F(CliEndToEnd, WithoutTheCheckingModuleOnlyVerifyingFails) {
+TEST_F(CliEndToEnd, WithoutTheRestoreModuleOnlyVerifyingFails) {
     const std::string program = folder / "vantrel-cli";
     std::filesystem::copy_file(VANTREL_CLI_PATH, program);
     const std::string input = Input(BytesOf("checked later"));
@@ -266,7 +266,7 @@ TEST_F(CliEndToEnd, WithoutTheCheckingModuleOnlyVerifyingFails) {
     const CliRun verified =
         RunCli({"--verify", "-o", folder / "verified.bmp", input}, folder, {}, program);
     EXPECT_EQ(verified.exitCode, 69);
-    EXPECT_EQ(verified.err, "検証できません: 検証モジュール vantrel_check.so を読み込めません\n");
+    EXPECT_EQ(verified.err, "検証できません: 検証モジュール vantrel_restore.so を読み込めません\n");
     EXPECT_EQ(ReadBytes(folder / "verified.bmp"), ReadBytes(folder / "plain.bmp"));
 }
 

@@ -28,12 +28,12 @@ TEST(CliSymbolCheck, MatchMismatchAndUnreadable) {
     std::vector<std::uint8_t> data = BytesOf(std::string("binary\0data\xff", 12));
     for (const int m : {1, 2, 5}) {
         const std::string path = WriteSymbol(folder, data, m);
-        EXPECT_EQ(CheckSymbolFile(path, data), SymbolCheck::Match) << "module size " << m;
-        EXPECT_EQ(CheckSymbolFile(path, BytesOf("binary")), SymbolCheck::Mismatch);
+        EXPECT_EQ(CheckSymbolFile(path, data, false), SymbolCheck::Match) << "module size " << m;
+        EXPECT_EQ(CheckSymbolFile(path, BytesOf("binary"), false), SymbolCheck::Mismatch);
     }
     WriteBytes(folder / "text.bmp", BytesOf("not a bitmap"));
-    EXPECT_EQ(CheckSymbolFile(folder / "text.bmp", data), SymbolCheck::Unreadable);
-    EXPECT_EQ(CheckSymbolFile(folder / "missing.bmp", data), SymbolCheck::Unreadable);
+    EXPECT_EQ(CheckSymbolFile(folder / "text.bmp", data, false), SymbolCheck::Unreadable);
+    EXPECT_EQ(CheckSymbolFile(folder / "missing.bmp", data, false), SymbolCheck::Unreadable);
 }
 
 TEST(CliSymbolCheck, TheReaderRefusesDamagedOrForeignBitmaps) {

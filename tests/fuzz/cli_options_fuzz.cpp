@@ -3,7 +3,8 @@
 //
 // Checked: no crash, no leak; a generate request always carries values the
 // generate command accepts (level 0 to 3, version 1 to 40, module size 1 to
-// 20, mask -1 to 7, an input path); a usage error always says what is wrong;
+// 20, mask -1 to 7, an input path); a restore request has an image, and only
+// one with -o; a usage error always says what is wrong;
 // and the same arguments always give the same answer.
 #include <algorithm>
 #include <cstdint>
@@ -57,6 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
             }
             if (DefaultOutputPath(options.inputPath) != options.inputPath + "_QRCODE.bmp") {
                 Fail("the default output path is not named after the input");
+            }
+            break;
+        case CliAction::Restore:
+            if (options.operands.empty() ||
+                (!options.outputPath.empty() && options.operands.size() != 1)) {
+                Fail("a restore request without its one image for -o");
             }
             break;
         case CliAction::UsageError:
