@@ -45,21 +45,22 @@ std::string StoredBytesOf(const char* latin1AsUtf8) {
 // made current for this thread only, while the archive is read.
 class UnicodeLocale {
   public:
-    UnicodeLocale() {
-        static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    UnicodeLocale() : unicode(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {
         if (unicode != locale_t{}) {
             previous = uselocale(unicode);
         }
     }
     ~UnicodeLocale() {
-        if (previous != locale_t{}) {
+        if (unicode != locale_t{}) {
             uselocale(previous);
+            freelocale(unicode);
         }
     }
     UnicodeLocale(const UnicodeLocale&) = delete;
     UnicodeLocale& operator=(const UnicodeLocale&) = delete;
 
   private:
+    locale_t unicode;
     locale_t previous{};
 };
 
