@@ -10,6 +10,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the dialog
   libwxgtk3.2-dev libgtk-3-dev fonts-ipafont-gothic
+  # the toolkit's own texts in the user's language, and the locales to show them
+  wx3.2-i18n locales
+  # checking the desktop entry
+  desktop-file-utils
   # readers and peer encoders used as oracles
   libzxing-dev zbar-tools libqrcodegencpp-dev libqrcodegen-dev libqrencode-dev qrencode
   # the image loader of --restore (PNG, JPEG, BMP, PNM and TIFF loaders)

@@ -18,22 +18,6 @@
 
 namespace {
 
-// Output of a command line, without the trailing newline.
-std::string CommandOutput(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            output += buffer;
-        }
-        pclose(pipe);
-    }
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
-        output.pop_back();
-    }
-    return output;
-}
-
 void PressKey(unsigned long window, const std::string& key) {
     CommandOutput("xdotool windowfocus --sync " + std::to_string(window) + " key " + key);
 }

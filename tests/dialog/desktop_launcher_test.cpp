@@ -58,8 +58,22 @@ TEST_F(DialogLauncher, OpensTheFileWithoutShellOrWaiting) {
     EXPECT_FALSE(std::filesystem::exists("pwned"));
 }
 
+TEST_F(DialogLauncher, WithoutAHandlerItGivesTheDesktopsReason) {
+    // No application anywhere, only the type database.
+    std::filesystem::create_directories(temp.path() / "empty");
+    const std::string symbol = temp / "symbol.bmp";
+    WriteBytes(symbol, SeededBytes(62, 12));
+    const std::string reason = CommandOutput(
+        "XDG_DATA_DIRS='" + (temp / "empty") + "' XDG_DATA_HOME='" + (temp / "empty") + "' '" +
+        VANTREL_LAUNCHER_PROBE + "' '" + symbol + "'; echo \"\nstatus $?\"");
+    EXPECT_NE(reason.find("\nstatus 1"), std::string::npos) << reason;
+    EXPECT_GT(reason.find('\n'), 0u) << "no reason given";
+}
+
 TEST_F(DialogLauncher, EmptyPathOpensNothing) {
-    EXPECT_FALSE(OpenWithDefaultApplication(""));
+    std::string error = "unchanged";
+    EXPECT_FALSE(OpenWithDefaultApplication("", &error));
+    EXPECT_EQ(error, "");
 }
 
 }  // namespace

@@ -205,6 +205,21 @@ int RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds t
     }
 }
 
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            output += buffer;
+        }
+        pclose(pipe);
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
+        output.pop_back();
+    }
+    return output;
+}
+
 std::string ProgramPath() {
     return VANTREL_PROGRAM_PATH;
 }

@@ -95,6 +95,10 @@ void RequestWindowClose(unsigned long xWindow);
 int RunProgram(const std::vector<std::string>& argv,
                std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+// What a shell command line writes on standard output, without the trailing
+// newlines.
+std::string CommandOutput(const std::string& command);
+
 // The built program.
 std::string ProgramPath();
 
