@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "galois_field.h"
 #include "generator_polynomials.h"
@@ -15,8 +16,15 @@
 namespace ecc_tables_detail {
 
 // The counts of the version table; other generators take the general division.
-inline constexpr std::array<int, 13> tabledCounts = {7,  10, 13, 15, 16, 17, 18,
-                                                     20, 22, 24, 26, 28, 30};
+constexpr std::array<int, std::size(eccCodewordCounts)> BuildTabledCounts() {
+    std::array<int, std::size(eccCodewordCounts)> list{};
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        list[k] = eccCodewordCounts[k];
+    }
+    return list;
+}
+
+inline constexpr auto tabledCounts = BuildTabledCounts();
 
 using ProductRow = std::array<std::uint64_t, 4>;
 using ProductTable = std::array<ProductRow, 256>;

@@ -5,16 +5,32 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "galois_field.h"
+#include "version_table.h"
 
 namespace generator_polynomials_detail {
 
-// The degrees that have a generator: the standard lists these, and the version table uses
-// 7, 10, 13, 15, 16, 17, 18 and every even degree from 20 to 30.
-inline constexpr std::array<int, 32> degrees = {7,  10, 13, 15, 16, 17, 18, 20, 22, 24, 26,
-                                                28, 30, 32, 34, 36, 38, 40, 42, 44, 46, 48,
-                                                50, 52, 54, 56, 58, 60, 62, 64, 66, 68};
+// The degrees that have a generator: the counts of the version table, then every even degree up
+// to 68, the others the standard lists.
+inline constexpr int largestDegree = 68;
+inline constexpr int extraDegrees = (largestDegree - 32) / 2 + 1;  // 32, 34, ..., 68
+
+constexpr std::array<int, std::size(eccCodewordCounts) + extraDegrees> BuildDegrees() {
+    std::array<int, std::size(eccCodewordCounts) + extraDegrees> list{};
+    std::size_t k = 0;
+    for (const int e : eccCodewordCounts) {
+        list[k++] = e;
+    }
+    for (int e = 32; e <= largestDegree; e += 2) {
+        list[k++] = e;
+    }
+    return list;
+}
+
+inline constexpr auto degrees = BuildDegrees();
+static_assert(degrees.size() == 32 && degrees[12] == 30 && degrees[13] == 32);
 
 constexpr int PoolSize() {
     int size = 0;

@@ -104,6 +104,31 @@ constexpr MergedBits BuildMergedBits() {
 inline constexpr mask_patterns_detail::MergedBits maskMergedBits =
     mask_patterns_detail::BuildMergedBits();
 
+namespace mask_patterns_detail {
+
+using SideBySideBits =
+    std::array<std::array<std::array<std::uint64_t, sideBySideWords>, period>, 8>;
+
+constexpr SideBySideBits BuildSideBySideBits() {
+    SideBySideBits table{};
+    for (int mask = 0; mask < 8; ++mask) {
+        for (int line = 0; line < period; ++line) {
+            for (int w = 0; w < lineWords; ++w) {
+                table[mask][line][w] = maskColumnBits[mask][line][w];
+                table[mask][line][rowWordOffset + w] = maskRowBits[mask][line][w];
+            }
+        }
+    }
+    return table;
+}
+
+}  // namespace mask_patterns_detail
+
+// For SideBySideLines: line t under mask m is maskSideBySideBits[m][t % 12] (the column t's
+// pattern in words 0 to 3, the row t's in words 4 to 7).
+inline constexpr mask_patterns_detail::SideBySideBits maskSideBySideBits =
+    mask_patterns_detail::BuildSideBySideBits();
+
 static_assert(maskColumnBytes[0][0][0] == 1 && maskColumnBytes[0][1][0] == 0);
 static_assert(maskColumnBytes[2][3][5] == 1 && maskColumnBytes[2][4][5] == 0);
 // Mask 1 inverts the even rows: along a column that is every other lane.

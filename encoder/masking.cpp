@@ -1,9 +1,5 @@
-// The eight data masks and the penalty score that chooses among them.
-//
-// The score follows the four rules of ISO/IEC 18004 (weights 3, 3, 40 and 10) with this
-// encoder's own details, which decide the mask a given input gets and so must stay as they are:
-// a run of exactly five scores nothing, a finder-like pattern needs only one light module (or the
-// edge) on each side, and the proportion rule works from the light modules with truncation.
+// The eight data masks and the penalty score that chooses among them (the rules are in
+// penalty_rules.h).
 //
 // Scoring runs on bit-packed lines (packed_penalty.cpp). ScorePenalty packs the matrix as it
 // stands; the mask choice packs what does not depend on the mask once (the function modules
@@ -30,32 +26,6 @@ constexpr std::array<std::uint8_t, maxSymbolSize + 16> BuildInsideSymbol() {
 }
 
 constexpr auto insideSymbol = BuildInsideSymbol();
-
-// lines.line[t + 1] := base ^ (free & pattern[t % 12]) for the n lines of a symbol.
-template <int Words>
-void MaskLines(const PackedLines& base, const PackedLines& free,
-               const std::array<std::array<std::uint64_t, lineWords>, 12>& pattern, int n,
-               PackedLines& lines) {
-    for (int t = 0, phase = 0; t < n; ++t, phase = phase == 11 ? 0 : phase + 1) {
-        for (int w = 0; w < Words; ++w) {
-            lines.line[t + 1][w] = base.line[t + 1][w] ^ (free.line[t + 1][w] & pattern[phase][w]);
-        }
-    }
-    ClearGuards(lines, n);
-}
-
-void MaskLines(const PackedLines& base, const PackedLines& free,
-               const std::array<std::array<std::uint64_t, lineWords>, 12>& pattern, int n,
-               PackedLines& lines) {
-    switch (WordsFor(n)) {
-        case 1:
-            return MaskLines<1>(base, free, pattern, n, lines);
-        case 2:
-            return MaskLines<2>(base, free, pattern, n, lines);
-        default:
-            return MaskLines<3>(base, free, pattern, n, lines);
-    }
-}
 
 }  // namespace
 
@@ -108,11 +78,9 @@ void SymbolEncoder::ScoreAllMasks(int scores[8]) {
         ScoreSmallSymbolMasks(scores);
         return;
     }
-    for (int mask = 0; mask < 8; ++mask) {
-        MaskLines(baseColumns, freeColumns, maskColumnBits[mask], n, darkColumns);
-        MaskLines(baseRows, freeColumns, maskRowBits[mask], n, darkRows);
-        scores[mask] = PackedPenalty(darkColumns, darkRows, n);
-    }
+    PlaceSideBySide(baseColumns, baseRows, n, baseLines);
+    PlaceSideBySide(freeColumns, freeColumns, n, freeLines);
+    ScoreMasksSideBySide(baseLines, freeLines, n, maskedLines, scores);
 }
 
 void SymbolEncoder::ScoreSmallSymbolMasks(int scores[8]) {

@@ -52,6 +52,29 @@ void ClearGuards(PackedLines& lines, int n) {
     std::memset(lines.line[n + 1], 0, sizeof lines.line[n + 1]);
 }
 
+void ClearGuards(SideBySideLines& lines, int n) {
+    std::memset(lines.line[0], 0, sizeof lines.line[0]);
+    std::memset(lines.line[n + 1], 0, sizeof lines.line[n + 1]);
+}
+
+void PlaceSideBySide(const PackedLines& columns, const PackedLines& rows, int n,
+                     SideBySideLines& both) {
+    // Only the words a symbol uses are read: TransposeLines writes no others.
+    const int words = WordsFor(n);
+    for (int t = 0; t < n; ++t) {
+        std::uint64_t* out = both.line[t + 1];
+        for (int w = 0; w < words; ++w) {
+            out[w] = columns.line[t + 1][w];
+            out[rowWordOffset + w] = rows.line[t + 1][w];
+        }
+        for (int w = words; w < rowWordOffset; ++w) {
+            out[w] = 0;
+            out[rowWordOffset + w] = 0;
+        }
+    }
+    ClearGuards(both, n);
+}
+
 void PackColumns(const ModuleMatrix& modules, int n, std::uint8_t flags, bool invert,
                  PackedLines& columns) {
     const std::uint64_t flagBytes = flags * 0x0101010101010101u;

@@ -16,13 +16,24 @@ struct PackedLines {
     std::uint64_t line[maxSymbolSize + 2][lineWords];
 };
 
+// Columns and rows side by side, the form in which the masks of symbols from 32 modules a side
+// are scored: line t holds column t in lanes 0 to 255 (words 0 to 3) and row t in lanes 256 to
+// 511 (words 4 to 7), stored at index t + 1 between light guard lines as in PackedLines. Words 3
+// and 7 hold no module of any symbol and stay 0.
+inline constexpr int sideBySideWords = 8;
+inline constexpr int rowWordOffset = 4;
+
+struct SideBySideLines {
+    std::uint64_t line[maxSymbolSize + 2][sideBySideWords];
+};
+
 // The words a symbol of side n uses, and the lanes of word w that lie inside it.
 constexpr int WordsFor(int n) {
     return (n + 63) / 64;
 }
 constexpr std::uint64_t LaneMask(int n, int w) {
     const int lanes = n - 64 * w;
-    return lanes >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << lanes) - 1;
+    return lanes >= 64 ? ~std::uint64_t{0} : lanes <= 0 ? 0 : (std::uint64_t{1} << lanes) - 1;
 }
 
 // Packs the first n modules of every column of `modules` into `columns` (column x as line x):
@@ -37,3 +48,8 @@ void TransposeLines(const PackedLines& columns, int n, PackedLines& rows);
 
 // Clears the two guard lines of a symbol of side n.
 void ClearGuards(PackedLines& lines, int n);
+void ClearGuards(SideBySideLines& lines, int n);
+
+// both := columns and rows of a symbol of side n side by side, guards cleared.
+void PlaceSideBySide(const PackedLines& columns, const PackedLines& rows, int n,
+                     SideBySideLines& both);

@@ -1,280 +1,281 @@
-// The penalty rules on bit-packed lines.
+// The penalty rules (penalty_rules.h) on bit-packed lines, and the choice among the ways to scan
+// them.
 //
-// A packed array holds one line per word position and one module of every line per lane, so a
-// scan along the array steps through all lines at once: lines are cut into runs by comparing
-// neighbouring words, and patterns are found by ANDing words at fixed distances. The rules are
-// those of ScorePenalty, which the tests hold this scan to:
-//   runs        a maximal run of L >= 6 modules adds L - 2. A window of six equal modules starts
-//               at L - 5 positions of such a run, and a run's first window is one whose
-//               predecessor is no window, so the rule adds (windows) + 3 * (first windows);
-//   finder-like dark, light, dark, dark, dark, light, dark with a light module or the edge on
-//               both sides: nine lanes, light-dark-light-dark-dark-dark-light-dark-light, with
-//               the guard lines standing for the edges;
-//   blocks      a 2 x 2 block of one colour: both columns dark (or light) in both rows;
-//   proportion  from the number of dark lanes.
+// Symbols below 32 modules a side keep a column and a row in the two halves of one 64-bit word.
+// Larger ones keep them side by side in 512 bits (SideBySideLines), which the wide paths hold
+// in one AVX-512 register or two AVX2 registers, and the portable path in eight words. The paths
+// differ in nothing but the layout: every rule is the same piece of penalty_rules.h.
 #include "packed_penalty.h"
 
 #include <cassert>
-#include <cstdlib>
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <cpuid.h>
-#endif
+#include "processor_features.h"
+#include "side_by_side_scan.h"
 
 namespace {
 
-#if defined(__GNUC__) && defined(__x86_64__)
 // The popcount instruction is not in the x86-64 baseline, and the generic count costs several
-// times the rest of the scan: the scan is built twice and the processor picks one.
+// times the rest of a scan: where it can be asked for, the portable scans are built twice and the
+// processor picks one.
+#if defined(__GNUC__) && defined(__x86_64__)
 #define VANTREL_POPCOUNT_DISPATCH 1
-#define VANTREL_INLINE [[gnu::always_inline]] inline
-#else
-#define VANTREL_INLINE inline
 #endif
 
-VANTREL_INLINE int Count(std::uint64_t lanes) {
-    return __builtin_popcountll(lanes);
-}
+// One word of 64 lanes: for small symbols, a column in lanes 0 to 31 and a row in 32 to 63.
+struct WordLayout {
+    using Word = std::uint64_t;
 
-// Rule 1 along a scan: x_k marks where module t + k differs from module t + k + 1; the window of
-// six modules t to t + 5 is of one colour where none of x_0 to x_4 is set. Step(t) for t from 0
-// up to n - 6 in order.
-template <class Line>
-class RunWindows {
-  public:
-    VANTREL_INLINE RunWindows(const Line& line, std::uint64_t insideLanes)
-        : D(line),
-          inside(insideLanes),
-          x0(D(0) ^ D(1)),
-          x1(D(1) ^ D(2)),
-          x2(D(2) ^ D(3)),
-          x3(D(3) ^ D(4)) {}
-
-    VANTREL_INLINE void Step(int t) {
-        const std::uint64_t x4 = D(t + 4) ^ D(t + 5);
-        const std::uint64_t window = ~(x0 | x1 | x2 | x3 | x4) & inside;
-        windows += Count(window);
-        firstWindows += Count(window & ~previous);
-        previous = window;
-        x0 = x1;
-        x1 = x2;
-        x2 = x3;
-        x3 = x4;
-    }
-
-    int Score() const { return windows + 3 * firstWindows; }
-
-  private:
-    const Line& D;
-    const std::uint64_t inside;
-    std::uint64_t x0, x1, x2, x3;
-    std::uint64_t previous = 0;
-    int windows = 0;
-    int firstWindows = 0;
-};
-
-// Rule 3 along a scan: a pattern starting at t is a dark module between light ones at t and at
-// t + 6 (their light sides are the guards of the pattern), and dark t + 2 to t + 4. Step(t) for t
-// from 0 up to n - 7 in order.
-template <class Line>
-class FinderLikePatterns {
-  public:
-    VANTREL_INLINE explicit FinderLikePatterns(const Line& line)
-        : D(line),
-          i0(Isolated(0)),
-          i1(Isolated(1)),
-          i2(Isolated(2)),
-          i3(Isolated(3)),
-          i4(Isolated(4)),
-          i5(Isolated(5)) {}
-
-    VANTREL_INLINE void Step(int t) {
-        const std::uint64_t i6 = Isolated(t + 6);
-        finders += Count(i0 & D(t + 2) & D(t + 3) & D(t + 4) & i6);
-        i0 = i1;
-        i1 = i2;
-        i2 = i3;
-        i3 = i4;
-        i4 = i5;
-        i5 = i6;
-    }
-
-    int Score() const { return 40 * finders; }
-
-  private:
-    VANTREL_INLINE std::uint64_t Isolated(int t) const { return ~D(t - 1) & D(t) & ~D(t + 1); }
-
-    const Line& D;
-    std::uint64_t i0, i1, i2, i3, i4, i5;
-    int finders = 0;
-};
-
-// Rules 1 and 3 of every line held in the lanes of `lines`.
-template <int Words>
-VANTREL_INLINE int LineRules(const PackedLines& lines, int n, const std::uint64_t* insideLanes) {
-    int score = 0;
-    for (int w = 0; w < Words; ++w) {
-        // D(t): line t's words, t from -1 (the leading guard) to n (the trailing guard).
-        const auto D = [&lines, w](int t) { return lines.line[t + 1][w]; };
-        RunWindows runs(D, insideLanes[w]);
-        FinderLikePatterns finders(D);
-        // One pass for both: a pattern starts at t up to n - 7, a window up to n - 6.
-        int t = 0;
-        for (; t + 7 <= n; ++t) {
-            runs.Step(t);
-            finders.Step(t);
-        }
-        runs.Step(t);
-        score += runs.Score() + finders.Score();
-    }
-    return score;
-}
-
-// Rule 2 from the columns: lanes y where columns x and x + 1 agree in rows y and y + 1.
-template <int Words>
-VANTREL_INLINE int BlockRule(const PackedLines& columns, int n) {
-    int blocks = 0;
-    for (int x = 0; x + 1 < n; ++x) {
-        std::uint64_t dark[Words];
-        std::uint64_t light[Words];
-        for (int w = 0; w < Words; ++w) {
-            // Masked, as a small symbol keeps its rows in the upper lanes.
-            const std::uint64_t a = columns.line[x + 1][w] & LaneMask(n, w);
-            const std::uint64_t b = columns.line[x + 2][w] & LaneMask(n, w);
-            dark[w] = a & b;
-            light[w] = ~(a | b) & LaneMask(n, w);
-        }
-        for (int w = 0; w < Words; ++w) {
-            // The lane one row down; lane n - 1 meets lane n, which is never set.
-            const std::uint64_t nextDark = (dark[w] >> 1) | (w + 1 < Words ? dark[w + 1] << 63 : 0);
-            const std::uint64_t nextLight =
-                (light[w] >> 1) | (w + 1 < Words ? light[w + 1] << 63 : 0);
-            blocks += Count((dark[w] & nextDark) | (light[w] & nextLight));
-        }
-    }
-    return 3 * blocks;
-}
-
-// Rule 4: 10 for every full 5 % that the truncated share of light modules lies off 50 %.
-template <int Words>
-VANTREL_INLINE int ProportionRule(const PackedLines& columns, int n) {
-    int dark = 0;
-    for (int x = 0; x < n; ++x) {
-        for (int w = 0; w < Words; ++w) {
-            dark += Count(columns.line[x + 1][w] & LaneMask(n, w));
-        }
-    }
-    const int light = n * n - dark;
-    const int percent = 100 * light / (n * n);
-    return 10 * (std::abs(50 - percent) / 5);
-}
-
-template <int Words>
-VANTREL_INLINE int Score(const PackedLines& columns, const PackedLines& rows, int n) {
-    std::uint64_t inside[Words];
-    for (int w = 0; w < Words; ++w) {
-        inside[w] = LaneMask(n, w);
-    }
-    // The lanes of the columns are the rows and the other way round.
-    return LineRules<Words>(columns, n, inside) + LineRules<Words>(rows, n, inside) +
-           BlockRule<Words>(columns, n) + ProportionRule<Words>(columns, n);
-}
-
-// A symbol of fewer than 32 modules a side (21, 25 or 29) with its rows in the upper lanes of its
-// columns, all four rules in one pass. The line rules never look across lanes. A 2 x 2 block is
-// found twice, once among the columns and once among the rows, and every dark module is counted
-// twice, once in each half; lanes 31 and 63 lie outside the symbol, so no block straddles the
-// halves.
-VANTREL_INLINE int ScoreMerged(const PackedLines& both, int n) {
-    assert(n < 32);
-    const std::uint64_t inside = LaneMask(n, 0) | (LaneMask(n, 0) << 32);
-    const auto D = [&both](int t) { return both.line[t + 1][0]; };
-
-    RunWindows runs(D, inside);
-    FinderLikePatterns finders(D);
-
-    int doubleBlocks = 0;
-    int doubleDark = 0;
-    const auto BlocksAndDark = [&](int t) {
-        const std::uint64_t dark = D(t) & D(t + 1);
-        const std::uint64_t light = ~(D(t) | D(t + 1)) & inside;
-        doubleBlocks += Count((dark & (dark >> 1)) | (light & (light >> 1)));
-        doubleDark += Count(D(t));
+    struct Tally {
+        int count = 0;
+        VANTREL_SCAN_INLINE void Add(Word lanes) { count += __builtin_popcountll(lanes); }
+        int Total() const { return count; }
     };
 
-    int t = 0;
-    for (; t + 7 <= n; ++t) {
-        runs.Step(t);
-        finders.Step(t);
-        BlocksAndDark(t);
+    static Word Zero() { return 0; }
+    VANTREL_SCAN_INLINE static Word AndNot(Word a, Word b) { return ~a & b; }
+    VANTREL_SCAN_INLINE static Word NoneOf(Word a, Word b) { return ~(a | b); }
+    VANTREL_SCAN_INLINE static Word NoneOf(Word a, Word b, Word c, Word d, Word e) {
+        return ~(a | b | c | d | e);
     }
-    runs.Step(t);
-    for (; t + 1 < n; ++t) {
-        BlocksAndDark(t);
-    }
-    doubleDark += Count(D(t));
+    VANTREL_SCAN_INLINE static Word ShiftDown(Word a) { return a >> 1; }
+};
 
-    const int light = n * n - doubleDark / 2;
-    const int percent = 100 * light / (n * n);
-    return runs.Score() + finders.Score() + 3 * (doubleBlocks / 2) +
-           10 * (std::abs(50 - percent) / 5);
-}
+// Side-by-side lines as eight plain words, for any processor.
+struct Words {
+    std::uint64_t w[sideBySideWords];
 
-VANTREL_INLINE int ScoreAnySize(const PackedLines& columns, const PackedLines& rows, int n) {
-    if (n < 32) {
-        PackedLines both;
-        MergeSmallSymbol(columns, rows, n, both);
-        return ScoreMerged(both, n);
+    VANTREL_SCAN_INLINE friend Words operator^(const Words& a, const Words& b) {
+        Words r;
+        for (int i = 0; i < sideBySideWords; ++i) {
+            r.w[i] = a.w[i] ^ b.w[i];
+        }
+        return r;
     }
-    switch (WordsFor(n)) {
-        case 1:
-            return Score<1>(columns, rows, n);
-        case 2:
-            return Score<2>(columns, rows, n);
-        default:
-            return Score<3>(columns, rows, n);
+    VANTREL_SCAN_INLINE friend Words operator&(const Words& a, const Words& b) {
+        Words r;
+        for (int i = 0; i < sideBySideWords; ++i) {
+            r.w[i] = a.w[i] & b.w[i];
+        }
+        return r;
     }
-}
+    VANTREL_SCAN_INLINE friend Words operator|(const Words& a, const Words& b) {
+        Words r;
+        for (int i = 0; i < sideBySideWords; ++i) {
+            r.w[i] = a.w[i] | b.w[i];
+        }
+        return r;
+    }
+};
 
-int ScoreGeneric(const PackedLines& columns, const PackedLines& rows, int n) {
-    return ScoreAnySize(columns, rows, n);
+struct WordsLayout {
+    using Word = Words;
+
+    struct Tally {
+        int count = 0;
+        VANTREL_SCAN_INLINE void Add(const Word& lanes) {
+            // Words 3 and 7 hold no lanes of any symbol.
+            for (int i = 0; i < sideBySideWords; ++i) {
+                count += __builtin_popcountll(lanes.w[i]);
+            }
+        }
+        int Total() const { return count; }
+    };
+
+    static Word Zero() { return {}; }
+    VANTREL_SCAN_INLINE static Word Load(const std::uint64_t* words) {
+        Word r;
+        for (int i = 0; i < sideBySideWords; ++i) {
+            r.w[i] = words[i];
+        }
+        return r;
+    }
+    VANTREL_SCAN_INLINE static void Store(std::uint64_t* words, const Word& a) {
+        for (int i = 0; i < sideBySideWords; ++i) {
+            words[i] = a.w[i];
+        }
+    }
+    VANTREL_SCAN_INLINE static Word AndNot(const Word& a, const Word& b) {
+        Word r;
+        for (int i = 0; i < sideBySideWords; ++i) {
+            r.w[i] = ~a.w[i] & b.w[i];
+        }
+        return r;
+    }
+    VANTREL_SCAN_INLINE static Word NoneOf(const Word& a, const Word& b) {
+        Word r;
+        for (int i = 0; i < sideBySideWords; ++i) {
+            r.w[i] = ~(a.w[i] | b.w[i]);
+        }
+        return r;
+    }
+    VANTREL_SCAN_INLINE static Word NoneOf(const Word& a, const Word& b, const Word& c,
+                                           const Word& d, const Word& e) {
+        Word r;
+        for (int i = 0; i < sideBySideWords; ++i) {
+            r.w[i] = ~(a.w[i] | b.w[i] | c.w[i] | d.w[i] | e.w[i]);
+        }
+        return r;
+    }
+    VANTREL_SCAN_INLINE static Word ShiftDown(const Word& a) {
+        Word r;
+        for (int i = 0; i + 1 < sideBySideWords; ++i) {
+            r.w[i] = (a.w[i] >> 1) | (a.w[i + 1] << 63);
+        }
+        r.w[sideBySideWords - 1] = a.w[sideBySideWords - 1] >> 1;
+        return r;
+    }
+};
+
+VANTREL_SCAN_INLINE int ScoreMergedWords(const PackedLines& both, int n) {
+    assert(n < 32);
+    const std::uint64_t inside = LaneMask(n, 0) | (LaneMask(n, 0) << 32);
+    const std::uint64_t pairs = LaneMask(n - 1, 0) | (LaneMask(n - 1, 0) << 32);
+    const auto D = [&both](int t) { return both.line[t + 1][0]; };
+    return penalty::ScoreSideBySide<WordLayout>(D, n, inside, pairs);
 }
 
 int ScoreMergedGeneric(const PackedLines& both, int n) {
-    return ScoreMerged(both, n);
+    return ScoreMergedWords(both, n);
+}
+
+int ScoreSideBySideGeneric(const SideBySideLines& lines, int n) {
+    return ScoreSideBySideLines<WordsLayout>(lines, n);
+}
+
+void ScoreMasksGeneric(const SideBySideLines& base, const SideBySideLines& free, int n,
+                       SideBySideLines& masked, int scores[8]) {
+    ScoreMasksOfSideBySideLines<WordsLayout>(base, free, n, masked, scores);
 }
 
 #ifdef VANTREL_POPCOUNT_DISPATCH
-[[gnu::target("popcnt")]] int ScoreWithPopcount(const PackedLines& columns, const PackedLines& rows,
-                                                int n) {
-    return ScoreAnySize(columns, rows, n);
-}
-
 [[gnu::target("popcnt")]] int ScoreMergedWithPopcount(const PackedLines& both, int n) {
-    return ScoreMerged(both, n);
+    return ScoreMergedWords(both, n);
 }
 
-// CPUID leaf 1, ECX bit 23. Asked once, on the first score: the compiler's own feature check
-// would add a start-up routine to every program that links the encoder, and CPUID is slow
-// under a hypervisor.
-bool HasPopcount() {
-    static const bool has = [] {
-        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-        return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_POPCNT) != 0;
-    }();
-    return has;
+[[gnu::target("popcnt")]] int ScoreSideBySideWithPopcount(const SideBySideLines& lines, int n) {
+    return ScoreSideBySideLines<WordsLayout>(lines, n);
+}
+
+[[gnu::target("popcnt")]] void ScoreMasksWithPopcount(const SideBySideLines& base,
+                                                      const SideBySideLines& free, int n,
+                                                      SideBySideLines& masked, int scores[8]) {
+    ScoreMasksOfSideBySideLines<WordsLayout>(base, free, n, masked, scores);
 }
 #endif
+
+struct PathEntries {
+    int (*score)(const SideBySideLines& lines, int n);
+    void (*scoreMasks)(const SideBySideLines& base, const SideBySideLines& free, int n,
+                       SideBySideLines& masked, int scores[8]);
+};
+
+PathEntries EntriesOf(PenaltyPath path) {
+    switch (path) {
+#ifdef VANTREL_WIDE_PATHS
+        case PenaltyPath::avx512:
+            return {penalty_paths::Avx512Score, penalty_paths::Avx512ScoreMasks};
+        case PenaltyPath::avx2:
+            return {penalty_paths::Avx2Score, penalty_paths::Avx2ScoreMasks};
+#endif
+        default:
+            return {penalty_paths::PortableScore, penalty_paths::PortableScoreMasks};
+    }
+}
+
+PenaltyPath WidestSupported() {
+    for (const PenaltyPath path : {PenaltyPath::avx512, PenaltyPath::avx2}) {
+        if (PenaltyPathSupported(path)) {
+            return path;
+        }
+    }
+    return PenaltyPath::portable;
+}
+
+struct Selection {
+    PenaltyPath path;
+    PathEntries entries;
+};
+
+Selection& Selected() {
+    static Selection selection = [] {
+        const PenaltyPath path = WidestSupported();
+        return Selection{path, EntriesOf(path)};
+    }();
+    return selection;
+}
 
 }  // namespace
 
-int PackedPenalty(const PackedLines& columns, const PackedLines& rows, int n) {
+namespace penalty_paths {
+
+int PortableScore(const SideBySideLines& lines, int n) {
 #ifdef VANTREL_POPCOUNT_DISPATCH
-    if (HasPopcount()) {
-        return ScoreWithPopcount(columns, rows, n);
+    if (Processor().popcount) {
+        return ScoreSideBySideWithPopcount(lines, n);
     }
 #endif
-    return ScoreGeneric(columns, rows, n);
+    return ScoreSideBySideGeneric(lines, n);
+}
+
+void PortableScoreMasks(const SideBySideLines& base, const SideBySideLines& free, int n,
+                        SideBySideLines& masked, int scores[8]) {
+#ifdef VANTREL_POPCOUNT_DISPATCH
+    if (Processor().popcount) {
+        return ScoreMasksWithPopcount(base, free, n, masked, scores);
+    }
+#endif
+    ScoreMasksGeneric(base, free, n, masked, scores);
+}
+
+}  // namespace penalty_paths
+
+bool PenaltyPathSupported(PenaltyPath path) {
+    switch (path) {
+#ifdef VANTREL_WIDE_PATHS
+        case PenaltyPath::avx512:
+            return Processor().avx512;
+        case PenaltyPath::avx2:
+            return Processor().avx2;
+#endif
+        case PenaltyPath::portable:
+            return true;
+        default:
+            return false;
+    }
+}
+
+PenaltyPath SelectedPenaltyPath() {
+    return Selected().path;
+}
+
+const char* PenaltyPathName(PenaltyPath path) {
+    switch (path) {
+        case PenaltyPath::avx512:
+            return "AVX-512";
+        case PenaltyPath::avx2:
+            return "AVX2";
+        default:
+            return "portable";
+    }
+}
+
+bool SelectPenaltyPath(PenaltyPath path) {
+    if (!PenaltyPathSupported(path)) {
+        return false;
+    }
+    Selected() = {path, EntriesOf(path)};
+    return true;
+}
+
+int PackedPenalty(const PackedLines& columns, const PackedLines& rows, int n) {
+    if (n < 32) {
+        PackedLines both;
+        MergeSmallSymbol(columns, rows, n, both);
+        return MergedPackedPenalty(both, n);
+    }
+    SideBySideLines lines;
+    PlaceSideBySide(columns, rows, n, lines);
+    return Selected().entries.score(lines, n);
 }
 
 void MergeSmallSymbol(const PackedLines& columns, const PackedLines& rows, int n,
@@ -288,9 +289,15 @@ void MergeSmallSymbol(const PackedLines& columns, const PackedLines& rows, int n
 int MergedPackedPenalty(const PackedLines& both, int n) {
     assert(n < 32);
 #ifdef VANTREL_POPCOUNT_DISPATCH
-    if (HasPopcount()) {
+    if (Processor().popcount) {
         return ScoreMergedWithPopcount(both, n);
     }
 #endif
     return ScoreMergedGeneric(both, n);
+}
+
+void ScoreMasksSideBySide(const SideBySideLines& base, const SideBySideLines& free, int n,
+                          SideBySideLines& masked, int scores[8]) {
+    assert(n >= 32);
+    Selected().entries.scoreMasks(base, free, n, masked, scores);
 }

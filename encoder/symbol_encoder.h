@@ -114,13 +114,15 @@ class SymbolEncoder {
     // Scratch of the mask choice: what no mask changes (the colour of function modules and
     // the data bits, as columns and as rows; the modules a mask may invert, the same along
     // rows and columns), and the masked symbol being scored. Small symbols keep their merged
-    // lines (see MergeSmallSymbol) in the row arrays.
+    // lines (see MergeSmallSymbol) in the row arrays, larger ones their lines side by side.
     PackedLines baseColumns;
     PackedLines freeColumns;
     PackedLines baseRows;
     PackedLines freeRows;
-    PackedLines darkColumns;
     PackedLines darkRows;
+    SideBySideLines baseLines;
+    SideBySideLines freeLines;
+    SideBySideLines maskedLines;
 
     // The codeword bits as module bytes (DataBit or 0) in the order placement takes them, and
     // eight 0x00 for the remainder modules: for the modules that placement fills one by one.

@@ -1,6 +1,8 @@
 // The per-version figures of QR Code model 2.
 #include "version_table.h"
 
+#include <iterator>
+
 // clang-format off
 // Source: ISO/IEC 18004:2015, Table 9 (error correction characteristics: codewords per version,
 // data codewords per level, block structure) and Table E.1 of Annex E (alignment pattern
@@ -136,15 +138,33 @@ constexpr VersionInfo versionTable[41] = {
 // mistyped figure fails the build instead of producing an unreadable symbol.
 namespace {
 
-constexpr int eccCounts[] = {7, 10, 13, 15, 16, 17, 18, 20, 22, 24, 26, 28, 30};
-
 constexpr bool IsEccCount(int e) {
-    for (int allowed : eccCounts) {
+    for (int allowed : eccCodewordCounts) {
         if (e == allowed) {
             return true;
         }
     }
     return false;
+}
+
+// The list holds no count that no block uses, in ascending order.
+constexpr bool EccCountsAreUsed() {
+    for (int i = 0; i < static_cast<int>(std::size(eccCodewordCounts)); ++i) {
+        if (i > 0 && eccCodewordCounts[i] <= eccCodewordCounts[i - 1]) {
+            return false;
+        }
+        bool used = false;
+        for (int v = 1; v <= 40; ++v) {
+            for (int level = 0; level < 4; ++level) {
+                const RsBlockGroup& a = versionTable[v].firstBlockGroup[level];
+                used = used || a.blockCodewords - a.blockDataCodewords == eccCodewordCounts[i];
+            }
+        }
+        if (!used) {
+            return false;
+        }
+    }
+    return true;
 }
 
 constexpr bool BlocksAddUp(const VersionInfo& row, int level) {
@@ -233,6 +253,7 @@ constexpr bool TableIsSound() {
 }
 
 static_assert(TableIsSound());
+static_assert(EccCountsAreUsed());
 static_assert(versionTable[1].totalCodewords == 26 && versionTable[40].totalCodewords == 3706);
 static_assert(versionTable[40].dataCapacity[ErrorCorrectionLevel::L] == 2956);
 

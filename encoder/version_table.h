@@ -28,6 +28,12 @@ constexpr std::int32_t GroupOfVersion(std::int32_t version) {
 // Bits of the byte-mode character count indicator, by VersionGroup.
 inline constexpr std::int32_t byteCountBits[3] = {8, 16, 16};
 
+// Error correction codewords per block, every count the version table uses and no other, in
+// ascending order (version_table.cpp checks it against the table). The generator polynomials and
+// the division's product tables are built for these.
+inline constexpr std::int32_t eccCodewordCounts[13] = {7,  10, 13, 15, 16, 17, 18,
+                                                       20, 22, 24, 26, 28, 30};
+
 struct RsBlockGroup {
     std::int32_t blockCount;          // 0 when the group is empty
     std::int32_t blockCodewords;      // data + error correction, per block

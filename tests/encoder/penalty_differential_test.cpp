@@ -1,7 +1,8 @@
 // The encoder's bit-packed penalty scoring and its table-driven masking against the plain
 // reference (reference_penalty.cpp), on more than ten thousand matrices: placed symbols of every
 // version under all eight masks, arbitrary module bytes, finished symbols, and crafted lines at
-// the edges and at the 64-module word boundaries of the packed form.
+// the edges and at the 64-module word boundaries of the packed form. Every scan path runs them
+// all where this processor has its instructions, and is skipped where it has not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "encoder_test_support.h"
+#include "packed_penalty.h"
 #include "reference_penalty.h"
 
 namespace {
@@ -42,7 +44,31 @@ std::unique_ptr<SymbolEncoder> RandomMatrix(int n, double darkShare, std::uint32
     return e;
 }
 
-TEST(EncoderPenaltyDifferential, PlacedSymbolsOfEveryVersionUnderEveryMask) {
+// Routes every score through one path for the length of a test.
+class EncoderPenaltyDifferential : public testing::TestWithParam<PenaltyPath> {
+  protected:
+    void SetUp() override {
+        if (!SelectPenaltyPath(GetParam())) {
+            GTEST_SKIP() << PenaltyPathName(GetParam()) << " is not available here";
+        }
+    }
+    void TearDown() override { SelectPenaltyPath(chosen); }
+
+  private:
+    const PenaltyPath chosen = SelectedPenaltyPath();
+};
+
+std::string PathTestName(const testing::TestParamInfo<PenaltyPath>& info) {
+    constexpr const char* names[] = {"Portable", "Avx2", "Avx512"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, EncoderPenaltyDifferential,
+                         testing::Values(PenaltyPath::portable, PenaltyPath::avx2,
+                                         PenaltyPath::avx512),
+                         PathTestName);
+
+TEST_P(EncoderPenaltyDifferential, PlacedSymbolsOfEveryVersionUnderEveryMask) {
     int matrices = 0;
     for (int version = 1; version <= 40; ++version) {
         for (std::uint32_t seed = 0; seed < 32; ++seed) {
@@ -69,7 +95,7 @@ TEST(EncoderPenaltyDifferential, PlacedSymbolsOfEveryVersionUnderEveryMask) {
     EXPECT_GE(matrices, 10000);
 }
 
-TEST(EncoderPenaltyDifferential, ArbitraryModuleBytesAndFinishedSymbols) {
+TEST_P(EncoderPenaltyDifferential, ArbitraryModuleBytesAndFinishedSymbols) {
     for (int version = 1; version <= 40; ++version) {
         const int n = 4 * version + 17;
         // Sparse and dense matrices have long runs and blocks; the middle has finder-like ones.
@@ -105,7 +131,7 @@ void PlantAtEdge(SymbolEncoder& e, const std::string& pattern, bool column, int 
     }
 }
 
-TEST(EncoderPenaltyDifferential, CraftedLinesAtTheEdgesAndWordBoundaries) {
+TEST_P(EncoderPenaltyDifferential, CraftedLinesAtTheEdgesAndWordBoundaries) {
     // The edge of the symbol is on the left of each pattern.
     const std::string patterns[] = {
         "#####.",         "######.",   "#######.",   // runs of 5, 6 and 7 from the edge
@@ -153,7 +179,7 @@ TEST(EncoderPenaltyDifferential, CraftedLinesAtTheEdgesAndWordBoundaries) {
 
 // Exactly `light` light modules at seeded places: the proportion rule steps where the truncated
 // percentage crosses a multiple of 5.
-TEST(EncoderPenaltyDifferential, ProportionBoundaries) {
+TEST_P(EncoderPenaltyDifferential, ProportionBoundaries) {
     for (const int n : boundarySides) {
         const int total = n * n;
         for (const int percent : {40, 41, 45, 46, 50, 54, 55, 59, 60}) {

@@ -89,6 +89,29 @@ int ProportionPenalty(const ModuleMatrix& modules, int n) {
     return 10 * (std::abs(50 - percent) / 5);
 }
 
+// The eight data masks as the standard pictures them, drawn from its conditions (i the row,
+// j the column, '#' where the data module is inverted):
+//   0 (i + j) mod 2 = 0                  4 ((i div 2) + (j div 3)) mod 2 = 0
+//   1 i mod 2 = 0                        5 (i j) mod 2 + (i j) mod 3 = 0
+//   2 j mod 3 = 0                        6 ((i j) mod 2 + (i j) mod 3) mod 2 = 0
+//   3 (i + j) mod 3 = 0                  7 ((i + j) mod 2 + (i j) mod 3) mod 2 = 0
+// Every pattern repeats after 12 rows and 6 columns, so one 12 x 6 tile of each, masks 0 to 7
+// from left to right, covers the symbol.
+constexpr const char* maskTiles[12] = {
+    "#.#.#. ###### #..#.. #..#.. ###... ###### ###### #.#.#.",
+    ".#.#.# ...... #..#.. ..#..# ###... #..... ###... ...###",
+    "#.#.#. ###### #..#.. .#..#. ...### #..#.. ##.##. #...##",
+    ".#.#.# ...... #..#.. #..#.. ...### #.#.#. #.#.#. .#.#.#",
+    "#.#.#. ###### #..#.. ..#..# ###... #..#.. #.##.# ###...",
+    ".#.#.# ...... #..#.. .#..#. ###... #..... #...## .###..",
+    "#.#.#. ###### #..#.. #..#.. ...### ###### ###### #.#.#.",
+    ".#.#.# ...... #..#.. ..#..# ...### #..... ###... ...###",
+    "#.#.#. ###### #..#.. .#..#. ###... #..#.. ##.##. #...##",
+    ".#.#.# ...... #..#.. #..#.. ###... #.#.#. #.#.#. .#.#.#",
+    "#.#.#. ###### #..#.. ..#..# ...### #..#.. #.##.# ###...",
+    ".#.#.# ...... #..#.. .#..#. ...### #..... #...## .###..",
+};
+
 }  // namespace
 
 int ReferencePenalty(const ModuleMatrix& modules, int n) {
@@ -106,24 +129,7 @@ int ReferencePenalty(const ModuleMatrix& modules, int n) {
 }
 
 bool ReferenceMaskInverts(int mask, int i, int j) {
-    switch (mask) {
-        case 0:
-            return (i + j) % 2 == 0;
-        case 1:
-            return i % 2 == 0;
-        case 2:
-            return j % 3 == 0;
-        case 3:
-            return (i + j) % 3 == 0;
-        case 4:
-            return (i / 2 + j / 3) % 2 == 0;
-        case 5:
-            return (i * j) % 2 + (i * j) % 3 == 0;
-        case 6:
-            return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-        default:
-            return ((i * j) % 3 + (i + j) % 2) % 2 == 0;
-    }
+    return maskTiles[i % 12][7 * mask + j % 6] == '#';
 }
 
 void ReferenceApplyMask(ModuleMatrix& modules, int n, int mask) {

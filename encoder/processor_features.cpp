@@ -1,0 +1,53 @@
+#include "processor_features.h"
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+namespace {
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The register state that the operating system saves on a switch (XCR0): without it the wide
+// registers are not usable even where the processor has them.
+unsigned long long SavedRegisterState() {
+    unsigned low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (static_cast<unsigned long long>(high) << 32) | low;
+}
+
+ProcessorFeatures Ask() {
+    ProcessorFeatures f;
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) {
+        return f;
+    }
+    f.popcount = (ecx & bit_POPCNT) != 0;
+    const bool osSavesState = (ecx & bit_OSXSAVE) != 0;
+    const bool hasAvx = (ecx & bit_AVX) != 0;
+    unsigned leaf7b = 0, leaf7c = 0;
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0) {
+        leaf7b = ebx;
+        leaf7c = ecx;
+    }
+    f.bmi2 = (leaf7b & bit_BMI2) != 0;
+    const unsigned long long state = osSavesState ? SavedRegisterState() : 0;
+    const bool ymmSaved = (state & 0x6) == 0x6;    // SSE and AVX state
+    const bool zmmSaved = (state & 0xE6) == 0xE6;  // and the opmask and upper ZMM state
+    f.avx2 = hasAvx && ymmSaved && (leaf7b & bit_AVX2) != 0 && f.popcount;
+    f.avx512 = f.avx2 && zmmSaved && (leaf7b & bit_AVX512F) != 0 && (leaf7b & bit_AVX512BW) != 0 &&
+               (leaf7b & bit_AVX512VL) != 0 && (leaf7c & bit_AVX512VPOPCNTDQ) != 0;
+    f.gfni = f.avx2 && (leaf7c & bit_GFNI) != 0;
+    return f;
+}
+#else
+ProcessorFeatures Ask() {
+    return {};
+}
+#endif
+
+}  // namespace
+
+const ProcessorFeatures& Processor() {
+    static const ProcessorFeatures features = Ask();
+    return features;
+}
