@@ -39,7 +39,7 @@ SetOutcome WriteSymbolSet(const SplitPlan& plan, const std::uint8_t* message, st
                 outcome.status = SaveFailed;
                 return outcome;
             }
-            SetSymbol& symbol = outcome.symbols.emplace_back();
+            SheetSymbol& symbol = outcome.symbols.emplace_back();
             symbol.side = encoder->symbolSize;
             symbol.modules.resize(static_cast<std::size_t>(symbol.side) * symbol.side);
             for (int y = 0; y < symbol.side; ++y) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet_writer.h"
 #include "split_plan.h"
 
 class FileOps;
@@ -18,21 +19,15 @@ class SymbolEncoder;
 // its end; a leading dot does not start an extension.
 std::string SetMemberPath(const std::string& outputPath, std::int32_t position);
 
-// One finished symbol as the sheet draws it: rows of `side` modules, 1 dark, 0 light.
-struct SetSymbol {
-    std::int32_t side = 0;
-    std::vector<std::uint8_t> modules;  // side * side, row after row from the top
-};
-
 // Writes one finished symbol as an image file at `path`, through `fileOps`, in one atomic
 // write (the image type's writer); false when nothing was written.
 using SymbolImageWriter =
     std::function<bool(const SymbolEncoder& symbol, const char* path, FileOps& fileOps)>;
 
 struct SetOutcome {
-    std::int32_t status = 0;         // GenerateStatus: Ok, CapacityExceeded or SaveFailed
-    std::vector<std::string> paths;  // the files written (or that were to be), in order
-    std::vector<SetSymbol> symbols;  // the symbols, in order, for a sheet
+    std::int32_t status = 0;           // GenerateStatus: Ok, CapacityExceeded or SaveFailed
+    std::vector<std::string> paths;    // the files written (or that were to be), in order
+    std::vector<SheetSymbol> symbols;  // the symbols, in order, for a sheet
 };
 
 // Encodes symbol after symbol of `plan` (a set: total 2 to 16) from `message` at `level` with

@@ -24,6 +24,8 @@ packages=(
   xvfb xauth xdotool imagemagick
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
+  # printable sheets of symbol sets, and rendering them in the tests
+  libcairo2-dev poppler-utils
   # whole-process timing and memory
   hyperfine heaptrack
 )

@@ -1,0 +1,40 @@
+// Writing a printable sheet of symbols through the sheet module: the format from the file's
+// extension, one file per page for PNG and SVG, every file through the atomic writer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sheet_layout.h"
+#include "sheet_module.h"
+
+class FileOps;
+
+// One finished symbol as the sheet draws it: rows of `side` modules, 1 dark, 0 light.
+struct SheetSymbol {
+    std::int32_t side = 0;
+    std::vector<std::uint8_t> modules;  // side * side, row after row from the top
+};
+
+// The format a sheet's name asks for, by its extension: .pdf, .png or .svg in any case.
+bool SheetFormatFor(const std::string& path, SheetFormat& format);
+
+// The file of page `page` (from 0) of `pages`: `path` itself for a PDF and for a single page,
+// else the stem, "-", the page from 1 and the extension ("backup.png" gives "backup-2.png").
+std::string SheetPagePath(const std::string& path, SheetFormat format, std::int32_t page,
+                          std::int32_t pages);
+
+// The pages `count` symbols of `side` modules take on `paper`.
+std::int32_t SheetPageCount(Paper paper, std::int32_t side, std::int32_t count);
+
+enum class SheetResult { Written, ModuleMissing, Failed };
+
+// Draws `symbols` (1 to 16, labelled "1 / N" and on) under the two heading lines and writes the
+// page files through `fileOps`; their names are added to `paths` as each is begun. On Failed
+// or ModuleMissing no new file is left; pass a DeferredRenames so that the page files of a
+// sheet (and the symbols' files with them) appear together.
+SheetResult WriteSheet(const std::string& path, SheetFormat format, Paper paper,
+                       const std::string& heading, const std::string& restoreLine,
+                       const std::vector<SheetSymbol>& symbols, FileOps& fileOps,
+                       std::vector<std::string>& paths);
