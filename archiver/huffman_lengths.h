@@ -7,13 +7,18 @@
 
 namespace lzh {
 
+inline constexpr int kMaxHuffmanSymbols = 512;
+inline constexpr int kMaxCodeLengthLimit = 16;
+
 // Sets lengths[s] for every symbol s with frequencies[s] > 0 to a code length
-// of 1 to maxLength (at most 16) so that the total coded size is the smallest
-// possible under that limit (package-merge), and the other lengths to 0.
+// of 1 to maxLength (at most kMaxCodeLengthLimit) so that the total coded
+// size is the smallest possible under that limit (a Huffman code, or
+// package-merge where the limit binds), and the other lengths to 0.
 // With two or more used symbols the code is complete (Kraft sum exactly 1);
 // with one or none every length stays 0 and the caller sends the table in its
 // single-symbol form. Returns the number of used symbols.
-// Requires lengths.size() == frequencies.size() and 2^maxLength >= used symbols.
+// Requires lengths.size() == frequencies.size() <= kMaxHuffmanSymbols and
+// 2^maxLength >= used symbols. Works on the stack alone: no allocation.
 int BuildLimitedLengths(std::span<const std::uint32_t> frequencies, int maxLength,
                         std::span<std::uint8_t> lengths);
 

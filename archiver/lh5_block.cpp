@@ -1,7 +1,6 @@
 #include "lh5_block.h"
 
 #include <cassert>
-#include <vector>
 
 #include "huffman_lengths.h"
 
@@ -15,10 +14,21 @@ struct TSeriesItem {
     std::uint16_t extra;
 };
 
+// Every C length takes at most one item (a run of zeros takes fewer items
+// than it has zeros), so the series fits in kNC items.
+struct TSeries {
+    std::array<TSeriesItem, kNC> items;
+    int size = 0;
+
+    void push_back(TSeriesItem item) { items[static_cast<std::size_t>(size++)] = item; }
+    const TSeriesItem* begin() const { return items.data(); }
+    const TSeriesItem* end() const { return items.data() + size; }
+};
+
 // The C lengths 0 .. n_C - 1 as T symbols: 0 = one zero, 1 = 3-18 zeros,
 // 2 = 20-531 zeros, t >= 3 = one length t - 2.
-std::vector<TSeriesItem> BuildTSeries(const std::array<std::uint8_t, kNC>& lengths, int count) {
-    std::vector<TSeriesItem> series;
+void BuildTSeries(const std::array<std::uint8_t, kNC>& lengths, int count, TSeries& series) {
+    series.size = 0;
     int i = 0;
     while (i < count) {
         if (lengths[static_cast<std::size_t>(i)] != 0) {
@@ -49,7 +59,6 @@ std::vector<TSeriesItem> BuildTSeries(const std::array<std::uint8_t, kNC>& lengt
             }
         }
     }
-    return series;
 }
 
 template <std::size_t N>
@@ -134,7 +143,9 @@ void PutTables(Sink& out, const Lh5BlockTables& tables) {
         if (tables.t.single < 0) {
             BuildCanonicalCodes(tables.t.lengths, tCodes);
         }
-        for (const TSeriesItem& item : BuildTSeries(tables.c.lengths, count)) {
+        TSeries series;
+        BuildTSeries(tables.c.lengths, count, series);
+        for (const TSeriesItem& item : series) {
             if (tables.t.single < 0) {
                 out.Put(tCodes[item.symbol], tables.t.lengths[item.symbol]);
             }
@@ -184,7 +195,9 @@ void ChooseTTable(Lh5BlockTables& tables) {
         return;
     }
     std::array<std::uint32_t, kNT> frequencies{};
-    for (const TSeriesItem& item : BuildTSeries(tables.c.lengths, CountSent(tables.c.lengths))) {
+    TSeries series;
+    BuildTSeries(tables.c.lengths, CountSent(tables.c.lengths), series);
+    for (const TSeriesItem& item : series) {
         ++frequencies[item.symbol];
     }
     tables.t = TableFor<kNT>(frequencies);

@@ -3,6 +3,7 @@
 // literals and match lengths, P: the position classes of the distances).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,12 +45,7 @@ constexpr int MatchLength(int code) {
 // The position class of q is its number of significant bits (0 for q = 0);
 // classes 2 and up are followed by the q's low class - 1 bits.
 constexpr int PositionClass(unsigned q) {
-    int bits = 0;
-    while (q != 0) {
-        ++bits;
-        q >>= 1;
-    }
-    return bits;
+    return std::bit_width(q);
 }
 constexpr int PositionExtraBits(int positionClass) {
     return positionClass >= 2 ? positionClass - 1 : 0;

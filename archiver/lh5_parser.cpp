@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -62,6 +63,24 @@ Lh5BlockStats Perturbed(const Lh5BlockStats& stats, std::uint32_t& state) {
         }
     }
     return perturbed;
+}
+
+// The cheapest way found to reach a position: its cost in the high 32 bits,
+// the length and q of the last step below. Costs are never negative, and the
+// bits of such floats order as they do, so the cheaper of two steps is the
+// smaller number, which the parse picks without a branch to mispredict.
+std::uint64_t PathStep(float cost, std::size_t length, std::uint16_t q) {
+    return std::uint64_t{std::bit_cast<std::uint32_t>(cost)} << 32 | std::uint64_t{length} << 16 |
+           q;
+}
+float StepCost(std::uint64_t step) {
+    return std::bit_cast<float>(static_cast<std::uint32_t>(step >> 32));
+}
+std::size_t StepLength(std::uint64_t step) {
+    return (step >> 16) & 0xFFFF;
+}
+std::uint16_t StepQ(std::uint64_t step) {
+    return static_cast<std::uint16_t>(step);
 }
 
 }  // namespace
@@ -125,19 +144,19 @@ void Lh5Parser::ShortestPathParse(const std::uint8_t* data, std::size_t start, s
                                   const SymbolPrices& prices, std::vector<Lh5Symbol>& symbols) {
     const std::array<float, kNC>& codePrice = prices.code;
     const std::array<float, kNP>& classPrice = prices.positionClass;
+    // The prices of the match lengths by length, so that length 3 is at 3.
+    const float* lengthPrice = codePrice.data() + MatchCode(0);
 
     const std::size_t n = end - start;
-    cost_.assign(n + 1, std::numeric_limits<float>::infinity());
-    stepLength_.assign(n + 1, 0);
-    stepQ_.assign(n + 1, 0);
-    cost_[0] = 0.0f;
+    path_.assign(n + 1, PathStep(std::numeric_limits<float>::infinity(), 0, 0));
+    // A plain pointer: stores through it cannot change the vector itself.
+    std::uint64_t* path = path_.data();
+    const MatchCandidate* candidates = candidates_.data();
+    const std::uint8_t* bytes = data + start;
+    path[0] = PathStep(0.0f, 0, 0);
     for (std::size_t k = 0; k < n; ++k) {
-        const float here = cost_[k];
-        const float literal = here + codePrice[data[start + k]];
-        if (literal < cost_[k + 1]) {
-            cost_[k + 1] = literal;
-            stepLength_[k + 1] = 1;
-        }
+        const float here = StepCost(path[k]);
+        path[k + 1] = std::min(path[k + 1], PathStep(here + codePrice[bytes[k]], 1, 0));
         // A length can be served by any candidate that reaches it; the
         // cheapest is the one with the cheapest position class among them,
         // found from the longest candidate down.
@@ -149,7 +168,7 @@ void Lh5Parser::ShortestPathParse(const std::uint8_t* data, std::size_t start, s
         float bestClass = std::numeric_limits<float>::infinity();
         std::uint16_t bestQ = 0;
         for (std::uint32_t c = last; c-- > first;) {
-            const MatchCandidate candidate = candidates_[c];
+            const MatchCandidate candidate = candidates[c];
             const float price = classPrice[static_cast<std::size_t>(PositionClass(candidate.q))];
             if (price < bestClass) {
                 bestClass = price;
@@ -160,17 +179,13 @@ void Lh5Parser::ShortestPathParse(const std::uint8_t* data, std::size_t start, s
         }
         std::size_t shorter = kMinMatch - 1;
         for (std::uint32_t c = first; c < last; ++c) {
-            const std::size_t longest = candidates_[c].length;
+            const std::size_t longest = candidates[c].length;
             const float distance = here + suffixPrice_[c - first];
+            const std::uint16_t q = suffixQ_[c - first];
+            std::uint64_t* reached = path + k;
             for (std::size_t length = shorter + 1; length <= longest; ++length) {
-                const float total =
-                    distance +
-                    codePrice[static_cast<std::size_t>(MatchCode(static_cast<int>(length)))];
-                if (total < cost_[k + length]) {
-                    cost_[k + length] = total;
-                    stepLength_[k + length] = static_cast<std::uint16_t>(length);
-                    stepQ_[k + length] = suffixQ_[c - first];
-                }
+                reached[length] =
+                    std::min(reached[length], PathStep(distance + lengthPrice[length], length, q));
             }
             shorter = longest;
         }
@@ -178,11 +193,12 @@ void Lh5Parser::ShortestPathParse(const std::uint8_t* data, std::size_t start, s
 
     symbols.clear();
     for (std::size_t k = n; k > 0;) {
-        const std::size_t length = stepLength_[k];
+        const std::uint64_t step = path[k];
+        const std::size_t length = StepLength(step);
         assert(length >= 1 && length <= k);
         k -= length;
-        symbols.push_back(length == 1 ? Literal(data[start + k])
-                                      : Match(static_cast<int>(length), stepQ_[k + length]));
+        symbols.push_back(length == 1 ? Literal(bytes[k])
+                                      : Match(static_cast<int>(length), StepQ(step)));
     }
     std::reverse(symbols.begin(), symbols.end());
 }

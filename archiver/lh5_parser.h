@@ -58,9 +58,8 @@ class Lh5Parser {
     MatchFinder finder_;
     std::vector<std::uint32_t> candidateStart_;  // per position: index of its first candidate
     std::vector<MatchCandidate> candidates_;
-    std::vector<float> cost_;
-    std::vector<std::uint16_t> stepLength_;  // how the cheapest path reaches each position
-    std::vector<std::uint16_t> stepQ_;
+    // Per position: the cheapest path's cost and last step (see PathStep).
+    std::vector<std::uint64_t> path_;
     std::vector<Lh5Symbol> trial_;
     std::array<float, kMaxCandidates> suffixPrice_{};  // per candidate of one position
     std::array<std::uint16_t, kMaxCandidates> suffixQ_{};

@@ -1,11 +1,40 @@
 #include "match_finder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstring>
 
 #include "lh5_format.h"
 
 namespace lzh {
+namespace {
+
+// How many of the first `limit` bytes at `a` and `b` agree, eight at a time.
+std::size_t CommonLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
+    std::size_t length = 0;
+    while (length + 8 <= limit) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a + length, 8);
+        std::memcpy(&y, b + length, 8);
+        if (x != y) {
+            // The first differing byte is the lowest one in memory order.
+            const std::uint64_t difference = x ^ y;
+            return length + static_cast<std::size_t>(std::endian::native == std::endian::little
+                                                         ? std::countr_zero(difference)
+                                                         : std::countl_zero(difference)) /
+                                8;
+        }
+        length += 8;
+    }
+    while (length < limit && a[length] == b[length]) {
+        ++length;
+    }
+    return length;
+}
+
+}  // namespace
 
 void MatchFinder::Reset(const std::uint8_t* data, std::size_t size, std::size_t start) {
     data_ = data;
@@ -54,10 +83,7 @@ int MatchFinder::FindAndInsert(std::size_t pos, std::size_t end, int maxChain,
         const std::uint8_t* there = data_ + earlier;
         // A longer match must agree at the current best length first.
         if (there[best] == here[best]) {
-            std::size_t length = 0;
-            while (length < limit && there[length] == here[length]) {
-                ++length;
-            }
+            const std::size_t length = CommonLength(there, here, limit);
             if (length > best) {
                 best = length;
                 found[count++] = {static_cast<std::uint16_t>(length),

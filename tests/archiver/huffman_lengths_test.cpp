@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <queue>
 #include <random>
 #include <vector>
@@ -31,6 +32,32 @@ std::uint64_t HuffmanCost(const std::vector<std::uint32_t>& frequencies) {
         queue.push(a + b);
     }
     return cost;
+}
+
+// The smallest coded size under the limit, by package-merge kept plain: the
+// cheapest 2n - 2 items of the last list, whose weights add up to that size.
+std::uint64_t LimitedOptimalCost(const std::vector<std::uint32_t>& frequencies, int maxLength) {
+    std::vector<std::uint64_t> leaves;
+    for (std::uint32_t f : frequencies) {
+        if (f > 0) {
+            leaves.push_back(f);
+        }
+    }
+    if (leaves.size() < 2) {
+        return 0;
+    }
+    std::sort(leaves.begin(), leaves.end());
+    std::vector<std::uint64_t> list = leaves;
+    for (int round = 1; round < maxLength; ++round) {
+        std::vector<std::uint64_t> next = leaves;
+        for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
+            next.push_back(list[i] + list[i + 1]);
+        }
+        std::sort(next.begin(), next.end());
+        list = std::move(next);
+    }
+    return std::accumulate(list.begin(), list.begin() + static_cast<long>(2 * leaves.size() - 2),
+                           std::uint64_t{0});
 }
 
 std::uint64_t CodedSize(const std::vector<std::uint32_t>& frequencies,
@@ -71,10 +98,19 @@ std::vector<LengthCase> Cases() {
         }
         cases.push_back({"random", f, 16});
     }
+    // Weights spread over many orders of magnitude need long codes, so these
+    // limits bind.
+    for (const int limit : {5, 7, 9, 12}) {
+        std::vector<std::uint32_t> f(300, 0);
+        for (std::size_t s = 0; s < 30; ++s) {
+            f[s * 10 + random() % 10] = 1u << (random() % 24) | static_cast<std::uint32_t>(s);
+        }
+        cases.push_back({"skewed, binding limit", f, limit});
+    }
     return cases;
 }
 
-TEST(ArchiverHuffmanLengths, CompleteWithinTheLimitAndOptimalWhenItDoesNotBind) {
+TEST(ArchiverHuffmanLengths, CompleteWithinTheLimitAndAsSmallAsTheLimitAllows) {
     for (const LengthCase& c : Cases()) {
         std::vector<std::uint8_t> lengths(c.frequencies.size());
         const int used = lzh::BuildLimitedLengths(c.frequencies, c.maxLength, lengths);
@@ -89,6 +125,8 @@ TEST(ArchiverHuffmanLengths, CompleteWithinTheLimitAndOptimalWhenItDoesNotBind) 
         const std::uint64_t size = CodedSize(c.frequencies, lengths);
         const std::uint64_t huffman = HuffmanCost(c.frequencies);
         EXPECT_GE(size, huffman) << c.what;
+        EXPECT_EQ(size, LimitedOptimalCost(c.frequencies, c.maxLength))
+            << c.what << " limit " << c.maxLength;
         std::uint64_t total = 0;
         for (std::uint32_t f : c.frequencies) {
             total += f;
