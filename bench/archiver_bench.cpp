@@ -1,6 +1,8 @@
-// The archiver module as the generate command calls it (loaded at run time, one Unlha call with
-// the generate command's command line) against zlib's deflate at level 9 on the same path from
-// file to file, on a 3 KB text and a 3 KB source file. Time and size of the result.
+// The archiver against zlib's deflate at level 9 on five 3 KB samples (three licence texts and two
+// C headers that every Debian system has): in memory, the -lh5- stream against compress2, and
+// from file to file, the module as the generate command calls it (loaded at run time, one Unlha
+// call per sample with the generate command's command line) against reading, deflating and
+// writing the same files. Each iteration packs all five; the size is the five results' total.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <iterator>
 #include <vector>
 
+#include "lh5_encoder.h"
 #include "workloads.h"
 
 namespace {
@@ -20,20 +23,47 @@ using UnlhaFunction = int (*)(void*, const char*, char*, unsigned long);
 
 constexpr std::size_t sampleBytes = 3072;
 
-// The first 3 KB of `path`; an English licence text and a C header of the system serve as
-// the text and the source file.
-std::vector<char> Sample(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    bytes.resize(std::min(bytes.size(), sampleBytes));
-    return bytes;
+struct Sample {
+    std::string path;  // the copy in the benchmark's folder
+    std::vector<std::uint8_t> bytes;
+};
+
+// The first 3 KB of each source, copied into the benchmark's folder.
+const std::vector<Sample>& Samples() {
+    static const std::vector<Sample> samples = [] {
+        const struct {
+            const char* name;
+            const char* source;
+        } sources[] = {
+            {"gpl-3.txt", "/usr/share/common-licenses/GPL-3"},
+            {"apache-2.0.txt", "/usr/share/common-licenses/Apache-2.0"},
+            {"artistic.txt", "/usr/share/common-licenses/Artistic"},
+            {"stdio.h", "/usr/include/stdio.h"},
+            {"stdlib.h", "/usr/include/stdlib.h"},
+        };
+        std::vector<Sample> made;
+        for (const auto& source : sources) {
+            std::ifstream in(source.source, std::ios::binary);
+            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                            std::istreambuf_iterator<char>());
+            bytes.resize(std::min(bytes.size(), sampleBytes));
+            const std::string path = BenchFolder() + "/" + source.name;
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            made.push_back({path, std::move(bytes)});
+        }
+        return made;
+    }();
+    return samples;
 }
 
-std::string WriteSample(const std::string& name, const std::vector<char>& bytes) {
-    const std::string path = BenchFolder() + "/" + name;
-    std::ofstream(path, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path;
+std::size_t TotalInputBytes() {
+    std::size_t total = 0;
+    for (const Sample& sample : Samples()) {
+        total += sample.bytes.size();
+    }
+    return total;
 }
 
 long FileSize(const std::string& path) {
@@ -50,6 +80,31 @@ UnlhaFunction LoadUnlha() {
     void* address = dlsym(module, "Unlha");
     std::memcpy(&unlha, &address, sizeof unlha);
     return unlha;  // stays loaded for the life of the process
+}
+
+class CountingSink : public lzh::ByteSink {
+  public:
+    bool Write(const std::uint8_t*, std::size_t size) override {
+        bytes += size;
+        return true;
+    }
+    std::size_t bytes = 0;
+};
+
+// The -lh5- stream of one sample, as the archive writer makes it, with the bytes dropped.
+std::size_t Lh5StreamBytes(const std::vector<std::uint8_t>& input) {
+    CountingSink sink;
+    lzh::Lh5Encoder encoder(sink);
+    encoder.Write(input.data(), input.size());
+    return encoder.Finish() ? sink.bytes : 0;
+}
+
+long Compress2(const std::vector<std::uint8_t>& input, std::vector<Bytef>& packed) {
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    return compress2(packed.data(), &packedSize, input.data(), static_cast<uLong>(input.size()),
+                     9) == Z_OK
+               ? static_cast<long>(packedSize)
+               : -1;
 }
 
 // Reads the input, deflates it at level 9 and writes the result: the same file-to-file path.
@@ -81,50 +136,81 @@ long DeflateFile(const std::string& input, const std::string& output) {
 }  // namespace
 
 void RegisterArchiver() {
-    const struct {
-        const char* row;
-        const char* what;
-        const char* file;
-        const char* source;
-    } samples[] = {
-        {"LZH1", "3 KB text", "licence.txt", "/usr/share/common-licenses/GPL-3"},
-        {"LZH2", "3 KB C source", "stdio.h", "/usr/include/stdio.h"},
-    };
-    for (const auto& s : samples) {
-        const std::string input = WriteSample(s.file, Sample(s.source));
-        const std::string what =
-            std::string(s.what) + " (" + std::to_string(FileSize(input)) + " B)";
-        RegisterMeasurement(
-            s.row, what, "archiver module (Unlha)", true, [input](benchmark::State& state) {
-                const UnlhaFunction unlha = LoadUnlha();
-                if (unlha == nullptr) {
-                    state.SkipWithError("archiver module not found");
-                    return;
-                }
-                const std::string archive = BenchFolder() + "/packed.lzh";
-                const std::string commandLine = "a -a1 -ji0 \"" + archive + "\" \"" + input + "\"";
-                char output[128];
-                for (auto _ : state) {
-                    unlink(archive.c_str());  // the archiver never adds to an archive
-                    if (unlha(nullptr, commandLine.c_str(), output, sizeof output) != 0) {
+    const std::string inputs = std::to_string(Samples().size()) + " × 3 KB text and C source (" +
+                               std::to_string(TotalInputBytes()) + " B)";
+
+    RegisterMeasurement("LZH1", inputs + ", in memory", "archiver (-lh5- stream)", true,
+                        [](benchmark::State& state) {
+                            std::size_t total = 0;
+                            for (auto _ : state) {
+                                total = 0;
+                                for (const Sample& sample : Samples()) {
+                                    total += Lh5StreamBytes(sample.bytes);
+                                }
+                            }
+                            state.counters["bytes"] = static_cast<double>(total);
+                        });
+    RegisterMeasurement("LZH1", inputs + ", in memory", "zlib compress2 -9", false,
+                        [](benchmark::State& state) {
+                            std::vector<Bytef> packed(compressBound(sampleBytes));
+                            long total = 0;
+                            for (auto _ : state) {
+                                total = 0;
+                                for (const Sample& sample : Samples()) {
+                                    total += Compress2(sample.bytes, packed);
+                                }
+                            }
+                            state.counters["bytes"] = static_cast<double>(total);
+                        });
+
+    RegisterMeasurement(
+        "LZH2", inputs + ", file to file", "archiver module (Unlha)", true,
+        [](benchmark::State& state) {
+            const UnlhaFunction unlha = LoadUnlha();
+            if (unlha == nullptr) {
+                state.SkipWithError("archiver module not found");
+                return;
+            }
+            const std::string archive = BenchFolder() + "/packed.lzh";
+            std::vector<std::string> commandLines;
+            for (const Sample& sample : Samples()) {
+                commandLines.push_back("a -a1 -ji0 \"" + archive + "\" \"" + sample.path + "\"");
+            }
+            char output[128];
+            const auto pack = [&](const std::string& commandLine) {
+                unlink(archive.c_str());  // the archiver never adds to an archive
+                return unlha(nullptr, commandLine.c_str(), output, sizeof output) == 0;
+            };
+            for (auto _ : state) {
+                for (const std::string& commandLine : commandLines) {
+                    if (!pack(commandLine)) {
                         state.SkipWithError("Unlha failed");
-                        break;
+                        return;
                     }
                 }
-                state.counters["bytes"] = static_cast<double>(FileSize(archive));
-            });
-        RegisterMeasurement(s.row, what, "zlib deflate -9", false,
-                            [input](benchmark::State& state) {
-                                const std::string output = BenchFolder() + "/packed.z";
-                                long size = 0;
-                                for (auto _ : state) {
-                                    size = DeflateFile(input, output);
+            }
+            // The sizes once more outside the timing, which covers only what deflate's side does.
+            long total = 0;
+            for (const std::string& commandLine : commandLines) {
+                total += pack(commandLine) ? FileSize(archive) : 0;
+            }
+            state.counters["bytes"] = static_cast<double>(total);
+        });
+    RegisterMeasurement("LZH2", inputs + ", file to file", "zlib deflate -9", false,
+                        [](benchmark::State& state) {
+                            const std::string output = BenchFolder() + "/packed.z";
+                            long total = 0;
+                            for (auto _ : state) {
+                                total = 0;
+                                for (const Sample& sample : Samples()) {
+                                    const long size = DeflateFile(sample.path, output);
                                     if (size < 0) {
                                         state.SkipWithError("deflate failed");
-                                        break;
+                                        return;
                                     }
+                                    total += size;
                                 }
-                                state.counters["bytes"] = static_cast<double>(size);
-                            });
-    }
+                            }
+                            state.counters["bytes"] = static_cast<double>(total);
+                        });
 }

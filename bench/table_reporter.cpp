@@ -69,10 +69,6 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
 
 void TableReporter::Finalize() {
     ConsoleReporter::Finalize();
-    std::FILE* out = stdout;
-    std::fprintf(out,
-                 "\n| Workload | Implementation | Median | Ratio to the fastest peer | Size |\n");
-    std::fprintf(out, "|---|---|---:|---:|---:|\n");
     const auto& entries = Entries();
     // Rows in the order they were first registered; within a row, the implementations in theirs.
     std::vector<std::string> rows;
@@ -81,6 +77,35 @@ void TableReporter::Finalize() {
             rows.push_back(entry.row);
         }
     }
+    // Rows whose results have a size (the packers) make a second table with a size column.
+    const auto hasSize = [&](const std::string& row) {
+        for (const auto& [name, entry] : entries) {
+            const auto found = medians_.find(name);
+            if (entry.row == row && found != medians_.end() &&
+                found->second.counters.count("bytes") > 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<std::string> timed;
+    std::vector<std::string> sized;
+    for (const std::string& row : rows) {
+        (hasSize(row) ? sized : timed).push_back(row);
+    }
+    PrintTable(timed, false);
+    if (!sized.empty()) {
+        PrintTable(sized, true);
+    }
+    std::fflush(stdout);
+}
+
+void TableReporter::PrintTable(const std::vector<std::string>& rows, bool withSize) const {
+    std::FILE* out = stdout;
+    std::fprintf(out, "\n| Workload | Implementation | Median | Ratio to the fastest peer |%s\n",
+                 withSize ? " Size |" : "");
+    std::fprintf(out, "|---|---|---:|---:|%s\n", withSize ? "---:|" : "");
+    const auto& entries = Entries();
     for (const std::string& row : rows) {
         double fastestPeer = 0;
         for (const auto& [name, entry] : entries) {
@@ -96,8 +121,9 @@ void TableReporter::Finalize() {
             }
             const auto found = medians_.find(name);
             if (found == medians_.end()) {
-                std::fprintf(out, "| %s %s | %s | not run | | |\n", entry.row.c_str(),
-                             entry.what.c_str(), entry.implementation.c_str());
+                std::fprintf(out, "| %s %s | %s | not run | |%s\n", entry.row.c_str(),
+                             entry.what.c_str(), entry.implementation.c_str(),
+                             withSize ? " |" : "");
                 continue;
             }
             const double ns = found->second.nanoseconds;
@@ -112,13 +138,11 @@ void TableReporter::Finalize() {
             }
             char size[32] = "";
             const auto bytes = found->second.counters.find("bytes");
-            if (bytes != found->second.counters.end()) {
-                std::snprintf(size, sizeof size, "%.0f B", bytes->second);
+            if (withSize && bytes != found->second.counters.end()) {
+                std::snprintf(size, sizeof size, " %.0f B |", bytes->second);
             }
-            std::fprintf(out, "| %s %s | %s | %s | %s | %s |\n", entry.row.c_str(),
-                         entry.what.c_str(), entry.implementation.c_str(), FormatTime(ns).c_str(),
-                         ratio, size);
+            std::fprintf(out, "| %s %s | %s | %s | %s |%s\n", entry.row.c_str(), entry.what.c_str(),
+                         entry.implementation.c_str(), FormatTime(ns).c_str(), ratio, size);
         }
     }
-    std::fflush(out);
 }

@@ -1,5 +1,6 @@
-// Prints Google Benchmark's usual lines and, at the end, one table: the median time of every
-// workload and implementation, and its ratio to the fastest peer of the same workload.
+// Prints Google Benchmark's usual lines and, at the end, the table of the median time of every
+// workload and implementation and its ratio to the fastest peer of the same workload; the
+// workloads whose results have a size (the packers) follow in a second table that shows it.
 #pragma once
 
 #include <map>
@@ -18,6 +19,8 @@ class TableReporter : public benchmark::ConsoleReporter {
     void Finalize() override;
 
   private:
+    void PrintTable(const std::vector<std::string>& rows, bool withSize) const;
+
     struct Median {
         double nanoseconds = 0;
         std::map<std::string, double> counters;
