@@ -56,7 +56,10 @@ GenerateOutcome RunGenerateCommand(GenerateSettings& settings, const std::string
     }
 
     if (outcome.status == Ok) {
-        const std::uint64_t size = LoadInputFile(loadPath, 0, settings, fileOps);
+        const std::uint64_t size =
+            hooks.inputBytes != nullptr && !lhaPacking
+                ? LoadInputBytes(hooks.inputBytes->data(), hooks.inputBytes->size(), settings)
+                : LoadInputFile(loadPath, 0, settings, fileOps);
         // The archive is deleted whatever the load gave; never the user's own file.
         if (!archivePath.empty() && archivePath != inputPath) {
             std::remove(archivePath.c_str());
@@ -67,7 +70,9 @@ GenerateOutcome RunGenerateCommand(GenerateSettings& settings, const std::string
 
         if (settings.inputData != nullptr) {
             KeepCopy(settings, hooks.encodedBytes);
-            outcome.status = WriteSymbolBitmap(settings, fileOps);
+            outcome.status = hooks.image != nullptr
+                                 ? WriteSymbolImage(settings, *hooks.image, fileOps)
+                                 : WriteSymbolBitmap(settings, fileOps);
         } else if (size > largestSymbolInput) {
             outcome.status = CapacityExceeded;  // too large for any symbol; never loaded
         } else {

@@ -23,6 +23,7 @@ GenerateOutcome RunGenerateCommand(GenerateSettings& settings, const std::string
                                    bool lhaPacking);
 
 class FileOps;
+struct ImageRequest;
 
 // What the command-line tool and the tests add to a command; all optional.
 struct GenerateHooks {
@@ -34,6 +35,13 @@ struct GenerateHooks {
     // packed), for checking the written symbol afterwards. Reserve
     // largestSymbolInput bytes beforehand so that the copy cannot fail.
     std::vector<std::uint8_t>* encodedBytes = nullptr;
+    // The input's bytes, already read (from standard input or a pipe): used
+    // instead of loading the file inputPath, which then only names them.
+    // Not with lhaPacking.
+    const std::vector<std::uint8_t>* inputBytes = nullptr;
+    // The image's type, margin, resolution and destination (WriteSymbolImage);
+    // null: the BMP file at outputPath.
+    const ImageRequest* image = nullptr;
 };
 
 GenerateOutcome RunGenerateCommand(GenerateSettings& settings, const std::string& inputPath,

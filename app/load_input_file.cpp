@@ -1,6 +1,7 @@
 #include "load_input_file.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "input_file.h"
 
@@ -33,6 +34,19 @@ std::uint64_t LoadInputFile(const std::string& path, int sizeOnly, GenerateSetti
     }
     settings.inputData = buffer;
     settings.inputLength = static_cast<std::uint32_t>(got);
+    return size;
+}
+
+std::uint64_t LoadInputBytes(const std::uint8_t* bytes, std::size_t size,
+                             GenerateSettings& settings) {
+    if (size == 0 || size > largestSymbolInput) {
+        return size;
+    }
+    settings.inputData = static_cast<std::uint8_t*>(std::malloc(size));
+    if (settings.inputData != nullptr) {
+        std::memcpy(settings.inputData, bytes, size);
+        settings.inputLength = static_cast<std::uint32_t>(size);
+    }
     return size;
 }
 

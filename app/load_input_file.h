@@ -1,6 +1,7 @@
 // Loading the generate command's input whole into memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,12 @@ std::uint64_t LoadInputFile(const std::string& path, int sizeOnly,
                             GenerateSettings& settings = generateSettings);
 std::uint64_t LoadInputFile(const std::string& path, int sizeOnly, GenerateSettings& settings,
                             FileOps& fileOps);
+
+// As LoadInputFile for bytes already read, e.g. from standard input: returns
+// their number, and with 1 to largestSymbolInput of them holds a copy in a new
+// buffer (inputData, inputLength); on no memory inputData is null.
+std::uint64_t LoadInputBytes(const std::uint8_t* bytes, std::size_t size,
+                             GenerateSettings& settings);
 
 // Returns the buffer of LoadInputFile, if any, and sets inputData to null.
 void FreeInputData(GenerateSettings& settings);

@@ -18,18 +18,18 @@ std::uint32_t LargestInputAt(int level) {
     return static_cast<std::uint32_t>((codewords * 8 - segmentHeaderBits) / 8);
 }
 
-std::string CapacityHint(std::uint64_t inputSize, int level, bool packed) {
+std::string CapacityHint(std::uint64_t inputSize, int level, bool packed, bool moreThanSize) {
     char text[512];
-    int used =
-        std::snprintf(text, sizeof text,
-                      "%sは %llu バイトですが、レベル %c の 40 型に収まるのは %u バイトまでです。",
-                      packed ? "LZH 書庫" : "入力", static_cast<unsigned long long>(inputSize),
-                      levelLetters[level], LargestInputAt(level));
+    int used = std::snprintf(
+        text, sizeof text,
+        "%sは %llu バイト%sが、レベル %c の 40 型に収まるのは %u バイトまでです。",
+        packed ? "LZH 書庫" : "入力", static_cast<unsigned long long>(inputSize),
+        moreThanSize ? "を超えます" : "です", levelLetters[level], LargestInputAt(level));
 
     // The strongest level below the chosen one that still holds the data.
     int fitting = -1;
     for (int lower = level - 1; lower >= 0; --lower) {
-        if (inputSize <= LargestInputAt(lower)) {
+        if (!moreThanSize && inputSize <= LargestInputAt(lower)) {
             fitting = lower;
             break;
         }

@@ -10,5 +10,8 @@
 std::uint32_t LargestInputAt(int level);
 
 // One line for the user: the input's size, what `level` holds, and a remedy
-// (a lower level that holds it, or packing when it was not used).
-std::string CapacityHint(std::uint64_t inputSize, int level, bool packed);
+// (a lower level that holds it, or packing when it was not used). With
+// moreThanSize the input is known only to be larger than inputSize (a stream
+// that was not read to its end).
+std::string CapacityHint(std::uint64_t inputSize, int level, bool packed,
+                         bool moreThanSize = false);

@@ -77,7 +77,7 @@ bool StoreSize(std::string_view value, CliOptions& options, std::string& error) 
     return true;
 }
 
-[[maybe_unused]] bool StoreMargin(std::string_view value, CliOptions& options, std::string& error) {
+bool StoreMargin(std::string_view value, CliOptions& options, std::string& error) {
     if (!ParseNumber(value, 0, 40, options.margin)) {
         error = "余白は 0 から 40 までのモジュール数です: " + Quoted(value);
         return false;
@@ -85,7 +85,7 @@ bool StoreSize(std::string_view value, CliOptions& options, std::string& error) 
     return true;
 }
 
-[[maybe_unused]] bool StoreType(std::string_view value, CliOptions& options, std::string& error) {
+bool StoreType(std::string_view value, CliOptions& options, std::string& error) {
     for (const ImageTypeName& name : imageTypeNames) {
         if (SameIgnoringCase(value, name.name)) {
             options.type = name.type;
@@ -97,7 +97,7 @@ bool StoreSize(std::string_view value, CliOptions& options, std::string& error) 
     return false;
 }
 
-[[maybe_unused]] bool StoreDpi(std::string_view value, CliOptions& options, std::string& error) {
+bool StoreDpi(std::string_view value, CliOptions& options, std::string& error) {
     if (!ParseNumber(value, 1, 10000, options.dpi)) {
         error = "解像度は 1 から 10000 までの整数 (dpi) です: " + Quoted(value);
         return false;
@@ -163,11 +163,19 @@ bool StoreShowVersion(std::string_view, CliOptions& options, std::string&) {
 }
 
 constexpr CliOptionRow optionTable[] = {
-    {'o', "output", "FILE", "出力先 (既定: INPUT_QRCODE.bmp など。- は標準出力)", StoreOutput},
+    {'o', "output", "FILE",
+     "出力先。- は標準出力 (既定: INPUT_QRCODE.bmp など。標準入力と UTF8, ANSI は標準出力)",
+     StoreOutput},
+    {'t', "type", "TYPE",
+     "出力形式 BMP|PNG|SVG|UTF8|ANSI (既定: -o の拡張子 .png/.svg から決め、ほかは BMP)",
+     StoreType},
     {'l', "level", "L|M|Q|H", "誤り訂正レベル (既定: L)", StoreLevel},
     {'v', "symversion", "N", "型番 1〜40 の最小値 (既定: 1。データが収まらなければ自動で上げます)",
      StoreVersion},
     {'s', "size", "N", "モジュールの大きさ 1〜20 ピクセル (既定: 2)", StoreSize},
+    {'m', "margin", "N", "余白 (クワイエットゾーン) 0〜40 モジュール (既定: 4)", StoreMargin},
+    {'\0', "dpi", "N", "画像に記録する解像度 1〜10000 dpi (PNG, BMP。SVG は mm 単位の寸法)",
+     StoreDpi},
     {'\0', "mask", "auto|0..7", "マスクパターン (既定: auto。評価点の最も低いものを選びます)",
      StoreMask},
     {'\0', "lha", "", "LZH 書庫に圧縮してから収めます (Unlha32.dll が必要です)", StoreLha},
@@ -347,6 +355,9 @@ std::string DefaultOutputPath(const std::string& inputPath) {
 std::string OutputPathFor(const CliOptions& options) {
     if (!options.outputPath.empty()) {
         return options.outputPath;
+    }
+    if (options.inputPath == standardStream || IsTextType(options.type)) {
+        return std::string(standardStream);
     }
     return options.inputPath + "_QRCODE" + std::string(NameOf(options.type).extension);
 }

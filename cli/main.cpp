@@ -1,5 +1,9 @@
 // vantrel-cli: the generate command of the dialog, run from a shell.
+#include <errno.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +16,8 @@
 #include "member_extraction.h"
 #include "restore_command.h"
 #include "restore_module.h"
+#include "stream_input.h"
+#include "symbol_bitmap.h"
 #include "symbol_check.h"
 #include "whole_file.h"
 
@@ -34,6 +40,58 @@ std::vector<std::uint8_t> ExpectedRestore(const CliOptions& options,
                                                                    : std::vector<std::uint8_t>{};
 }
 
+constexpr const char* standardInputName = "標準入力";
+constexpr const char* standardOutputName = "標準出力";
+
+// The second line of a failure: what it concerns and why.
+void PrintCause(const std::string& what, const char* reason) {
+    std::fprintf(stderr, "vantrel-cli: %s: %s\n", what.c_str(), reason);
+}
+
+// The first line of a failure, exactly as the dialog's message.
+void PrintClosingMessage(int status) {
+    std::fprintf(stderr, "%s\n", ClosingMessage(status, 0).c_str());
+}
+
+// Reads a streamed input (standard input, a pipe, a FIFO, a device) whole,
+// but never more than one byte beyond what a symbol holds. Returns Ok, or
+// the status of the failure after printing its two lines.
+int ReadStreamedInput(const CliOptions& options, std::vector<std::uint8_t>& bytes) {
+    const bool standardInput = options.inputPath == standardStream;
+    const std::string name = standardInput ? standardInputName : options.inputPath;
+    const int fd = standardInput ? STDIN_FILENO : OpenStream(options.inputPath.c_str());
+    if (fd < 0) {
+        const int error = errno;
+        PrintClosingMessage(InputUnreadable);
+        PrintCause(name, std::strerror(error));
+        return InputUnreadable;
+    }
+    bytes.resize(largestSymbolInput + 1);
+    const std::int64_t got = ReadStream(fd, bytes.data(), bytes.size());
+    const int error = errno;
+    if (!standardInput) {
+        close(fd);
+    }
+    if (got < 0) {
+        PrintClosingMessage(InputUnreadable);
+        PrintCause(name, std::strerror(error));
+        return InputUnreadable;
+    }
+    bytes.resize(static_cast<std::size_t>(got));
+    if (bytes.empty()) {
+        PrintClosingMessage(InputUnreadable);
+        PrintCause(name, "入力が空です");
+        return InputUnreadable;
+    }
+    if (bytes.size() > largestSymbolInput) {
+        PrintClosingMessage(CapacityExceeded);
+        std::fprintf(stderr, "%s\n",
+                     CapacityHint(largestSymbolInput, options.level, false, true).c_str());
+        return CapacityExceeded;
+    }
+    return Ok;
+}
+
 int Generate(const CliOptions& options) {
     GenerateSettings& settings = generateSettings;
     settings.level = options.level;
@@ -41,22 +99,48 @@ int Generate(const CliOptions& options) {
     settings.maskPattern = options.maskPattern;
     settings.moduleSize = options.moduleSize;
     settings.outputPath = OutputPathFor(options);
+    const bool toStandardOutput = settings.outputPath == standardStream;
+
+    GenerateHooks hooks;
+    ImageRequest image;
+    image.type = options.type;
+    image.margin = options.margin;
+    image.dpi = options.dpi;
+    image.descriptor = toStandardOutput ? STDOUT_FILENO : -1;
+    hooks.image = &image;
+
+    std::vector<std::uint8_t> streamed;
+    if (options.inputPath == standardStream || IsStreamPath(options.inputPath.c_str())) {
+        if (options.lhaPacking) {
+            PrintClosingMessage(InputUnreadable);
+            PrintCause(options.inputPath, "--lha はまだ標準入力に対応していません");
+            return InputUnreadable;
+        }
+        const int status = ReadStreamedInput(options, streamed);
+        if (status != Ok) {
+            return status;
+        }
+        hooks.inputBytes = &streamed;
+    }
 
     std::vector<std::uint8_t> encoded;
-    GenerateHooks hooks;
     if (options.verify) {
         encoded.reserve(largestSymbolInput);
         hooks.encodedBytes = &encoded;
     }
     const GenerateOutcome outcome =
         RunGenerateCommand(settings, options.inputPath, options.lhaPacking, hooks);
+    const int error = errno;
 
     if (outcome.status != Ok) {
-        std::fprintf(stderr, "%s\n", ClosingMessage(outcome.status, settings.version).c_str());
+        PrintClosingMessage(outcome.status);
         if (outcome.status == CapacityExceeded) {
             std::fprintf(
                 stderr, "%s\n",
                 CapacityHint(outcome.inputSize, options.level, options.lhaPacking).c_str());
+        }
+        if (outcome.status == SaveFailed && toStandardOutput) {
+            PrintCause(standardOutputName, std::strerror(error));
         }
         return outcome.status;
     }
@@ -81,7 +165,10 @@ int Generate(const CliOptions& options) {
                 return exitNoChecker;
         }
     }
-    std::printf("%s\n", ClosingMessage(Ok, settings.version).c_str());
+    // With the image on the standard output the message goes to the
+    // standard error, so that the stream holds the image alone.
+    std::fprintf(toStandardOutput ? stderr : stdout, "%s\n",
+                 ClosingMessage(Ok, settings.version).c_str());
     return Ok;
 }
 
@@ -97,7 +184,7 @@ int main(int argc, char** argv) {
             return 0;
         case CliAction::ShowVersion:
             std::puts("vantrel-cli " VANTREL_VERSION
-                      " - ファイルのバイト列を一つのＱＲコードに収めます");
+                      " - ファイルのバイト列を一つのＱＲコードに収めて画像に書き出します");
             return 0;
         case CliAction::UsageError:
             std::fprintf(stderr, "vantrel-cli: %s\n%s", error.c_str(), cliUsageText);

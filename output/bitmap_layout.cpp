@@ -4,9 +4,6 @@
 
 namespace {
 
-// Screen resolution of about 96 dots per inch, in pixels per metre.
-constexpr std::int32_t pixelsPerMetre = 3780;
-
 void PutLe16(std::uint8_t* at, std::uint32_t value) {
     at[0] = static_cast<std::uint8_t>(value);
     at[1] = static_cast<std::uint8_t>(value >> 8);
@@ -36,8 +33,8 @@ void WriteBitmapHeader(const BitmapGeometry& g, std::uint8_t (&header)[bitmapHea
     PutLe16(header + 26, 1);  // planes
     PutLe16(header + 28, 1);  // bits per pixel
     PutLe32(header + 34, static_cast<std::uint32_t>(g.pixelBytes));
-    PutLe32(header + 38, pixelsPerMetre);
-    PutLe32(header + 42, pixelsPerMetre);
+    PutLe32(header + 38, static_cast<std::uint32_t>(g.pixelsPerMetre));
+    PutLe32(header + 42, static_cast<std::uint32_t>(g.pixelsPerMetre));
 
     // Colour table: entry 0 black (already zero), entry 1 white.
     header[58] = 0xFF;
@@ -47,7 +44,7 @@ void WriteBitmapHeader(const BitmapGeometry& g, std::uint8_t (&header)[bitmapHea
 
 void BuildPixelRow(const ModuleMatrix& modules, std::int32_t symbolSize, std::int32_t moduleSize,
                    const BitmapGeometry& g, std::int32_t imageRow, std::uint8_t* row) {
-    const std::int32_t y = imageRow - quietZoneModules;
+    const std::int32_t y = imageRow - g.margin;
     const auto rowBytes = static_cast<std::size_t>(g.rowBytes);
     const std::size_t pixelBytes = (static_cast<std::size_t>(g.pixelSide) + 7) / 8;
     if (y < 0 || y >= symbolSize) {
@@ -79,13 +76,13 @@ void BuildPixelRow(const ModuleMatrix& modules, std::int32_t symbolSize, std::in
             out += 4;
         }
     };
-    for (std::int32_t q = 0; q < quietZoneModules; ++q) {
+    for (std::int32_t q = 0; q < g.margin; ++q) {
         put(true);
     }
     for (std::int32_t x = 0; x < symbolSize; ++x) {
         put(modules[x][y] == 0);  // black is bit 0
     }
-    for (std::int32_t q = 0; q < quietZoneModules; ++q) {
+    for (std::int32_t q = 0; q < g.margin; ++q) {
         put(true);
     }
     // The last bits go out left-aligned; the row's padding bits are zero.

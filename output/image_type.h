@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 enum class ImageType { Bmp, Png, Svg, Utf8, Ansi };
@@ -37,3 +38,10 @@ constexpr bool NamesAreInOrder() {
     return true;
 }
 static_assert(NamesAreInOrder(), "imageTypeNames is indexed by ImageType");
+
+// How a symbol is laid out in its image, whatever the type.
+struct ImageLayout {
+    std::int32_t moduleSize = 2;  // pixels per module, 1 to 20 (images only)
+    std::int32_t margin = 4;      // modules of quiet zone on every side, 0 to 40
+    std::int32_t dpi = 0;         // the resolution to store, 1 to 10,000; 0: the type's default
+};

@@ -6,14 +6,17 @@
 #include <new>
 
 #include "file_ops.h"
+#include "image_sink.h"
 #include "matrix_bitmap.h"
+#include "png_image.h"
+#include "svg_image.h"
 #include "symbol_encoder.h"
+#include "text_image.h"
 
-int WriteSymbolBitmap(GenerateSettings& settings) {
-    return WriteSymbolBitmap(settings, SystemFileOps());
-}
+namespace {
 
-int WriteSymbolBitmap(GenerateSettings& settings, FileOps& fileOps) {
+// Encodes the loaded input into `encoder`; Ok, CapacityExceeded or SaveFailed.
+int EncodeInput(GenerateSettings& settings, std::unique_ptr<SymbolEncoder>& encoder) {
     // The encoder reads a length of 0 as "up to the first NUL byte", so an
     // empty or missing buffer is refused here, as the encoder refuses empty data.
     if (settings.inputData == nullptr || settings.inputLength == 0 ||
@@ -23,7 +26,7 @@ int WriteSymbolBitmap(GenerateSettings& settings, FileOps& fileOps) {
 
     // The encoder holds the matrix and the buffers of the largest symbol by
     // value (sizeof(SymbolEncoder)): too large for the stack of every caller.
-    const std::unique_ptr<SymbolEncoder> encoder(new (std::nothrow) SymbolEncoder);
+    encoder.reset(new (std::nothrow) SymbolEncoder);
     if (!encoder) {
         return SaveFailed;  // nothing can be written without the encoder
     }
@@ -32,9 +35,62 @@ int WriteSymbolBitmap(GenerateSettings& settings, FileOps& fileOps) {
         return CapacityExceeded;
     }
     settings.version = encoder->version;
+    return Ok;
+}
 
+bool WriteImage(const SymbolEncoder& encoder, ImageType type, const ImageLayout& layout,
+                ImageSink& sink) {
+    switch (type) {
+        case ImageType::Bmp:
+            return WriteMatrixBitmap(encoder.modules, encoder.symbolSize, layout, sink);
+        case ImageType::Png:
+            return WritePngImage(encoder.modules, encoder.symbolSize, layout, sink);
+        case ImageType::Svg:
+            return WriteSvgImage(encoder.modules, encoder.symbolSize, layout, sink);
+        case ImageType::Utf8:
+        case ImageType::Ansi:
+            return WriteHalfBlockText(encoder.modules, encoder.symbolSize, layout,
+                                      type == ImageType::Ansi, sink);
+    }
+    return false;
+}
+
+}  // namespace
+
+int WriteSymbolBitmap(GenerateSettings& settings) {
+    return WriteSymbolBitmap(settings, SystemFileOps());
+}
+
+int WriteSymbolBitmap(GenerateSettings& settings, FileOps& fileOps) {
+    std::unique_ptr<SymbolEncoder> encoder;
+    const int status = EncodeInput(settings, encoder);
+    if (status != Ok) {
+        return status;
+    }
     if (!WriteMatrixBitmap(encoder->modules, encoder->symbolSize, settings.moduleSize,
                            settings.outputPath.c_str(), fileOps)) {
+        return SaveFailed;
+    }
+    return Ok;
+}
+
+int WriteSymbolImage(GenerateSettings& settings, const ImageRequest& request, FileOps& fileOps) {
+    std::unique_ptr<SymbolEncoder> encoder;
+    const int status = EncodeInput(settings, encoder);
+    if (status != Ok) {
+        return status;
+    }
+    ImageLayout layout;
+    layout.moduleSize = settings.moduleSize;
+    layout.margin = request.margin;
+    layout.dpi = request.dpi;
+    if (request.descriptor >= 0) {
+        StreamSink stream(fileOps, request.descriptor);
+        return WriteImage(*encoder, request.type, layout, stream) ? Ok : SaveFailed;
+    }
+    AtomicFileSink file(fileOps);
+    if (!file.Begin(settings.outputPath.c_str()) ||
+        !WriteImage(*encoder, request.type, layout, file)) {
         return SaveFailed;
     }
     return Ok;

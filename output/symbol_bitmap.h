@@ -1,8 +1,11 @@
 // The image output of the generate command: encodes the loaded input and
-// writes the symbol as a monochrome BMP file.
+// writes the symbol as a monochrome BMP file, or as another image type.
 #pragma once
 
+#include <cstdint>
+
 #include "generate_settings.h"
+#include "image_type.h"
 
 class FileOps;
 
@@ -14,3 +17,19 @@ class FileOps;
 // version used. The input buffer stays the caller's.
 int WriteSymbolBitmap(GenerateSettings& settings);
 int WriteSymbolBitmap(GenerateSettings& settings, FileOps& fileOps);
+
+// What else the command-line tool asks of the image.
+struct ImageRequest {
+    ImageType type = ImageType::Bmp;
+    std::int32_t margin = 4;  // modules of quiet zone, 0 to 40
+    std::int32_t dpi = 0;     // the resolution to store, 1 to 10,000; 0: none asked for
+    // Write to this open descriptor (1: the standard output) instead of
+    // outputPath; -1: to outputPath.
+    int descriptor = -1;
+};
+
+// As WriteSymbolBitmap, in the type and layout of `request`. A BMP at margin
+// 4 without a resolution has exactly the bytes WriteSymbolBitmap writes. On
+// SaveFailed errno tells why. What reached a descriptor before a failure
+// stays there; a file appears whole or not at all.
+int WriteSymbolImage(GenerateSettings& settings, const ImageRequest& request, FileOps& fileOps);

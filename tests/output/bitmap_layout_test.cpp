@@ -31,7 +31,7 @@ TEST(OutputBitmapLayout, SizesFollowTheModuleSize) {
         EXPECT_EQ(g.pixelBytes, c.pixelBytes);
         EXPECT_EQ(g.fileBytes, c.fileBytes);
     }
-    EXPECT_EQ(maxRowBytes, GeometryFor(177, 20).rowBytes);
+    EXPECT_EQ(maxRowBytes, GeometryFor(177, 20, maxMargin).rowBytes);
 }
 
 TEST(OutputBitmapLayout, HeaderOfVersionOneAtOnePixel) {

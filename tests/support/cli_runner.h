@@ -26,6 +26,12 @@ struct CliRun {
 struct CliLimits {
     rlim_t fileSize = RLIM_INFINITY;      // RLIMIT_FSIZE: writes beyond it fail with EFBIG
     rlim_t addressSpace = RLIM_INFINITY;  // RLIMIT_AS: what the process may allocate
+    // What else the child starts with: the descriptors it gets as its standard
+    // input (-1: /dev/null) and output (-1: a file kept in CliRun::out), and
+    // the folder it runs in (empty: the test's own).
+    int standardInput = -1;
+    int standardOutput = -1;
+    std::string currentFolder;
 };
 
 inline CliRun RunCli(const std::vector<std::string>& args, const TempFolder& scratch,
@@ -34,8 +40,13 @@ inline CliRun RunCli(const std::vector<std::string>& args, const TempFolder& scr
     const std::string errPath = scratch / ".stderr";
     const pid_t child = fork();
     if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = limits.standardOutput >= 0
+                            ? limits.standardOutput
+                            : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in =
+            limits.standardInput >= 0 ? limits.standardInput : open("/dev/null", O_RDONLY);
+        dup2(in, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
         const rlimit fileSize{limits.fileSize, limits.fileSize};
@@ -43,6 +54,9 @@ inline CliRun RunCli(const std::vector<std::string>& args, const TempFolder& scr
         const rlimit addressSpace{limits.addressSpace, limits.addressSpace};
         setrlimit(RLIMIT_AS, &addressSpace);
         signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of killing
+        if (!limits.currentFolder.empty() && chdir(limits.currentFolder.c_str()) != 0) {
+            _exit(126);
+        }
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const auto& arg : args) {
             argv.push_back(const_cast<char*>(arg.c_str()));
@@ -63,6 +77,57 @@ inline CliRun RunCli(const std::vector<std::string>& args, const TempFolder& scr
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     return run;
+}
+
+// A pipe whose far end a child process fills with `bytes` and then closes, as
+// a program before `|` would. Pass readEnd() as CliLimits::standardInput.
+class FedPipe {
+  public:
+    explicit FedPipe(const std::vector<std::uint8_t>& bytes) {
+        int ends[2];
+        if (pipe(ends) != 0) {
+            return;
+        }
+        feeder = fork();
+        if (feeder == 0) {
+            close(ends[0]);
+            signal(SIGPIPE, SIG_IGN);  // a reader that stops early ends the feeding
+            std::size_t done = 0;
+            while (done < bytes.size()) {
+                const ssize_t put = write(ends[1], bytes.data() + done, bytes.size() - done);
+                if (put <= 0) {
+                    break;
+                }
+                done += static_cast<std::size_t>(put);
+            }
+            _exit(0);
+        }
+        close(ends[1]);
+        reader = ends[0];
+    }
+    ~FedPipe() {
+        if (reader >= 0) {
+            close(reader);
+        }
+        if (feeder > 0) {
+            waitpid(feeder, nullptr, 0);
+        }
+    }
+    FedPipe(const FedPipe&) = delete;
+    FedPipe& operator=(const FedPipe&) = delete;
+    int readEnd() const { return reader; }
+
+  private:
+    int reader = -1;
+    pid_t feeder = -1;
+};
+
+// Runs the program with `bytes` arriving on its standard input through a pipe.
+inline CliRun RunCliPiped(const std::vector<std::string>& args, const TempFolder& scratch,
+                          const std::vector<std::uint8_t>& bytes, CliLimits limits = {}) {
+    FedPipe input(bytes);
+    limits.standardInput = input.readEnd();
+    return RunCli(args, scratch, limits);
 }
 
 // zxing-cpp on the pixels as ImageMagick reads the BMP. Empty when no symbol
