@@ -16,7 +16,7 @@ if [ "$dir" = build ]; then
 else
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_BENCH=ON >/dev/null
 fi
-cmake --build "$dir" --target vantrel_bench vantrel-cli -j "$(nproc)"
+cmake --build "$dir" --target vantrel_bench vantrel-cli vantrel_restore -j "$(nproc)"
 
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 # One processor for the whole run, so that no measurement pays for a move between caches.
@@ -25,6 +25,26 @@ if command -v taskset >/dev/null; then
   pin=(taskset -c "$(($(nproc) - 1))")
 fi
 "${pin[@]}" "$dir/bin/vantrel_bench" "$@"
+
+# Restoring, as whole processes: vantrel-cli --restore (writing the file, synced, through the
+# atomic writer, and to standard output) against zbarimg's binary-safe raw output, on a
+# version 40 symbol of the tool's own at 2 pixels per module (BMP) and the same symbol as a
+# 4-pixel PNG made by ImageMagick; all in one hyperfine run.
+bench_restore() {
+  local cli=$1 work
+  work=$(mktemp -d)
+  head -c 2953 "$cli" > "$work/v40.bin"
+  (cd "$work" && "$cli" -l L -s 2 -o v40_QRCODE.bmp v40.bin >/dev/null &&
+    /usr/bin/convert v40_QRCODE.bmp -scale 200% v40_4px_QRCODE.png &&
+    hyperfine -N --warmup 10 --min-runs 100 \
+      "$cli --restore --force -o restored.bin v40_QRCODE.bmp" \
+      "$cli --restore -o - v40_QRCODE.bmp" \
+      "zbarimg --raw -q -Sbinary v40_QRCODE.bmp" \
+      "$cli --restore --force -o restored.bin v40_4px_QRCODE.png" \
+      "$cli --restore -o - v40_4px_QRCODE.png" \
+      "zbarimg --raw -q -Sbinary v40_4px_QRCODE.png")
+  rm -rf "$work"
+}
 
 # The whole process for W3 at module size 3: the command-line tool against qrencode at its
 # default size 3, both in one hyperfine run.
@@ -35,4 +55,7 @@ if [ $# -eq 0 ] && command -v hyperfine >/dev/null && command -v qrencode >/dev/
   cli=$(realpath "$dir/bin/vantrel-cli")
   (cd "$work" && hyperfine -N --warmup 20 --min-runs 200 \
     "$cli -s 3 -o out.bmp w3.bin" "qrencode -8 -r w3.bin -o out.png")
+fi
+if [ $# -eq 0 ] && command -v hyperfine >/dev/null && command -v zbarimg >/dev/null; then
+  bench_restore "$(realpath "$dir/bin/vantrel-cli")"
 fi
