@@ -6,6 +6,7 @@ add_library(vantrel_app_core STATIC
   generate_command.cpp
   split_plan.cpp
   symbol_set.cpp
+  split_command.cpp
 )
 target_include_directories(vantrel_app_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(vantrel_app_core PUBLIC vantrel_encoder vantrel_output vantrel_platform)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "sheet_format.h"
+
 namespace {
 
 // Parses a decimal number from `first` to `last` inclusive; no sign, no blanks.
@@ -152,6 +154,35 @@ bool StoreRaw(std::string_view, CliOptions& options, std::string&) {
     return true;
 }
 
+bool StoreSplit(std::string_view, CliOptions& options, std::string&) {
+    options.split = true;
+    return true;
+}
+
+bool StoreSheet(std::string_view value, CliOptions& options, std::string& error) {
+    SheetFormat format = SheetFormat::Pdf;
+    if (!SheetFormatFor(value, format)) {
+        error =
+            "印刷用シートのファイル名は .pdf, .png, .svg のいずれかで終わります: " + Quoted(value);
+        return false;
+    }
+    options.sheetPath = std::string(value);
+    return true;
+}
+
+bool StorePaper(std::string_view value, CliOptions& options, std::string& error) {
+    if (SameIgnoringCase(value, "a4")) {
+        options.paper = Paper::A4;
+    } else if (SameIgnoringCase(value, "letter")) {
+        options.paper = Paper::Letter;
+    } else {
+        error = "用紙は a4 か letter です: " + Quoted(value);
+        return false;
+    }
+    options.paperGiven = true;
+    return true;
+}
+
 bool StoreHelp(std::string_view, CliOptions& options, std::string&) {
     options.help = true;
     return true;
@@ -187,6 +218,12 @@ constexpr CliOptionRow optionTable[] = {
     {'\0', "force", "", "復元で既存のファイルを置き換えます", StoreForce},
     {'\0', "raw", "", "復元でＱＲコードのバイト列をそのまま書き出します (書庫を展開しません)",
      StoreRaw},
+    {'\0', "split", "",
+     "一つに収まらなければ最大 16 個のＱＲコードに分けて連結します (OUTPUT-01.bmp から番号付き)",
+     StoreSplit},
+    {'\0', "sheet", "FILE", "--split のＱＲコードを印刷用に並べて書き出します (.pdf, .png, .svg)",
+     StoreSheet},
+    {'\0', "paper", "a4|letter", "--sheet の用紙 (既定: a4)", StorePaper},
     {'h', "help", "", "この説明を表示します", StoreHelp},
     {'V', "version", "", "プログラム名とバージョンを表示します", StoreShowVersion},
 };
@@ -246,6 +283,31 @@ bool CheckRestoreCombination(const CliOptions& options, std::string& error) {
         error = "--lha, --verify, --name は復元 (-d, --restore) と一緒には使えません";
         return false;
     }
+    if (options.split || !options.sheetPath.empty() || options.paperGiven) {
+        error = "--split, --sheet, --paper は復元 (-d, --restore) と一緒には使えません";
+        return false;
+    }
+    return true;
+}
+
+// A set is several files, so it needs file names; a sheet and its paper belong to a set.
+bool CheckSplitCombination(const CliOptions& options, std::string& error) {
+    if (!options.split) {
+        if (!options.sheetPath.empty() || options.paperGiven) {
+            error = "--sheet と --paper は --split と一緒に使います";
+            return false;
+        }
+        return true;
+    }
+    if (IsTextType(options.type) || OutputPathFor(options) == standardStream) {
+        error =
+            "--split は画像ファイル (BMP, PNG, SVG) に書き出すときだけ使えます (-o で名前を指定)";
+        return false;
+    }
+    if (options.verify) {
+        error = "--verify は --split と一緒には使えません (書き出した組は --restore で確かめます)";
+        return false;
+    }
     return true;
 }
 
@@ -292,7 +354,7 @@ bool CheckCombination(CliOptions& options, std::string& error) {
         error = "--verify は BMP ファイルに書き出すときだけ使えます";
         return false;
     }
-    return true;
+    return CheckSplitCombination(options, error);
 }
 
 }  // namespace

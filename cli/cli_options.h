@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "image_type.h"
+#include "sheet_layout.h"
 
 struct CliOptions {
     std::vector<std::string> operands;  // the arguments that are not options, in order
@@ -34,6 +35,10 @@ struct CliOptions {
     bool restore = false;     // -d: restore the files held by the symbols in the operands
     bool force = false;       // --force: a restore may replace an existing file
     bool raw = false;         // --raw: a restore writes the symbol's bytes as they are
+    bool split = false;       // --split: up to 16 symbols joined by structured append
+    std::string sheetPath;    // --sheet: the printable sheet of the symbols; empty: none
+    Paper paper = Paper::A4;  // --paper: the sheet's paper
+    bool paperGiven = false;
     bool help = false;
     bool showVersion = false;
 };

@@ -16,6 +16,7 @@
 #include "member_extraction.h"
 #include "restore_command.h"
 #include "restore_module.h"
+#include "split_generate.h"
 #include "stream_input.h"
 #include "symbol_bitmap.h"
 #include "symbol_check.h"
@@ -194,5 +195,5 @@ int main(int argc, char** argv) {
         case CliAction::Generate:
             break;
     }
-    return Generate(options);
+    return options.split ? GenerateSplit(options) : Generate(options);
 }

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sheet_format.h"
+
 inline constexpr const char* sheetModuleName = "vantrel_sheet";
 inline constexpr const char* sheetFunctionName = "VantrelDrawSheet";
-
-enum class SheetFormat : std::int32_t { Pdf = 0, Png = 1, Svg = 2 };
 
 extern "C" {
 

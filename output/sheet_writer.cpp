@@ -8,23 +8,6 @@
 
 namespace {
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EndsWith(const std::string& path, const char* extension) {
-    const std::string ending(extension);
-    if (path.size() <= ending.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < ending.size(); ++i) {
-        if (Lower(path[path.size() - ending.size() + i]) != ending[i]) {
-            return false;
-        }
-    }
-    return path[path.size() - ending.size() - 1] != '/';  // a name, not only an extension
-}
-
 // The page files of one sheet, begun as the module hands over their first bytes.
 struct PageFiles {
     const std::string* path;
@@ -58,21 +41,6 @@ int WritePagePiece(void* closure, std::int32_t page, const unsigned char* data,
 }
 
 }  // namespace
-
-bool SheetFormatFor(const std::string& path, SheetFormat& format) {
-    const struct {
-        const char* extension;
-        SheetFormat format;
-    } known[] = {
-        {".pdf", SheetFormat::Pdf}, {".png", SheetFormat::Png}, {".svg", SheetFormat::Svg}};
-    for (const auto& k : known) {
-        if (EndsWith(path, k.extension)) {
-            format = k.format;
-            return true;
-        }
-    }
-    return false;
-}
 
 std::string SheetPagePath(const std::string& path, SheetFormat format, std::int32_t page,
                           std::int32_t pages) {

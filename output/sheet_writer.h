@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet_format.h"
 #include "sheet_layout.h"
 #include "sheet_module.h"
 
@@ -16,9 +17,6 @@ struct SheetSymbol {
     std::int32_t side = 0;
     std::vector<std::uint8_t> modules;  // side * side, row after row from the top
 };
-
-// The format a sheet's name asks for, by its extension: .pdf, .png or .svg in any case.
-bool SheetFormatFor(const std::string& path, SheetFormat& format);
 
 // The file of page `page` (from 0) of `pages`: `path` itself for a PDF and for a single page,
 // else the stem, "-", the page from 1 and the extension ("backup.png" gives "backup-2.png").

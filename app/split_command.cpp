@@ -1,0 +1,128 @@
+#include "split_command.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "deferred_renames.h"
+#include "generate_settings.h"
+#include "symbol_encoder.h"
+
+namespace {
+
+constexpr char levelLetters[] = "LMQH";
+
+SheetSymbol SheetSymbolOf(const SymbolEncoder& encoder) {
+    SheetSymbol symbol;
+    symbol.side = encoder.symbolSize;
+    symbol.modules.resize(static_cast<std::size_t>(symbol.side) * symbol.side);
+    for (int y = 0; y < symbol.side; ++y) {
+        for (int x = 0; x < symbol.side; ++x) {
+            symbol.modules[static_cast<std::size_t>(y) * symbol.side + x] =
+                encoder.modules[x][y] != 0 ? 1 : 0;
+        }
+    }
+    return symbol;
+}
+
+// The ordinary symbol of a message that one symbol holds, exactly as without splitting.
+SetOutcome WriteSingleSymbol(const std::vector<std::uint8_t>& message, const SplitRequest& request,
+                             FileOps& fileOps, std::int32_t& version) {
+    SetOutcome outcome;
+    const std::unique_ptr<SymbolEncoder> encoder(new SymbolEncoder);
+    if (encoder->Encode(request.level, request.minVersion, 1, request.maskPattern, message.data(),
+                        static_cast<int>(message.size())) == 0) {
+        outcome.status = CapacityExceeded;
+        return outcome;
+    }
+    version = encoder->version;
+    outcome.paths.push_back(request.outputPath);
+    if (!request.writeImage(*encoder, request.outputPath.c_str(), fileOps)) {
+        outcome.status = SaveFailed;
+        return outcome;
+    }
+    outcome.symbols.push_back(SheetSymbolOf(*encoder));
+    outcome.status = Ok;
+    return outcome;
+}
+
+// Digits in groups of three, as the sheet shows sizes: 47,216.
+std::string Grouped(std::uint64_t value) {
+    const std::string digits = std::to_string(value);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+}  // namespace
+
+std::string SheetHeading(const SplitRequest& request, std::size_t messageSize, std::int32_t total,
+                         std::int32_t version) {
+    std::string heading = request.fileName + " — " + Grouped(request.fileSize) + " バイト";
+    if (request.packed) {
+        heading += " (LZH 書庫 " + Grouped(messageSize) + " バイト)";
+    }
+    char tail[96];
+    std::snprintf(tail, sizeof tail, "、%d 枚 (レベル %c, %d 型)", total,
+                  levelLetters[request.level], version);
+    return heading + tail;
+}
+
+std::string SheetRestoreLine(std::int32_t total) {
+    if (total == 1) {
+        return "復元: vantrel-cli --restore 画像   (この紙のスキャンか写真から)";
+    }
+    return "復元: vantrel-cli --restore 画像...   (この紙のスキャンか写真、または各シンボルの画像。"
+           "全 " +
+           std::to_string(total) + " 枚を順不同で)";
+}
+
+SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const SplitRequest& request,
+                             FileOps& fileOps) {
+    SplitOutcome outcome;
+    if (message.empty() || message.size() > LargestSetInput(request.level)) {
+        outcome.status = CapacityExceeded;
+        return outcome;
+    }
+    try {
+        const SplitPlan plan = PlanSplit(message.size(), request.level, request.minVersion);
+        if (plan.status != Ok) {
+            outcome.status = plan.status;
+            return outcome;
+        }
+        // Held back until the last file is complete; dropped unpublished on every failure.
+        DeferredRenames renames(fileOps);
+        std::int32_t version = plan.version;
+        SetOutcome set = plan.total == 1 ? WriteSingleSymbol(message, request, renames, version)
+                                         : WriteSymbolSet(plan, message.data(), request.level,
+                                                          request.maskPattern, request.outputPath,
+                                                          request.writeImage, renames);
+        outcome.files = set.paths;
+        outcome.total = plan.total;
+        outcome.version = version;
+        if (set.status != Ok) {
+            outcome.status = set.status;
+            return outcome;
+        }
+        if (!request.sheetPath.empty()) {
+            const SheetResult sheet =
+                WriteSheet(request.sheetPath, request.sheetFormat, request.paper,
+                           SheetHeading(request, message.size(), plan.total, version),
+                           SheetRestoreLine(plan.total), set.symbols, renames, outcome.files);
+            if (sheet != SheetResult::Written) {
+                outcome.status = SaveFailed;
+                outcome.sheetModuleMissing = sheet == SheetResult::ModuleMissing;
+                return outcome;
+            }
+        }
+        outcome.status = renames.Publish() ? Ok : SaveFailed;
+    } catch (const std::bad_alloc&) {
+        outcome.status = SaveFailed;
+    }
+    return outcome;
+}

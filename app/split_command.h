@@ -1,0 +1,47 @@
+// The generate command for a message that may need several symbols: one ordinary symbol when
+// it fits one, else a structured-append set, and a printable sheet of them when asked; every
+// file written appears only once all of them are complete.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sheet_writer.h"
+#include "split_plan.h"
+#include "symbol_set.h"
+
+class FileOps;
+
+struct SplitRequest {
+    std::int32_t level = 0;         // ErrorCorrectionLevel 0 to 3
+    std::int32_t minVersion = 0;    // 0 or 1 to 40: the smallest version
+    std::int32_t maskPattern = -1;  // -1 = chosen by penalty score
+    std::string outputPath;         // the name of a single symbol; a set's are numbered from it
+    SymbolImageWriter writeImage;   // the output type's writer
+    std::string sheetPath;          // empty: no sheet
+    SheetFormat sheetFormat = SheetFormat::Pdf;
+    Paper paper = Paper::A4;
+    std::string fileName;        // the file's name as the sheet shows it
+    std::uint64_t fileSize = 0;  // the file's size as the sheet shows it
+    bool packed = false;         // the message is an LZH archive of that file
+};
+
+struct SplitOutcome {
+    std::int32_t status = 0;          // GenerateStatus: Ok, CapacityExceeded or SaveFailed
+    bool sheetModuleMissing = false;  // with SaveFailed: the sheet module cannot be loaded
+    std::int32_t total = 0;           // symbols written, 1 for an ordinary symbol
+    std::int32_t version = 0;         // their version
+    std::vector<std::string> files;   // the files written, symbols first, then the sheet's
+};
+
+// Encodes `message` (1 byte to LargestSetInput(level)) as planned by PlanSplit and writes the
+// symbols and the sheet through `fileOps`, all of them or none: nothing replaces an existing
+// file until every new file is complete (see DeferredRenames).
+SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const SplitRequest& request,
+                             FileOps& fileOps);
+
+// The sheet's two heading lines.
+std::string SheetHeading(const SplitRequest& request, std::size_t messageSize, std::int32_t total,
+                         std::int32_t version);
+std::string SheetRestoreLine(std::int32_t total);

@@ -1,0 +1,177 @@
+#include "split_generate.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "file_ops.h"
+#include "generate_settings.h"
+#include "input_packing.h"
+#include "matrix_bitmap.h"
+#include "split_command.h"
+#include "symbol_encoder.h"
+#include "whole_file.h"
+
+namespace {
+
+constexpr int exitUnavailable = 69;  // EX_UNAVAILABLE: the sheet module cannot be loaded
+
+// Packing is tried for the hint only on inputs a set could plausibly hold once packed.
+constexpr std::uint64_t largestTrialPacking = 16u << 20;
+
+struct Message {
+    int status = Ok;
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t size = 0;  // of the input (of the archive when packed), also when too large
+    bool sizeKnown = true;   // false for a stream that went on past the limit
+    std::string cause;       // why the input could not be read
+};
+
+std::uint64_t SizeOf(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+Message ReadMessage(const std::string& path, std::uint64_t limit) {
+    Message message;
+    if (ReadWholeFile(path, limit, message.bytes)) {
+        message.size = message.bytes.size();
+        if (message.bytes.empty()) {
+            message.status = InputUnreadable;
+            message.cause = "空のファイルです";
+        }
+        return message;
+    }
+    if (errno == EFBIG) {
+        message.status = CapacityExceeded;
+        message.sizeKnown = path != standardStream;
+        message.size = message.sizeKnown ? SizeOf(path) : limit;
+        return message;
+    }
+    message.status = InputUnreadable;
+    message.cause = errno == 0 ? "通常のファイルではありません" : std::strerror(errno);
+    return message;
+}
+
+// The input, or the LZH archive of it; the archive is deleted again whatever happens.
+Message LoadMessage(const CliOptions& options) {
+    const std::uint64_t limit = LargestSetInput(options.level);
+    if (!options.lhaPacking) {
+        return ReadMessage(options.inputPath, limit);
+    }
+    Message message;
+    std::string archivePath;
+    message.status = PackInputFile(options.inputPath, archivePath);
+    if (message.status != Ok) {
+        return message;
+    }
+    message = ReadMessage(archivePath, limit);
+    std::remove(archivePath.c_str());
+    return message;
+}
+
+// For the hint: what packing would make of an input too large for a set.
+PackingOutlook TryPacking(const CliOptions& options, std::uint64_t inputSize,
+                          std::uint64_t& packedSize) {
+    if (options.lhaPacking) {
+        return PackingOutlook::Packed;
+    }
+    if (options.inputPath == standardStream || inputSize > largestTrialPacking) {
+        return PackingOutlook::Unknown;
+    }
+    std::string archivePath;
+    if (PackInputFile(options.inputPath, archivePath) != Ok) {
+        return PackingOutlook::Unknown;
+    }
+    packedSize = SizeOf(archivePath);
+    std::remove(archivePath.c_str());
+    return packedSize <= LargestSetInput(options.level) ? PackingOutlook::WouldFit
+                                                        : PackingOutlook::WouldNotFit;
+}
+
+// The file's name as the sheet shows it.
+std::string ShownName(const CliOptions& options) {
+    if (options.inputPath == standardStream) {
+        return options.memberName.empty() ? "(標準入力)" : options.memberName;
+    }
+    const std::size_t slash = options.inputPath.rfind('/');
+    return slash == std::string::npos ? options.inputPath : options.inputPath.substr(slash + 1);
+}
+
+SymbolImageWriter ImageWriterFor(const CliOptions& options) {
+    const int moduleSize = options.moduleSize;
+    return [moduleSize](const SymbolEncoder& symbol, const char* path, FileOps& fileOps) {
+        return WriteMatrixBitmap(symbol.modules, symbol.symbolSize, moduleSize, path, fileOps);
+    };
+}
+
+int ReportFailure(const CliOptions& options, const Message& message) {
+    std::fprintf(stderr, "%s\n", ClosingMessage(message.status, 0).c_str());
+    if (message.status == CapacityExceeded) {
+        std::uint64_t packedSize = 0;
+        const PackingOutlook outlook = TryPacking(options, message.size, packedSize);
+        if (!message.sizeKnown) {
+            std::fprintf(stderr, "vantrel-cli: 標準入力が %llu バイトを超えました\n",
+                         static_cast<unsigned long long>(message.size));
+        }
+        std::fprintf(stderr, "%s\n",
+                     SplitCapacityHint(message.size, options.level, outlook, packedSize).c_str());
+    } else if (!message.cause.empty()) {
+        std::fprintf(stderr, "vantrel-cli: %s: %s\n", options.inputPath.c_str(),
+                     message.cause.c_str());
+    }
+    return message.status;
+}
+
+}  // namespace
+
+int GenerateSplit(const CliOptions& options) {
+    const Message message = LoadMessage(options);
+    if (message.status != Ok) {
+        return ReportFailure(options, message);
+    }
+
+    SplitRequest request;
+    request.level = options.level;
+    request.minVersion = options.version;
+    request.maskPattern = options.maskPattern;
+    request.outputPath = OutputPathFor(options);
+    request.writeImage = ImageWriterFor(options);
+    request.sheetPath = options.sheetPath;
+    SheetFormatFor(options.sheetPath, request.sheetFormat);
+    request.paper = options.paper;
+    request.fileName = ShownName(options);
+    request.packed = options.lhaPacking;
+    request.fileSize = options.lhaPacking && options.inputPath != standardStream
+                           ? SizeOf(options.inputPath)
+                           : message.bytes.size();
+
+    const SplitOutcome outcome = RunSplitCommand(message.bytes, request, SystemFileOps());
+    if (outcome.sheetModuleMissing) {
+        std::fprintf(stderr, "%s\n", ClosingMessage(SaveFailed, 0).c_str());
+        std::fprintf(stderr, "vantrel-cli: 印刷用シートのモジュール %s.so を読み込めません\n",
+                     sheetModuleName);
+        return exitUnavailable;
+    }
+    if (outcome.status != Ok) {
+        std::fprintf(stderr, "%s\n", ClosingMessage(outcome.status, 0).c_str());
+        if (outcome.status == SaveFailed) {
+            const std::string& last =
+                outcome.files.empty() ? request.outputPath : outcome.files.back();
+            std::fprintf(stderr, "vantrel-cli: %s: %s (どのファイルも書き換えていません)\n",
+                         last.c_str(), std::strerror(errno != 0 ? errno : EIO));
+        }
+        return outcome.status;
+    }
+    std::printf("%s\n", ClosingMessage(Ok, outcome.version).c_str());
+    // A single symbol without a sheet reports exactly as a run without --split.
+    if (outcome.total > 1 || !request.sheetPath.empty()) {
+        for (const std::string& file : outcome.files) {
+            std::printf("%s\n", file.c_str());
+        }
+    }
+    return Ok;
+}
