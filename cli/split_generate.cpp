@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -10,8 +11,9 @@
 #include "file_ops.h"
 #include "generate_settings.h"
 #include "input_packing.h"
-#include "matrix_bitmap.h"
 #include "split_command.h"
+#include "stream_input.h"
+#include "symbol_bitmap.h"
 #include "symbol_encoder.h"
 #include "whole_file.h"
 
@@ -35,9 +37,34 @@ std::uint64_t SizeOf(const std::string& path) {
     return stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
 
+// A pipe, FIFO or device, read up to one byte past the limit, so that more is seen as too much.
+bool ReadStreamPath(const std::string& path, std::uint64_t limit,
+                    std::vector<std::uint8_t>& bytes) {
+    const int fd = OpenStream(path.c_str());
+    if (fd < 0) {
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(limit) + 1);
+    const std::int64_t got = ReadStream(fd, bytes.data(), bytes.size());
+    const int error = errno;
+    close(fd);
+    errno = error;
+    if (got < 0) {
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(got));
+    if (bytes.size() > limit) {
+        errno = EFBIG;
+        return false;
+    }
+    return true;
+}
+
 Message ReadMessage(const std::string& path, std::uint64_t limit) {
     Message message;
-    if (ReadWholeFile(path, limit, message.bytes)) {
+    const bool stream = path != standardStream && IsStreamPath(path.c_str());
+    if (stream ? ReadStreamPath(path, limit, message.bytes)
+               : ReadWholeFile(path, limit, message.bytes)) {
         message.size = message.bytes.size();
         if (message.bytes.empty()) {
             message.status = InputUnreadable;
@@ -47,7 +74,7 @@ Message ReadMessage(const std::string& path, std::uint64_t limit) {
     }
     if (errno == EFBIG) {
         message.status = CapacityExceeded;
-        message.sizeKnown = path != standardStream;
+        message.sizeKnown = path != standardStream && !stream;
         message.size = message.sizeKnown ? SizeOf(path) : limit;
         return message;
     }
@@ -63,6 +90,11 @@ Message LoadMessage(const CliOptions& options) {
         return ReadMessage(options.inputPath, limit);
     }
     Message message;
+    if (options.inputPath == standardStream || IsStreamPath(options.inputPath.c_str())) {
+        message.status = InputUnreadable;
+        message.cause = "--lha はまだ標準入力に対応していません";
+        return message;
+    }
     std::string archivePath;
     message.status = PackInputFile(options.inputPath, archivePath);
     if (message.status != Ok) {
@@ -102,9 +134,13 @@ std::string ShownName(const CliOptions& options) {
 }
 
 SymbolImageWriter ImageWriterFor(const CliOptions& options) {
-    const int moduleSize = options.moduleSize;
-    return [moduleSize](const SymbolEncoder& symbol, const char* path, FileOps& fileOps) {
-        return WriteMatrixBitmap(symbol.modules, symbol.symbolSize, moduleSize, path, fileOps);
+    ImageLayout layout;
+    layout.moduleSize = options.moduleSize;
+    layout.margin = options.margin;
+    layout.dpi = options.dpi;
+    const ImageType type = options.type;
+    return [type, layout](const SymbolEncoder& symbol, const char* path, FileOps& fileOps) {
+        return WriteEncodedSymbol(symbol, type, layout, path, fileOps);
     };
 }
 

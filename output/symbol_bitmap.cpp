@@ -88,10 +88,13 @@ int WriteSymbolImage(GenerateSettings& settings, const ImageRequest& request, Fi
         StreamSink stream(fileOps, request.descriptor);
         return WriteImage(*encoder, request.type, layout, stream) ? Ok : SaveFailed;
     }
+    return WriteEncodedSymbol(*encoder, request.type, layout, settings.outputPath.c_str(), fileOps)
+               ? Ok
+               : SaveFailed;
+}
+
+bool WriteEncodedSymbol(const SymbolEncoder& encoder, ImageType type, const ImageLayout& layout,
+                        const char* path, FileOps& fileOps) {
     AtomicFileSink file(fileOps);
-    if (!file.Begin(settings.outputPath.c_str()) ||
-        !WriteImage(*encoder, request.type, layout, file)) {
-        return SaveFailed;
-    }
-    return Ok;
+    return file.Begin(path) && WriteImage(encoder, type, layout, file);
 }

@@ -33,3 +33,10 @@ struct ImageRequest {
 // SaveFailed errno tells why. What reached a descriptor before a failure
 // stays there; a file appears whole or not at all.
 int WriteSymbolImage(GenerateSettings& settings, const ImageRequest& request, FileOps& fileOps);
+
+class SymbolEncoder;
+
+// Writes the finished symbol of `encoder` as `type` in `layout` to the file `path`, whole or not
+// at all (an atomic write through `fileOps`). False, with errno set, when it was not written.
+bool WriteEncodedSymbol(const SymbolEncoder& encoder, ImageType type, const ImageLayout& layout,
+                        const char* path, FileOps& fileOps);
