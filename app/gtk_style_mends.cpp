@@ -63,22 +63,33 @@ void FitMappedChooser(GtkWidget* widget, gpointer ownerWidget) {
     if (area.width <= 0 || area.height <= 0) {
         return;
     }
+    // The window manager's frame, as large as the owner's, has to fit too.
+    GdkRectangle ownerFrame = area;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    GdkWindow* ownerWindow = owner != nullptr ? gtk_widget_get_window(owner) : nullptr;
+    if (ownerWindow != nullptr) {
+        gdk_window_get_frame_extents(ownerWindow, &ownerFrame);
+        frameWidth = std::max(0, ownerFrame.width - gdk_window_get_width(ownerWindow));
+        frameHeight = std::max(0, ownerFrame.height - gdk_window_get_height(ownerWindow));
+    }
     GtkWindow* window = GTK_WINDOW(widget);
     int width = 0;
     int height = 0;
     gtk_window_get_size(window, &width, &height);
-    width = std::min(width, area.width);
-    height = std::min(height, area.height);
-    gtk_window_resize(window, width, height);
-
-    // Centred on the owner's frame, then pushed back inside the work area.
-    GdkRectangle centreOn = area;
-    GdkWindow* ownerWindow = owner != nullptr ? gtk_widget_get_window(owner) : nullptr;
-    if (ownerWindow != nullptr) {
-        gdk_window_get_frame_extents(ownerWindow, &centreOn);
+    const int widest = area.width - frameWidth;
+    const int highest = area.height - frameHeight;
+    if (width > widest || height > highest) {
+        width = std::min(width, widest);
+        height = std::min(height, highest);
+        gtk_window_resize(window, width, height);
     }
-    const int x = centreOn.x + (centreOn.width - width) / 2;
-    const int y = centreOn.y + (centreOn.height - height) / 2;
+
+    // The frame centred on the owner's, then pushed back inside the work area.
+    width += frameWidth;
+    height += frameHeight;
+    const int x = ownerFrame.x + (ownerFrame.width - width) / 2;
+    const int y = ownerFrame.y + (ownerFrame.height - height) / 2;
     gtk_window_move(window, std::clamp(x, area.x, area.x + area.width - width),
                     std::clamp(y, area.y, area.y + area.height - height));
 }

@@ -27,11 +27,12 @@ int main(int argc, char** argv) {
         return RUN_ALL_TESTS();  // listing needs no display
     }
 
-    // Windows and simulated keys must never reach the developer's desktop.
+    // Windows and simulated keys must never reach the developer's desktop. The
+    // screen is a small one, so that every dialog is shown fitting it.
     XvfbDisplay display;
     const char* useCurrent = std::getenv("VANTREL_TEST_USE_CURRENT_DISPLAY");
     if (useCurrent == nullptr || std::strcmp(useCurrent, "1") != 0) {
-        if (!display.Start(1280, 1024)) {
+        if (!display.Start(800, 600)) {
             return 1;
         }
         setenv("DISPLAY", display.name().c_str(), 1);

@@ -4,6 +4,8 @@
 #include <wx/filedlg.h>
 #include <wx/uiaction.h>
 
+#include <filesystem>
+
 #include "main_dialog_fixture.h"
 #include "resources/dialog_texts.h"
 
@@ -56,6 +58,27 @@ TEST_F(DialogChooser, SaveReturnsTheNameAsTypedWithTheBitmapEntry) {
     // The chooser adds no extension of its own: the dialog must.
     EXPECT_EQ(answer.path, temp / "report.pdf_QRCODE");
     EXPECT_EQ(answer.filterIndex, 0);
+}
+
+TEST_F(DialogChooser, BothChoosersStartInTheFolderAskedFor) {
+    std::filesystem::create_directories(temp.path() / "symbols");
+    FileDialogRequest open;
+    open.filter = openDialogFilter;
+    for (FileDialogRequest request : {SaveRequest(), open}) {
+        SCOPED_TRACE(request.save ? "save" : "open");
+        request.initialFolder = temp / "symbols";
+        std::string folder;
+        TimedScript script;
+        script.Add([] { return ShownFileChooser() != 0; },
+                   [] { RunEventsFor(std::chrono::milliseconds(600)); });
+        script.Add({}, [&] {
+            folder = ShownChooserFolder();
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+        });
+        script.Begin();
+        DesktopDialogServices().ShowFileDialog(dialog, request);
+        EXPECT_EQ(folder, temp / "symbols");  // not the current folder
+    }
 }
 
 TEST_F(DialogChooser, EscapeCancelsBothChoosers) {

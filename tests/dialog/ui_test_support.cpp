@@ -110,12 +110,12 @@ int FocusedChildId(wxWindow& dialog) {
 
 namespace {
 
-GtkWidget* FindShownChooser() {
+GtkWidget* FindShown(GType type) {
     GtkWidget* shown = nullptr;
     GList* windows = gtk_window_list_toplevels();
     for (GList* item = windows; item != nullptr; item = item->next) {
         auto* widget = static_cast<GtkWidget*>(item->data);
-        if (GTK_IS_FILE_CHOOSER_DIALOG(widget) && gtk_widget_get_mapped(widget)) {
+        if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type) && gtk_widget_get_mapped(widget)) {
             shown = widget;
         }
     }
@@ -123,7 +123,72 @@ GtkWidget* FindShownChooser() {
     return shown;
 }
 
+GtkWidget* FindShownChooser() {
+    return FindShown(GTK_TYPE_FILE_CHOOSER_DIALOG);
+}
+
+GtkWidget* FindShownDialog(ShownDialog kind) {
+    return FindShown(kind == ShownDialog::FileChooser ? GTK_TYPE_FILE_CHOOSER_DIALOG
+                                                      : GTK_TYPE_MESSAGE_DIALOG);
+}
+
+// Every visible button inside `widget`, the dialog's own internal ones included.
+void CollectButtonLabels(GtkWidget* widget, std::vector<std::string>& labels) {
+    if (!gtk_widget_get_visible(widget)) {
+        return;
+    }
+    if (GTK_IS_BUTTON(widget)) {
+        const char* label = gtk_button_get_label(GTK_BUTTON(widget));
+        if (label != nullptr) {
+            labels.emplace_back(label);
+        }
+    }
+    if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer data) {
+                CollectButtonLabels(child, *static_cast<std::vector<std::string>*>(data));
+            },
+            &labels);
+    }
+}
+
 }  // namespace
+
+unsigned long ShownWindow(ShownDialog kind) {
+    GtkWidget* dialog = FindShownDialog(kind);
+    return dialog != nullptr ? gdk_x11_window_get_xid(gtk_widget_get_window(dialog)) : 0;
+}
+
+std::vector<std::string> ShownButtonLabels(ShownDialog kind) {
+    std::vector<std::string> labels;
+    if (GtkWidget* dialog = FindShownDialog(kind)) {
+        CollectButtonLabels(dialog, labels);
+    }
+    return labels;
+}
+
+std::string ShownDialogTitle(ShownDialog kind) {
+    GtkWidget* dialog = FindShownDialog(kind);
+    const char* title = dialog != nullptr ? gtk_window_get_title(GTK_WINDOW(dialog)) : nullptr;
+    return title != nullptr ? title : "";
+}
+
+void RespondToShownDialog(ShownDialog kind, int response) {
+    if (GtkWidget* dialog = FindShownDialog(kind)) {
+        gtk_dialog_response(GTK_DIALOG(dialog), response);
+    }
+}
+
+std::string ShownChooserFolder() {
+    GtkWidget* chooser = FindShownChooser();
+    gchar* folder = chooser != nullptr
+                        ? gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser))
+                        : nullptr;
+    std::string result = folder != nullptr ? folder : "";
+    g_free(folder);
+    return result;
+}
 
 unsigned long ShownFileChooser() {
     GtkWidget* chooser = FindShownChooser();

@@ -76,6 +76,26 @@ struct ChooserFilter {
     bool matches = false;
 };
 std::vector<ChooserFilter> ShownChooserFilters(const std::string& fileName);
+// The folder the chooser on the screen shows, or "".
+std::string ShownChooserFolder();
+
+// The toolkit's own dialogs while one is on the screen: the file chooser and
+// the message box.
+enum class ShownDialog { FileChooser, MessageBox };
+// Its X window, or 0 when none is shown.
+unsigned long ShownWindow(ShownDialog kind);
+// The labels of its visible buttons (mnemonics marked with '_'), found
+// through its widget tree, and its title.
+std::vector<std::string> ShownButtonLabels(ShownDialog kind);
+std::string ShownDialogTitle(ShownDialog kind);
+// Ends it with a GTK response (GTK_RESPONSE_CANCEL -6, GTK_RESPONSE_OK -5, ...).
+void RespondToShownDialog(ShownDialog kind, int response);
+
+// A window's rectangle in screen pixels, its frame excluded.
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+ScreenRect WindowOnScreen(unsigned long xWindow);
 bool TakeScreenshot(unsigned long xWindow, const std::string& pngPath);
 // Width and height from a PNG file's header; {0, 0} when it is none.
 wxSize PngSize(const std::string& pngPath);
