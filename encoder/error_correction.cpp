@@ -5,7 +5,9 @@
 #include "ecc_tables.h"
 #include "galois_field.h"
 #include "generator_polynomials.h"
+#include "processor_features.h"
 #include "symbol_encoder.h"
+#include "wide_division.h"
 
 namespace {
 
@@ -66,7 +68,77 @@ void DivideSideBySide(const ecc_tables_detail::ProductTable& products, const std
     }
 }
 
+using WideDivide = void (*)(const InterleavedBlocks& in, std::uint8_t* ecc);
+
+WideDivide DivisionOf(DivisionPath path) {
+    switch (path) {
+#ifdef VANTREL_WIDE_PATHS
+        case DivisionPath::gfni:
+            return division_paths::GfniDivide;
+        case DivisionPath::avx2:
+            return division_paths::Avx2Divide;
+#endif
+        default:
+            return nullptr;  // the product tables
+    }
+}
+
+struct DivisionSelection {
+    DivisionPath path;
+    WideDivide divide;
+};
+
+DivisionSelection& SelectedDivision() {
+    static DivisionSelection selection = [] {
+        for (const DivisionPath path : {DivisionPath::gfni, DivisionPath::avx2}) {
+            if (DivisionPathSupported(path)) {
+                return DivisionSelection{path, DivisionOf(path)};
+            }
+        }
+        return DivisionSelection{DivisionPath::tables, nullptr};
+    }();
+    return selection;
+}
+
 }  // namespace
+
+bool DivisionPathSupported(DivisionPath path) {
+    switch (path) {
+#ifdef VANTREL_WIDE_PATHS
+        case DivisionPath::gfni:
+            return Processor().avx2 && Processor().gfni;
+        case DivisionPath::avx2:
+            return Processor().avx2;
+#endif
+        case DivisionPath::tables:
+            return true;
+        default:
+            return false;
+    }
+}
+
+DivisionPath SelectedDivisionPath() {
+    return SelectedDivision().path;
+}
+
+const char* DivisionPathName(DivisionPath path) {
+    switch (path) {
+        case DivisionPath::gfni:
+            return "GFNI";
+        case DivisionPath::avx2:
+            return "AVX2";
+        default:
+            return "product tables";
+    }
+}
+
+bool SelectDivisionPath(DivisionPath path) {
+    if (!DivisionPathSupported(path)) {
+        return false;
+    }
+    SelectedDivision() = {path, DivisionOf(path)};
+    return true;
+}
 
 void SymbolEncoder::ComputeEcc(std::uint8_t* buffer, int d, int e) {
     assert(e >= 0 && e < 70 && generatorPolynomials[e] != nullptr);
@@ -125,6 +197,17 @@ void SymbolEncoder::AddErrorCorrection() {
         }
 
         blockStart += d;
+    }
+
+    // Error correction of all blocks at once, one per vector lane, where the processor allows.
+    const WideDivide wide = SelectedDivision().divide;
+    if (wide != nullptr && eccTableIndex[ecc] >= 0) {
+        const InterleavedBlocks in{
+            codewords, blocks, first.blockCount, first.blockDataCodewords, second.blockCount > 0,
+            ecc};
+        wide(in, codewords + dataTotal);
+        assert(dataTotal + blocks * ecc == totalCodewords);
+        return;
     }
 
     // Error correction: the blocks of a group share their length, so up to four of them are

@@ -27,38 +27,38 @@ struct WordLayout {
 
     struct Tally {
         int count = 0;
-        VANTREL_SCAN_INLINE void Add(Word lanes) { count += __builtin_popcountll(lanes); }
+        VANTREL_ALWAYS_INLINE void Add(Word lanes) { count += __builtin_popcountll(lanes); }
         int Total() const { return count; }
     };
 
     static Word Zero() { return 0; }
-    VANTREL_SCAN_INLINE static Word AndNot(Word a, Word b) { return ~a & b; }
-    VANTREL_SCAN_INLINE static Word NoneOf(Word a, Word b) { return ~(a | b); }
-    VANTREL_SCAN_INLINE static Word NoneOf(Word a, Word b, Word c, Word d, Word e) {
+    VANTREL_ALWAYS_INLINE static Word AndNot(Word a, Word b) { return ~a & b; }
+    VANTREL_ALWAYS_INLINE static Word NoneOf(Word a, Word b) { return ~(a | b); }
+    VANTREL_ALWAYS_INLINE static Word NoneOf(Word a, Word b, Word c, Word d, Word e) {
         return ~(a | b | c | d | e);
     }
-    VANTREL_SCAN_INLINE static Word ShiftDown(Word a) { return a >> 1; }
+    VANTREL_ALWAYS_INLINE static Word ShiftDown(Word a) { return a >> 1; }
 };
 
 // Side-by-side lines as eight plain words, for any processor.
 struct Words {
     std::uint64_t w[sideBySideWords];
 
-    VANTREL_SCAN_INLINE friend Words operator^(const Words& a, const Words& b) {
+    VANTREL_ALWAYS_INLINE friend Words operator^(const Words& a, const Words& b) {
         Words r;
         for (int i = 0; i < sideBySideWords; ++i) {
             r.w[i] = a.w[i] ^ b.w[i];
         }
         return r;
     }
-    VANTREL_SCAN_INLINE friend Words operator&(const Words& a, const Words& b) {
+    VANTREL_ALWAYS_INLINE friend Words operator&(const Words& a, const Words& b) {
         Words r;
         for (int i = 0; i < sideBySideWords; ++i) {
             r.w[i] = a.w[i] & b.w[i];
         }
         return r;
     }
-    VANTREL_SCAN_INLINE friend Words operator|(const Words& a, const Words& b) {
+    VANTREL_ALWAYS_INLINE friend Words operator|(const Words& a, const Words& b) {
         Words r;
         for (int i = 0; i < sideBySideWords; ++i) {
             r.w[i] = a.w[i] | b.w[i];
@@ -72,7 +72,7 @@ struct WordsLayout {
 
     struct Tally {
         int count = 0;
-        VANTREL_SCAN_INLINE void Add(const Word& lanes) {
+        VANTREL_ALWAYS_INLINE void Add(const Word& lanes) {
             // Words 3 and 7 hold no lanes of any symbol.
             for (int i = 0; i < sideBySideWords; ++i) {
                 count += __builtin_popcountll(lanes.w[i]);
@@ -82,41 +82,41 @@ struct WordsLayout {
     };
 
     static Word Zero() { return {}; }
-    VANTREL_SCAN_INLINE static Word Load(const std::uint64_t* words) {
+    VANTREL_ALWAYS_INLINE static Word Load(const std::uint64_t* words) {
         Word r;
         for (int i = 0; i < sideBySideWords; ++i) {
             r.w[i] = words[i];
         }
         return r;
     }
-    VANTREL_SCAN_INLINE static void Store(std::uint64_t* words, const Word& a) {
+    VANTREL_ALWAYS_INLINE static void Store(std::uint64_t* words, const Word& a) {
         for (int i = 0; i < sideBySideWords; ++i) {
             words[i] = a.w[i];
         }
     }
-    VANTREL_SCAN_INLINE static Word AndNot(const Word& a, const Word& b) {
+    VANTREL_ALWAYS_INLINE static Word AndNot(const Word& a, const Word& b) {
         Word r;
         for (int i = 0; i < sideBySideWords; ++i) {
             r.w[i] = ~a.w[i] & b.w[i];
         }
         return r;
     }
-    VANTREL_SCAN_INLINE static Word NoneOf(const Word& a, const Word& b) {
+    VANTREL_ALWAYS_INLINE static Word NoneOf(const Word& a, const Word& b) {
         Word r;
         for (int i = 0; i < sideBySideWords; ++i) {
             r.w[i] = ~(a.w[i] | b.w[i]);
         }
         return r;
     }
-    VANTREL_SCAN_INLINE static Word NoneOf(const Word& a, const Word& b, const Word& c,
-                                           const Word& d, const Word& e) {
+    VANTREL_ALWAYS_INLINE static Word NoneOf(const Word& a, const Word& b, const Word& c,
+                                             const Word& d, const Word& e) {
         Word r;
         for (int i = 0; i < sideBySideWords; ++i) {
             r.w[i] = ~(a.w[i] | b.w[i] | c.w[i] | d.w[i] | e.w[i]);
         }
         return r;
     }
-    VANTREL_SCAN_INLINE static Word ShiftDown(const Word& a) {
+    VANTREL_ALWAYS_INLINE static Word ShiftDown(const Word& a) {
         Word r;
         for (int i = 0; i + 1 < sideBySideWords; ++i) {
             r.w[i] = (a.w[i] >> 1) | (a.w[i + 1] << 63);
@@ -126,7 +126,7 @@ struct WordsLayout {
     }
 };
 
-VANTREL_SCAN_INLINE int ScoreMergedWords(const PackedLines& both, int n) {
+VANTREL_ALWAYS_INLINE int ScoreMergedWords(const PackedLines& both, int n) {
     assert(n < 32);
     const std::uint64_t inside = LaneMask(n, 0) | (LaneMask(n, 0) << 32);
     const std::uint64_t pairs = LaneMask(n - 1, 0) | (LaneMask(n - 1, 0) << 32);

@@ -21,11 +21,7 @@
 // ShiftDown (lane k takes the module of lane k + 1).
 #pragma once
 
-#if defined(__GNUC__)
-#define VANTREL_SCAN_INLINE [[gnu::always_inline]] inline
-#else
-#define VANTREL_SCAN_INLINE inline
-#endif
+#include "always_inline.h"
 
 namespace penalty {
 
@@ -36,19 +32,19 @@ inline constexpr int proportionWeight = 10;
 
 // Runs from the windows of six equal modules: a run of L >= 6 holds L - 5 of them, and its
 // first window is the one whose predecessor is no window.
-VANTREL_SCAN_INLINE constexpr int RunPenalty(int windows, int firstWindows) {
+VANTREL_ALWAYS_INLINE constexpr int RunPenalty(int windows, int firstWindows) {
     return windows + runWeight * firstWindows;
 }
 
-VANTREL_SCAN_INLINE constexpr int BlockPenalty(int blocks) {
+VANTREL_ALWAYS_INLINE constexpr int BlockPenalty(int blocks) {
     return blockWeight * blocks;
 }
 
-VANTREL_SCAN_INLINE constexpr int FinderLikePenalty(int patterns) {
+VANTREL_ALWAYS_INLINE constexpr int FinderLikePenalty(int patterns) {
     return finderWeight * patterns;
 }
 
-VANTREL_SCAN_INLINE constexpr int ProportionPenalty(int darkModules, int modules) {
+VANTREL_ALWAYS_INLINE constexpr int ProportionPenalty(int darkModules, int modules) {
     const int percent = 100 * (modules - darkModules) / modules;
     const int off = percent < 50 ? 50 - percent : percent - 50;
     return proportionWeight * (off / 5);
@@ -67,7 +63,7 @@ class RunWindows {
     using Word = typename Layout::Word;
 
   public:
-    VANTREL_SCAN_INLINE RunWindows(const Line& line, Word insideLanes)
+    VANTREL_ALWAYS_INLINE RunWindows(const Line& line, Word insideLanes)
         : D(line),
           inside(insideLanes),
           x0(D(0) ^ D(1)),
@@ -76,7 +72,7 @@ class RunWindows {
           x3(D(3) ^ D(4)),
           previous(Layout::Zero()) {}
 
-    VANTREL_SCAN_INLINE void Step(int t) {
+    VANTREL_ALWAYS_INLINE void Step(int t) {
         const Word x4 = D(t + 4) ^ D(t + 5);
         const Word window = Layout::NoneOf(x0, x1, x2, x3, x4) & inside;
         windows.Add(window);
@@ -107,7 +103,7 @@ class FinderLikePatterns {
     using Word = typename Layout::Word;
 
   public:
-    VANTREL_SCAN_INLINE explicit FinderLikePatterns(const Line& line)
+    VANTREL_ALWAYS_INLINE explicit FinderLikePatterns(const Line& line)
         : D(line),
           i0(Isolated(0)),
           i1(Isolated(1)),
@@ -116,7 +112,7 @@ class FinderLikePatterns {
           i4(Isolated(4)),
           i5(Isolated(5)) {}
 
-    VANTREL_SCAN_INLINE void Step(int t) {
+    VANTREL_ALWAYS_INLINE void Step(int t) {
         const Word i6 = Isolated(t + 6);
         patterns.Add(i0 & D(t + 2) & D(t + 3) & D(t + 4) & i6);
         i0 = i1;
@@ -130,7 +126,7 @@ class FinderLikePatterns {
     int Score() const { return FinderLikePenalty(patterns.Total()); }
 
   private:
-    VANTREL_SCAN_INLINE Word Isolated(int t) const {
+    VANTREL_ALWAYS_INLINE Word Isolated(int t) const {
         return Layout::AndNot(D(t - 1) | D(t + 1), D(t));
     }
 
@@ -147,9 +143,9 @@ class Blocks {
     using Word = typename Layout::Word;
 
   public:
-    VANTREL_SCAN_INLINE Blocks(const Line& line, Word pairLanes) : D(line), pairs(pairLanes) {}
+    VANTREL_ALWAYS_INLINE Blocks(const Line& line, Word pairLanes) : D(line), pairs(pairLanes) {}
 
-    VANTREL_SCAN_INLINE void Step(int t) {
+    VANTREL_ALWAYS_INLINE void Step(int t) {
         const Word a = D(t);
         const Word b = D(t + 1);
         const Word dark = a & b;
@@ -170,8 +166,8 @@ class Blocks {
 // row of a symbol of side n once; D(-1) and D(n) are light guard lines, and lanes outside the
 // symbol are light. `inside` holds the lanes inside the symbol, `pairLanes` as for Blocks.
 template <class Layout, class Line>
-VANTREL_SCAN_INLINE int ScoreSideBySide(const Line& D, int n, typename Layout::Word inside,
-                                        typename Layout::Word pairLanes) {
+VANTREL_ALWAYS_INLINE int ScoreSideBySide(const Line& D, int n, typename Layout::Word inside,
+                                          typename Layout::Word pairLanes) {
     RunWindows<Layout, Line> runs(D, inside);
     FinderLikePatterns<Layout, Line> finders(D);
     Blocks<Layout, Line> blocks(D, pairLanes);

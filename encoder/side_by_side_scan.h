@@ -8,7 +8,7 @@
 #include "penalty_rules.h"
 
 template <class Layout>
-VANTREL_SCAN_INLINE int ScoreSideBySideLines(const SideBySideLines& lines, int n) {
+VANTREL_ALWAYS_INLINE int ScoreSideBySideLines(const SideBySideLines& lines, int n) {
     // The lanes inside the symbol, and those whose next lane is inside too, in both halves.
     std::uint64_t inside[sideBySideWords] = {};
     std::uint64_t pairs[sideBySideWords] = {};
@@ -21,9 +21,9 @@ VANTREL_SCAN_INLINE int ScoreSideBySideLines(const SideBySideLines& lines, int n
 }
 
 template <class Layout>
-VANTREL_SCAN_INLINE void ScoreMasksOfSideBySideLines(const SideBySideLines& base,
-                                                     const SideBySideLines& free, int n,
-                                                     SideBySideLines& masked, int scores[8]) {
+VANTREL_ALWAYS_INLINE void ScoreMasksOfSideBySideLines(const SideBySideLines& base,
+                                                       const SideBySideLines& free, int n,
+                                                       SideBySideLines& masked, int scores[8]) {
     ClearGuards(masked, n);
     for (int mask = 0; mask < 8; ++mask) {
         const auto& pattern = maskSideBySideBits[mask];

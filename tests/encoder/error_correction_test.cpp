@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "encoder_test_support.h"
+#include "wide_division.h"
 
 namespace {
 
@@ -107,9 +109,34 @@ TEST(EncoderErrorCorrection, Version5QInterleaving) {
     }
 }
 
+// Routes the division through one path for the length of a test: the product tables, or all
+// blocks at once in vector lanes where this processor has the instructions.
+class EncoderDivisionPaths : public testing::TestWithParam<DivisionPath> {
+  protected:
+    void SetUp() override {
+        if (!SelectDivisionPath(GetParam())) {
+            GTEST_SKIP() << DivisionPathName(GetParam()) << " is not available here";
+        }
+    }
+    void TearDown() override { SelectDivisionPath(chosen); }
+
+  private:
+    const DivisionPath chosen = SelectedDivisionPath();
+};
+
+std::string DivisionTestName(const testing::TestParamInfo<DivisionPath>& info) {
+    constexpr const char* names[] = {"Tables", "Avx2", "Gfni"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, EncoderDivisionPaths,
+                         testing::Values(DivisionPath::tables, DivisionPath::avx2,
+                                         DivisionPath::gfni),
+                         DivisionTestName);
+
 // For every version and level: the sequence splits back into blocks that each are codewords of
 // the Reed-Solomon code, holding the data in order.
-TEST(EncoderErrorCorrection, EveryBlockOfEveryVersionIsACodeword) {
+TEST_P(EncoderDivisionPaths, EveryBlockOfEveryVersionIsACodeword) {
     for (int version = 1; version <= 40; ++version) {
         for (int level = 0; level < 4; ++level) {
             SCOPED_TRACE(testing::Message() << "version " << version << " level " << level);
