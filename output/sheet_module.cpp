@@ -5,6 +5,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <string>
@@ -194,6 +195,16 @@ int DrawSheet(const VantrelSheetRequest& request) {
     return pages;
 }
 
+// cairo and fontconfig keep process-wide caches that they never free; unmapping
+// them with the module would leave those caches unreachable (and a second load
+// would build them again). So the module stays mapped once it has drawn.
+void StayLoaded() {
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<void*>(&StayLoaded), &self) != 0 && self.dli_fname != nullptr) {
+        dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int VantrelDrawSheet(
@@ -208,6 +219,7 @@ extern "C" __attribute__((visibility("default"))) int VantrelDrawSheet(
             return 0;
         }
     }
+    StayLoaded();
     // Nothing may be thrown across the module's C boundary.
     try {
         return DrawSheet(*request);
