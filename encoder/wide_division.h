@@ -39,7 +39,8 @@ struct Coefficient {
     std::array<std::uint8_t, 32> nibbleProducts;
 };
 
-using CoefficientTable = std::array<std::array<Coefficient, maxTabledCount>, ecc_tables_detail::tabledCounts.size()>;
+using CoefficientTable =
+    std::array<std::array<Coefficient, maxTabledCount>, ecc_tables_detail::tabledCounts.size()>;
 
 constexpr CoefficientTable BuildCoefficients() {
     CoefficientTable table{};
