@@ -275,10 +275,6 @@ bool CheckRestoreCombination(const CliOptions& options, std::string& error) {
         error = "画像のファイル名が空です";
         return false;
     }
-    if (!options.outputPath.empty() && options.operands.size() > 1) {
-        error = "-o は復元する画像が一つのときだけ使えます";
-        return false;
-    }
     if (options.lhaPacking || options.verify || !options.memberName.empty()) {
         error = "--lha, --verify, --name は復元 (-d, --restore) と一緒には使えません";
         return false;

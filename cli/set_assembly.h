@@ -1,0 +1,35 @@
+// Joining the symbols of a structured-append set, found in any order in one image or several,
+// back into the message: complete, of one set, with its parity right.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One symbol of a set and the image it was found in.
+struct SetPiece {
+    std::string image;  // the image's name as the messages show it
+    int index = -1;     // its position, 0 to size - 1
+    int size = -1;      // the set's number of symbols, 1 to 16
+    std::string id;     // the set's parity, in decimal
+    std::vector<std::uint8_t> bytes;
+};
+
+struct AssembledSet {
+    bool complete = false;
+    std::int32_t total = 0;             // symbols in the set
+    std::vector<std::uint8_t> message;  // the joined bytes, when complete
+    std::string firstImage;             // the image holding the first position, when complete
+    std::vector<std::string> problems;  // one line each: "IMAGE: cause" or a missing position
+};
+
+// Joins `pieces`. The set is the one most of the distinct positions belong to (the first one
+// found among equals). A piece of another set, or one whose position another piece holds with
+// other bytes, is a problem named by its image; a piece repeated with the same bytes (the same
+// page scanned twice) is not. Each missing position is a problem "3 of 7 missing".
+AssembledSet AssembleSet(const std::vector<SetPiece>& pieces);
+
+// The name a restored set gets from the image of its first symbol, the default output name of
+// a set undone: "report.pdf_QRCODE-01.bmp" gives "report.pdf". Empty when the name has no
+// such ending.
+std::string NameFromSetImageName(const std::string& imagePath);
