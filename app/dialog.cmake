@@ -14,6 +14,7 @@ add_library(vantrel_dialog_ui STATIC
   gtk_style_mends.cpp
   main_dialog.cpp
   save_path_rules.cpp
+  user_locale.cpp
   ${PROJECT_SOURCE_DIR}/platform/desktop_launcher_gio.cpp
 )
 target_include_directories(vantrel_dialog_ui PUBLIC

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "main_dialog.h"
+#include "user_locale.h"
 
 namespace {
 
@@ -63,14 +64,7 @@ bool CEncoderApp::OnInit() {
     // The toolkit's log would open message boxes of its own; the program
     // reports only through its dialog, so anything logged goes to stderr.
     delete wxLog::SetActiveTarget(new wxLogStderr);
-    // The choosers' and message boxes' own buttons follow the user's
-    // language; the program's texts are Japanese whatever it is. A language
-    // the system has no locale for leaves the toolkit's texts as they are.
-    m_locale = std::make_unique<wxLocale>();
-    {
-        wxLogNull quiet;
-        m_locale->Init(wxLANGUAGE_DEFAULT);
-    }
+    m_locale = UseUserLocale();
     return true;
 }
 

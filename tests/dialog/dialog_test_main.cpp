@@ -4,12 +4,14 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "ui_test_support.h"
+#include "user_locale.h"
 #include "xvfb_display.h"
 
 namespace {
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
     // The default log target opens modal boxes, which would hang a headless run.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxInitAllImageHandlers();
+    // As the program does: the toolkit's texts in the language of the test's environment.
+    const std::unique_ptr<wxLocale> locale = UseUserLocale();
     int status = 1;
     {
         wxTheApp->CallOnInit();

@@ -132,25 +132,37 @@ GtkWidget* FindShownDialog(ShownDialog kind) {
                                                       : GTK_TYPE_MESSAGE_DIALOG);
 }
 
+void ForEachChild(GtkWidget* widget, const std::function<void(GtkWidget*)>& visit) {
+    if (!GTK_IS_CONTAINER(widget)) {
+        return;
+    }
+    auto forward = [](GtkWidget* child, gpointer data) {
+        (*static_cast<const std::function<void(GtkWidget*)>*>(data))(child);
+    };
+    gtk_container_forall(GTK_CONTAINER(widget), forward,
+                         const_cast<std::function<void(GtkWidget*)>*>(&visit));
+}
+
+// The text a button shows: that of the label inside it (a stock button's
+// label is the stock id, its text looked up when it is drawn).
+void CollectLabelTexts(GtkWidget* widget, std::vector<std::string>& texts) {
+    if (GTK_IS_LABEL(widget)) {
+        texts.emplace_back(gtk_label_get_label(GTK_LABEL(widget)));
+    }
+    ForEachChild(widget, [&](GtkWidget* child) { CollectLabelTexts(child, texts); });
+}
+
 // Every visible button inside `widget`, the dialog's own internal ones included.
 void CollectButtonLabels(GtkWidget* widget, std::vector<std::string>& labels) {
     if (!gtk_widget_get_visible(widget)) {
         return;
     }
     if (GTK_IS_BUTTON(widget)) {
-        const char* label = gtk_button_get_label(GTK_BUTTON(widget));
-        if (label != nullptr) {
-            labels.emplace_back(label);
-        }
+        std::vector<std::string> shown;
+        CollectLabelTexts(widget, shown);
+        labels.insert(labels.end(), shown.begin(), shown.end());
     }
-    if (GTK_IS_CONTAINER(widget)) {
-        gtk_container_forall(
-            GTK_CONTAINER(widget),
-            [](GtkWidget* child, gpointer data) {
-                CollectButtonLabels(child, *static_cast<std::vector<std::string>*>(data));
-            },
-            &labels);
-    }
+    ForEachChild(widget, [&](GtkWidget* child) { CollectButtonLabels(child, labels); });
 }
 
 }  // namespace
