@@ -210,7 +210,7 @@ constexpr CliOptionRow optionTable[] = {
     {'\0', "mask", "auto|0..7", "マスクパターン (既定: auto。評価点の最も低いものを選びます)",
      StoreMask},
     {'\0', "lha", "", "LZH 書庫に圧縮してから収めます (Unlha32.dll が必要です)", StoreLha},
-    {'\0', "verify", "", "書き出した BMP を読み戻して復号し、入力と一致するか確かめます",
+    {'\0', "verify", "", "書き出した BMP か PNG を読み戻して復号し、入力と一致するか確かめます",
      StoreVerify},
     {'d', "restore", "",
      "画像 IMAGE... のＱＲコードから元のファイルを復元します (書庫なら中のファイルを取り出します)",
@@ -345,9 +345,10 @@ bool CheckCombination(CliOptions& options, std::string& error) {
         error = "--name は標準入力 (-) を --lha で収めるときだけ使えます";
         return false;
     }
-    if (options.verify &&
-        (options.type != ImageType::Bmp || OutputPathFor(options) == standardStream)) {
-        error = "--verify は BMP ファイルに書き出すときだけ使えます";
+    // The check reads the written file back as an image.
+    if (options.verify && ((options.type != ImageType::Bmp && options.type != ImageType::Png) ||
+                           OutputPathFor(options) == standardStream)) {
+        error = "--verify は BMP か PNG のファイルに書き出すときだけ使えます";
         return false;
     }
     return CheckSplitCombination(options, error);

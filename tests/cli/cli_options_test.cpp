@@ -113,6 +113,9 @@ TEST(CliOptions, BadOptionsAndValuesAreUsageErrorsThatSayWhat) {
         {{"--Level=L", "in"}, "\"--Level=L\""},
         {{"--verify=yes", "in"}, "--verify"},
         {{"---", "in"}, "\"---\""},
+        {{"--verify", "-t", "SVG", "in"}, "--verify"},  // read back only as an image file
+        {{"--verify", "-"}, "--verify"},  // standard input: the image goes to standard output
+        {{"--verify", "-o", "-", "in"}, "--verify"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

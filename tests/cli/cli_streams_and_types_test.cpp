@@ -158,30 +158,32 @@ TEST_F(CliStreamsAndTypes, EveryTypeThroughAPipeDecodesToTheBytes) {
         const struct {
             std::vector<std::string> args;
             const char* saveAs;  // where the standard output is kept, if it holds the image
+            std::string file;    // else the file written
             bool text;
         } cases[] = {
-            {{"-"}, "out.bmp", false},
-            {{"-", "-o", "-"}, "out.bmp", false},
-            {{"-t", "png", "-"}, "out.png", false},
-            {{"-", "-o", folder / "file.png"}, nullptr, false},
-            {{"-", "--type=SVG", "--output", "-"}, "out.svg", false},
-            {{"-", "-o", folder / "file.svg"}, nullptr, false},
-            {{"-", "-tUTF8"}, "out.txt", true},
-            {{"-", "-t", "ANSI", "-s", "5"}, "out.txt", true},  // the size does not matter for text
+            {{"-"}, "out.bmp", "", false},
+            {{"-", "-o", "-"}, "out.bmp", "", false},
+            {{"-t", "png", "-"}, "out.png", "", false},
+            {{"-", "-o", folder / "file.png", "--verify"}, nullptr, folder / "file.png", false},
+            {{"-", "--type=SVG", "--output", "-"}, "out.svg", "", false},
+            {{"-", "-o", folder / "file.svg"}, nullptr, folder / "file.svg", false},
+            {{"-", "-tUTF8"}, "out.txt", "", true},
+            {{"-", "-t", "ANSI", "-s", "5"},
+             "out.txt",
+             "",
+             true},  // the size does not matter for text
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::PrintToString(c.args));
             const CliRun run = RunCliPiped(c.args, folder, input);
             ASSERT_EQ(run.exitCode, 0) << run.err;
-            std::string image;
+            std::string image = c.file;
             if (c.saveAs != nullptr) {
                 // The stream holds the image alone; the message went to standard error.
                 EXPECT_TRUE(Contains(run.err, "型で生成しました")) << run.err;
                 image = Save(c.saveAs, run.out);
             } else {
                 EXPECT_TRUE(Contains(run.out, "型で生成しました")) << run.out;
-                image = c.args.back().find(".png") != std::string::npos ? folder / "file.png"
-                                                                        : folder / "file.svg";
             }
             if (c.text) {
                 EXPECT_EQ(GridOfHalfBlocks(run.out, static_cast<int>(modules.size())), modules);
