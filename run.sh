@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The main job. With no arguments: the desktop dialog on the current display.
 # With arguments: the command-line tool, e.g. ./run.sh report.pdf -l M -s 4
+# It builds in the project's folder but runs the program in the folder it was
+# called from, so that relative paths mean what the caller typed.
 set -euo pipefail
-cd "$(dirname "$0")"
-./scripts/install-deps.sh
-cmake --preset default >/dev/null
+root=$(cd "$(dirname "$0")" && pwd)
+"$root/scripts/install-deps.sh"
+(cd "$root" && cmake --preset default >/dev/null)
 if [ $# -eq 0 ]; then
-  cmake --build --preset default --target vantrel >/dev/null
-  exec build/bin/vantrel
+  (cd "$root" && cmake --build --preset default --target vantrel >/dev/null)
+  exec "$root/build/bin/vantrel"
 fi
-cmake --build --preset default --target vantrel-cli >/dev/null
-exec build/bin/vantrel-cli "$@"
+(cd "$root" && cmake --build --preset default --target vantrel-cli >/dev/null)
+exec "$root/build/bin/vantrel-cli" "$@"

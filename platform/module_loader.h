@@ -4,8 +4,9 @@
 // A library name such as "unlha32.dll" maps to the module file "unlha32.so":
 // the name is lower-cased, a trailing ".dll" dropped and ".so" appended. The
 // file is looked for next to the running program (the folder of
-// /proc/self/exe) first, then in the installed module folder; never on the
-// loader's search path, so the environment cannot substitute another file.
+// /proc/self/exe) first, then in the installed module folder relative to it
+// (../lib/vantrel when installed under bin/); never on the loader's search
+// path, so the environment cannot substitute another file.
 #pragma once
 
 #include <string>

@@ -9,10 +9,13 @@
 namespace platform {
 namespace {
 
-#ifdef VANTREL_MODULE_DIR
-constexpr const char* kInstalledModuleFolder = VANTREL_MODULE_DIR "/";
+// The installed module folder relative to the installed program's folder
+// (e.g. "../lib/vantrel/" beside "bin/"), so that an installed tree can be
+// moved or packaged under another prefix and still finds its modules.
+#ifdef VANTREL_MODULE_DIR_FROM_PROGRAM
+constexpr const char* kInstalledModuleFolder = VANTREL_MODULE_DIR_FROM_PROGRAM "/";
 #else
-constexpr const char* kInstalledModuleFolder = "";
+constexpr const char* kInstalledModuleFolder = "../lib/vantrel/";
 #endif
 
 }  // namespace
@@ -58,7 +61,8 @@ bool LoadedModule::Load(const std::string& libraryName) {
     if (file.empty()) {
         return false;
     }
-    for (const std::string& folder : {ProgramFolder(), std::string(kInstalledModuleFolder)}) {
+    const std::string programFolder = ProgramFolder();
+    for (const std::string& folder : {programFolder, programFolder + kInstalledModuleFolder}) {
         // Both folders are absolute, so dlopen never searches on its own.
         if (!folder.empty() && folder[0] == '/' && LoadFile(folder + file)) {
             return true;

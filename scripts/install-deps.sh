@@ -16,6 +16,8 @@ packages=(
   desktop-file-utils
   # readers and peer encoders used as oracles
   libzxing-dev zbar-tools libqrcodegencpp-dev libqrcodegen-dev libqrencode-dev qrencode
+  # the PNG writer of vantrel-cli, an SVG renderer and the man page reader for its tests
+  libpng-dev librsvg2-bin man-db
   # the image loader of --restore (PNG, JPEG, BMP, PNM and TIFF loaders)
   libgdk-pixbuf-2.0-dev
   # LZH extractors and libarchive's reader

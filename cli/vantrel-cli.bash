@@ -1,0 +1,41 @@
+# bash completion for vantrel-cli: its options, the values of those that take
+# a fixed set, and file names everywhere else.
+_vantrel_cli() {
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local prev=${COMP_WORDS[COMP_CWORD - 1]}
+    # "--type=P" arrives as "--type", "=", "P".
+    if [[ $cur == = ]]; then
+        cur=
+    elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then
+        prev=${COMP_WORDS[COMP_CWORD - 2]}
+    fi
+
+    local values=
+    case $prev in
+        -t | --type) values='BMP PNG SVG UTF8 ANSI' ;;
+        -l | --level) values='L M Q H' ;;
+        --mask) values='auto 0 1 2 3 4 5 6 7' ;;
+        --paper) values='a4 letter' ;;
+        -v | --symversion) values=$(echo {1..40}) ;;
+        -s | --size | -m | --margin | --dpi | --name)
+            COMPREPLY=()
+            return
+            ;;
+        -o | --output | --sheet)
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return
+            ;;
+    esac
+    if [[ -n $values ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "$values" -- "$cur")
+        return
+    fi
+    if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W '--output --type --level --symversion --size
+            --margin --dpi --mask --lha --name --verify --split --sheet --paper --restore
+            --force --raw --help --version' -- "$cur")
+        return
+    fi
+    mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+}
+complete -o filenames -F _vantrel_cli vantrel-cli
