@@ -29,12 +29,19 @@ constexpr int exitUsage = 64;      // EX_USAGE
 constexpr int exitMismatch = 70;   // EX_SOFTWARE: the written symbol reads back wrong
 constexpr int exitNoChecker = 69;  // EX_UNAVAILABLE: the symbol could not be checked
 
+// Whether --verify checks the archive's member against the input file: it
+// does when the input was packed from a file, which it reads again. Packed
+// standard input cannot be read twice, so the archive's bytes are compared.
+bool ChecksMember(const CliOptions& options) {
+    return options.lhaPacking && options.inputPath != standardStream;
+}
+
 // What a restore of the written symbol must give back: the bytes encoded, or
 // the input file itself when it was packed into an archive.
 std::vector<std::uint8_t> ExpectedRestore(const CliOptions& options,
                                           const std::vector<std::uint8_t>& encoded) {
     std::vector<std::uint8_t> input;
-    if (!options.lhaPacking) {
+    if (!ChecksMember(options)) {
         return encoded;
     }
     return ReadWholeFile(options.inputPath, maxMemberBytes, input) ? input
@@ -148,7 +155,7 @@ int Generate(const CliOptions& options) {
 
     if (options.verify) {
         switch (CheckSymbolFile(settings.outputPath, ExpectedRestore(options, encoded),
-                                options.lhaPacking)) {
+                                ChecksMember(options))) {
             case SymbolCheck::Match:
                 break;
             case SymbolCheck::Mismatch:

@@ -186,8 +186,8 @@ TEST_F(RestoreEndToEnd, HostileArchivesNeverWriteOutsideTheImagesFolder) {
     fs::create_directories(folder / "work/sub");
     const std::string outside = folder / "outside/x";
     const HandMadeMember good{"x", "data"};
-    std::vector<std::uint8_t> truncated = HandMadeArchive({{"t.txt", "some data here"}});
-    truncated.resize(truncated.size() - 5);
+    const std::vector<std::uint8_t> whole = HandMadeArchive({{"t.txt", "some data here"}});
+    const std::vector<std::uint8_t> truncated(whole.begin(), whole.end() - 5);
     const struct {
         const char* what;
         std::vector<std::uint8_t> archive;
