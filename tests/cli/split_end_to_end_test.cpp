@@ -1,0 +1,365 @@
+// vantrel-cli --split as a user runs it: sets of 2, 7 and 16 symbols at L and H, packed or not,
+// restored from their files in shuffled order and from a printed sheet's page images; zxing-cpp
+// reads every symbol's place in its set; a set with a symbol missing, foreign or contradicted is
+// refused by name; a file one symbol holds comes out exactly as without --split; a set is
+// written whole or not at all.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "cli_runner.h"
+#include "symbol_set_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The most message bytes one version-40 symbol of a set holds, by level, and a set of 16.
+constexpr int shareOfLevel[4] = {2951, 2329, 1661, 1271};
+
+std::map<std::string, std::int64_t> Tree(const std::string& root) {
+    std::map<std::string, std::int64_t> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        tree[fs::relative(entry.path(), root).string()] =
+            entry.is_directory() ? -1 : static_cast<std::int64_t>(entry.file_size());
+    }
+    return tree;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::time_t ModifiedTime(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mtime : -1;
+}
+
+std::string ParityOf(const std::vector<std::uint8_t>& bytes) {
+    int parity = 0;
+    for (const std::uint8_t b : bytes) {
+        parity ^= b;
+    }
+    return std::to_string(parity);
+}
+
+class SplitEndToEnd : public testing::Test {
+  protected:
+    void SetUp() override {
+        // DOS times in level 0 headers are local: pin the zone for both ends.
+        setenv("TZ", "Asia/Tokyo", 1);
+        tzset();
+    }
+
+    // Writes `bytes` as folder/name and splits it; returns the files the tool lists.
+    std::vector<std::string> Split(const std::vector<std::uint8_t>& bytes, const std::string& name,
+                                   std::vector<std::string> options) {
+        WriteBytes(folder / name, bytes);
+        // An even second: an archive's DOS time keeps two-second steps.
+        const timespec times[2] = {{1767323046, 0}, {1767323046, 0}};
+        utimensat(AT_FDCWD, (folder / name).c_str(), times, 0);
+        options.push_back(folder / name);
+        const CliRun run = RunCli(options, folder);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::vector<std::string> files = Lines(run.out);
+        if (!files.empty()) {
+            EXPECT_TRUE(files.front().starts_with("ＱＲコードを ")) << files.front();
+            files.erase(files.begin());
+        }
+        return files;
+    }
+
+    // Restores `images` (in the order given) with vantrel-cli in folder/name.
+    CliRun Restore(const std::vector<std::string>& images, std::vector<std::string> options = {}) {
+        options.insert(options.begin(), "-d");
+        options.insert(options.end(), images.begin(), images.end());
+        return RunCli(options, folder);
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(SplitEndToEnd, SetsRoundTripInAnyOrderAndTheReaderSeesEachPlace) {
+    const struct {
+        int total;
+        int level;
+        bool packed;
+    } cases[] = {
+        {2, 0, false}, {7, 0, false}, {16, 0, false}, {2, 3, false}, {7, 3, false}, {16, 3, false},
+        {2, 0, true},  {7, 0, true},  {16, 0, true},  {2, 3, true},  {7, 3, true},  {16, 3, true},
+    };
+    std::mt19937 random(16);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.total << " symbols at level "
+                                        << "LMQH"[c.level] << (c.packed ? " packed" : ""));
+        // Random bytes do not pack: the archive is the data and a header of a few dozen bytes.
+        const int share = shareOfLevel[c.level];
+        const int length = c.total == 16 ? 16 * share - 100 : c.total * share - share / 2;
+        const auto data = SeededBytes(static_cast<std::size_t>(length), c.total * 10 + c.level);
+        std::vector<std::string> options{"--split", "-l", std::string(1, "LMQH"[c.level])};
+        if (c.packed) {
+            options.push_back("--lha");
+        }
+        const std::vector<std::string> files = Split(data, "data.bin", options);
+        ASSERT_EQ(static_cast<int>(files.size()), c.total);
+
+        // zxing-cpp's own view of every symbol: its place, the set's size, one parity for all,
+        // and that parity is the XOR of what the whole set holds.
+        std::vector<std::uint8_t> joined;
+        std::string id;
+        for (int position = 0; position < c.total; ++position) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, "-%02d.bmp", position + 1);
+            ASSERT_EQ(files[static_cast<std::size_t>(position)],
+                      folder / ("data.bin_QRCODE" + std::string(suffix)));
+            const auto read =
+                ReadAllSymbols(LoadGreyImage(files[static_cast<std::size_t>(position)]), true);
+            ASSERT_EQ(read.size(), 1u) << position;
+            EXPECT_EQ(read[0].index, position);
+            EXPECT_EQ(read[0].size, c.total);
+            EXPECT_TRUE(id.empty() || read[0].id == id);
+            id = read[0].id;
+            joined.insert(joined.end(), read[0].bytes.begin(), read[0].bytes.end());
+        }
+        EXPECT_EQ(id, ParityOf(joined));
+        if (!c.packed) {
+            EXPECT_EQ(joined, data);
+        }
+
+        // Restored in another folder from the files in shuffled order.
+        const std::string restored = folder / "restored";
+        fs::create_directories(restored);
+        std::vector<std::string> shuffled;
+        for (const std::string& file : files) {
+            shuffled.push_back(restored + "/" + fs::path(file).filename().string());
+            fs::copy_file(file, shuffled.back());
+            fs::remove(file);
+        }
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        const CliRun run = Restore(shuffled);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "復元しました: " + restored + "/data.bin (" + std::to_string(length) +
+                               " byte)\n");
+        EXPECT_EQ(ReadBytes(restored + "/data.bin"), data);
+        if (c.packed) {
+            EXPECT_EQ(ModifiedTime(restored + "/data.bin"), ModifiedTime(folder / "data.bin"));
+        }
+        fs::remove_all(restored);
+    }
+}
+
+// A set of 7 at M and what can be wrong with the symbols given back.
+TEST_F(SplitEndToEnd, IncompleteForeignOrContradictedSetsAreRefusedByName) {
+    const auto data = SeededBytes(7 * 2329 - 1000, 7);
+    const std::vector<std::string> set = Split(data, "a.bin", {"--split", "-l", "M"});
+    ASSERT_EQ(set.size(), 7u);
+    // Another set of the same size; and one with the same parity whose third symbol differs.
+    const std::vector<std::string> other =
+        Split(SeededBytes(data.size(), 8), "b.bin", {"--split", "-l", "M"});
+    auto twin = data;
+    twin[2 * data.size() / 7 + 10] ^= 0x01;
+    twin[2 * data.size() / 7 + 11] ^= 0x01;
+    const std::vector<std::string> twins = Split(twin, "c.bin", {"--split", "-l", "M"});
+    ASSERT_EQ(other.size(), 7u);
+    ASSERT_EQ(twins.size(), 7u);
+    const auto before = Tree(folder.path);
+
+    const auto without = [&](std::size_t position) {
+        std::vector<std::string> images = set;
+        images.erase(images.begin() + static_cast<std::ptrdiff_t>(position));
+        return images;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> images;
+        std::string problem;
+    } cases[] = {
+        {"one missing", without(2), "vantrel-cli: 3 of 7 missing\n"},
+        {"one of another set",
+         [&] {
+             auto i = without(4);
+             i.push_back(other[4]);
+             return i;
+         }(),
+         "vantrel-cli: " + other[4] + ": 別の組のＱＲコードです (5 / 7、7 枚組、パリティ "},
+        {"a contradicting duplicate",
+         [&] {
+             auto i = set;
+             i.push_back(twins[2]);
+             return i;
+         }(),
+         "vantrel-cli: " + twins[2] + ": 3 / 7 が " + set[2] + " のものと内容が違います\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun run = Restore(c.images, {"-o", folder / "out.bin"});
+        EXPECT_EQ(run.exitCode, 65) << run.err;
+        EXPECT_NE(run.err.find(c.problem), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(Tree(folder.path), before);
+    }
+
+    // The same symbol twice (a page scanned twice) is no problem.
+    std::vector<std::string> twice = set;
+    twice.push_back(set[5]);
+    std::reverse(twice.begin(), twice.end());
+    const CliRun run = Restore(twice, {"-o", folder / "out.bin"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(folder / "out.bin"), data);
+}
+
+TEST_F(SplitEndToEnd, ASheetsPageImagesRestoreTheSet) {
+    const auto data = SeededBytes(7 * 1271 - 300, 77);  // 7 symbols of version 40 at H: 2 pages
+    const std::vector<std::string> files =
+        Split(data, "notes.bin", {"--split", "-l", "H", "--sheet", folder / "notes.pdf"});
+    ASSERT_EQ(files.size(), 8u);
+    EXPECT_EQ(files.back(), folder / "notes.pdf");
+
+    // The pages as a printer or a scanner at 300 dpi has them, given back last page first.
+    ASSERT_EQ(Shell("pdftoppm -r 300 -png " + ShellQuoted(folder / "notes.pdf") + " " +
+                    ShellQuoted(folder / "page")),
+              0);
+    const CliRun run =
+        Restore({folder / "page-2.png", folder / "page-1.png"}, {"-o", folder / "from-paper.bin"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(folder / "from-paper.bin"), data);
+
+    // A Letter sheet as PNG: one file per page, read as it is.
+    const std::vector<std::string> png =
+        Split(data, "notes.bin",
+              {"--split", "-l", "H", "--sheet", folder / "notes.png", "--paper", "letter"});
+    ASSERT_EQ(png.size(), 9u);
+    EXPECT_EQ(png[7], folder / "notes-1.png");
+    EXPECT_EQ(png[8], folder / "notes-2.png");
+    const GreyImage page = LoadGreyImage(folder / "notes-1.png");
+    EXPECT_EQ(page.width, 2550);
+    EXPECT_EQ(page.height, 3300);
+    const CliRun fromPng = Restore({png[8], png[7]}, {"-o", folder / "from-png.bin"});
+    ASSERT_EQ(fromPng.exitCode, 0) << fromPng.err;
+    EXPECT_EQ(ReadBytes(folder / "from-png.bin"), data);
+}
+
+TEST_F(SplitEndToEnd, AFileOneSymbolHoldsComesOutAsWithoutSplit) {
+    const auto data = SeededBytes(2953, 1);  // the most one symbol holds at L
+    WriteBytes(folder / "one.bin", data);
+    for (const char* type : {"BMP", "PNG", "SVG"}) {
+        SCOPED_TRACE(type);
+        const std::string plain = folder / (std::string("plain.") + type);
+        const std::string split = folder / (std::string("split.") + type);
+        const CliRun without =
+            RunCli({"-t", type, "-s", "3", "-o", plain, folder / "one.bin"}, folder);
+        const CliRun with =
+            RunCli({"-t", type, "-s", "3", "--split", "-o", split, folder / "one.bin"}, folder);
+        ASSERT_EQ(without.exitCode, 0) << without.err;
+        ASSERT_EQ(with.exitCode, 0) << with.err;
+        EXPECT_EQ(with.out, without.out);
+        EXPECT_EQ(ReadBytes(split), ReadBytes(plain));
+        EXPECT_FALSE(fs::exists(folder / (std::string("split-01.") + type)));
+    }
+}
+
+TEST_F(SplitEndToEnd, MoreThanSixteenSymbolsGiveStatusTwoWithWhatWouldFit) {
+    WriteBytes(folder / "big.bin", SeededBytes(47217, 3));
+    // Text that packs: 60,000 bytes of a few words.
+    std::string text;
+    for (int i = 0; text.size() < 60000; ++i) {
+        text += i % 7 == 0 ? "structured append\n" : "symbols of one set ";
+    }
+    text.resize(60000);
+    WriteBytes(folder / "big.txt", BytesOf(text));
+    const auto before = Tree(folder.path);
+
+    const CliRun binary = RunCli({"--split", folder / "big.bin"}, folder);
+    EXPECT_EQ(binary.exitCode, 2);
+    EXPECT_EQ(Lines(binary.err).front(), "ＱＲコードの容量をオーバーしています");
+    EXPECT_NE(binary.err.find("47217 バイト"), std::string::npos) << binary.err;
+    EXPECT_NE(binary.err.find("47216 バイトまで"), std::string::npos) << binary.err;
+    EXPECT_NE(binary.err.find("収まりません"), std::string::npos) << binary.err;
+
+    const CliRun atH = RunCli({"--split", "-l", "H", folder / "big.txt"}, folder);
+    EXPECT_EQ(atH.exitCode, 2);
+    EXPECT_NE(atH.err.find("20336 バイトまでです (レベル L なら 47216 バイトまで)"),
+              std::string::npos)
+        << atH.err;
+    EXPECT_NE(atH.err.find("--lha で LZH 書庫に圧縮すると"), std::string::npos) << atH.err;
+    EXPECT_NE(atH.err.find("収まります"), std::string::npos) << atH.err;
+    EXPECT_EQ(Tree(folder.path), before);  // the trial archive is gone again
+
+    EXPECT_EQ(RunCli({"--split", "-l", "H", "--lha", folder / "big.txt"}, folder).exitCode, 0);
+}
+
+// Writing over an older set: one member that cannot be written leaves every old file as it was
+// and no new one, for root and for an ordinary user alike.
+TEST_F(SplitEndToEnd, ASetIsWrittenWholeOrNotAtAll) {
+    const auto data = SeededBytes(7 * 2951 - 10, 5);
+    WriteBytes(folder / "s.bin", data);
+    for (int position = 1; position <= 7; ++position) {
+        char name[32];
+        std::snprintf(name, sizeof name, "s.bin_QRCODE-%02d.bmp", position);
+        WriteBytes(folder / name, BytesOf("old"));
+    }
+    fs::remove(folder / "s.bin_QRCODE-05.bmp");
+    fs::create_directory(folder / "s.bin_QRCODE-05.bmp");  // a folder where a member goes
+    const auto before = Tree(folder.path);
+    const CliRun run = RunCli({"--split", "--sheet", folder / "s.pdf", folder / "s.bin"}, folder);
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(Lines(run.err).front(), "ファイル保存に失敗しました");
+    EXPECT_NE(run.err.find("s.bin_QRCODE-05.bmp"), std::string::npos) << run.err;
+    EXPECT_EQ(Tree(folder.path), before);
+    EXPECT_EQ(ReadBytes(folder / "s.bin_QRCODE-01.bmp"), BytesOf("old"));
+
+    // A folder an ordinary user may read but not write.
+    fs::create_directories(folder / "locked");
+    WriteBytes(folder / "locked/s.bin", data);
+    ASSERT_EQ(Shell("chmod 755 " + ShellQuoted(folder.path) + " " + ShellQuoted(folder / "locked")),
+              0);
+    const auto lockedBefore = Tree(folder / "locked");
+    EXPECT_EQ(Shell("cd " + ShellQuoted(folder / "locked") +
+                    " && setpriv --reuid=nobody --regid=nogroup --clear-groups " VANTREL_CLI_PATH
+                    " --split --sheet s.pdf s.bin 2>/dev/null >/dev/null"),
+              3);
+    EXPECT_EQ(Tree(folder / "locked"), lockedBefore);
+}
+
+TEST_F(SplitEndToEnd, OptionsThatCannotGoTogether) {
+    WriteBytes(folder / "in.bin", SeededBytes(5000, 9));
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--sheet", "s.pdf", "in.bin"}, "--sheet と --paper は --split と一緒に使います"},
+        {{"--split", "--paper", "letter", "in.bin", "--paper", "a3"}, "用紙は a4 か letter です"},
+        {{"--split", "--sheet", "s.jpg", "in.bin"}, "印刷用シートのファイル名は"},
+        {{"--split", "-o", "-", "in.bin"}, "--split は画像ファイル"},
+        {{"--split", "-t", "UTF8", "in.bin"}, "--split は画像ファイル"},
+        {{"-d", "--split", "x.png"}, "--split, --sheet, --paper は復元"},
+    };
+    const auto before = Tree(folder.path);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const CliRun run = RunCli(c.args, folder, {.currentFolder = folder.path});
+        EXPECT_EQ(run.exitCode, 64);
+        EXPECT_TRUE(run.err.starts_with(std::string("vantrel-cli: ") + c.message)) << run.err;
+        EXPECT_EQ(Tree(folder.path), before);
+    }
+}
+
+}  // namespace
