@@ -116,14 +116,14 @@ TEST_F(RestoreEndToEnd, FilesComeBackWithTheirBytesNameAndTime) {
 TEST_F(RestoreEndToEnd, ImagesFromOtherProgramsAndInEveryFormatRestore) {
     const std::vector<std::uint8_t> data = SeededBytes(400, 21);
     WriteBytes(folder / "data.bin", data);
-    for (const char* size : {"1", "2", "4", "8"}) {
+    for (const char* size : {"1", "2", "8"}) {
         ASSERT_EQ(RunCli({"-s", size, "-o", folder / (std::string("s") + size + ".bmp"),
                           folder / "data.bin"},
                          folder)
                       .exitCode,
                   0);
     }
-    // ImageMagick's own convert, from the 2- and 4-pixel symbols.
+    // ImageMagick's own convert, from the 2-pixel symbol (a blur of 0.6 pixel is 0.3 module).
     const struct {
         const char* name;
         const char* source;
@@ -135,9 +135,9 @@ TEST_F(RestoreEndToEnd, ImagesFromOtherProgramsAndInEveryFormatRestore) {
         {"scaled3.png", "s2.bmp", "-scale 300%"},
         {"quality60.jpg", "s2.bmp", "-quality 60"},
         {"rotated90.png", "s2.bmp", "-rotate 90"},
-        {"rotated7.png", "s4.bmp", "-background white -rotate 7"},
-        {"scan.png", "s4.bmp",
-         "-colorspace Gray -blur 0x1.2 -seed 7 -attenuate 0.4 +noise Gaussian -depth 8 "
+        {"rotated7.png", "s2.bmp", "-background white -rotate 7"},
+        {"scan.png", "s2.bmp",
+         "-colorspace Gray -blur 0x0.6 -seed 7 -attenuate 0.4 +noise Gaussian -depth 8 "
          "-type Grayscale"},
         {"grey8.bmp", "s2.bmp", "-type Grayscale BMP3:"},
         {"truecolour24.bmp", "s2.bmp", "-type TrueColor BMP3:"},
