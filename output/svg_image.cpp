@@ -1,6 +1,8 @@
 #include "svg_image.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "bitmap_layout.h"
@@ -23,6 +25,8 @@ std::string SideLength(std::int32_t pixels, std::int32_t dpi) {
 // each of a single path, wound the same way.
 void AppendDarkRuns(const ModuleMatrix& modules, std::int32_t symbolSize, std::int32_t margin,
                     std::string& path) {
+    char text[64];
+    const auto append = [&](char* end) { path.append(text, static_cast<std::size_t>(end - text)); };
     for (std::int32_t y = 0; y < symbolSize; ++y) {
         for (std::int32_t x = 0; x < symbolSize;) {
             if (modules[x][y] == 0) {
@@ -33,9 +37,23 @@ void AppendDarkRuns(const ModuleMatrix& modules, std::int32_t symbolSize, std::i
             while (x < symbolSize && modules[x][y] != 0) {
                 ++x;
             }
-            const std::string run = std::to_string(x - start);
-            path += 'M' + std::to_string(start + margin) + ',' + std::to_string(y + margin) + 'h' +
-                    run + "v1h-" + run + 'z';
+            // "M<x>,<y>h<run>v1h-<run>z"
+            char* at = text;
+            *at++ = 'M';
+            at = std::to_chars(at, text + sizeof text, start + margin).ptr;
+            *at++ = ',';
+            at = std::to_chars(at, text + sizeof text, y + margin).ptr;
+            *at++ = 'h';
+            char* const run = at;
+            at = std::to_chars(at, text + sizeof text, x - start).ptr;
+            const std::size_t runLength = static_cast<std::size_t>(at - run);
+            for (const char c : {'v', '1', 'h', '-'}) {
+                *at++ = c;
+            }
+            std::memcpy(at, run, runLength);
+            at += runLength;
+            *at++ = 'z';
+            append(at);
         }
     }
 }
