@@ -46,6 +46,22 @@ bench_restore() {
   rm -rf "$work"
 }
 
+# PNG of the largest symbol (version 40 at level L, 2,953 bytes) at module size 3 and margin 4,
+# qrencode's defaults, as whole processes: vantrel-cli -t PNG against qrencode -t PNG, each to
+# a file (vantrel-cli's through the atomic writer, synced; qrencode's plainly) and to standard
+# output through a pipe; all in one hyperfine run.
+bench_png() {
+  local cli=$1 work
+  work=$(mktemp -d)
+  head -c 2953 "$cli" > "$work/v40.bin"
+  (cd "$work" && hyperfine -N --warmup 20 --min-runs 200 --output=pipe \
+    "$cli -t PNG -s 3 -o vantrel.png v40.bin" \
+    "qrencode -t PNG -8 -l L -s 3 -r v40.bin -o qrencode.png" \
+    "$cli -t PNG -s 3 -o - v40.bin" \
+    "qrencode -t PNG -8 -l L -s 3 -r v40.bin -o -")
+  rm -rf "$work"
+}
+
 # The whole process for W3 at module size 3: the command-line tool against qrencode at its
 # default size 3, both in one hyperfine run.
 if [ $# -eq 0 ] && command -v hyperfine >/dev/null && command -v qrencode >/dev/null; then
@@ -58,4 +74,7 @@ if [ $# -eq 0 ] && command -v hyperfine >/dev/null && command -v qrencode >/dev/
 fi
 if [ $# -eq 0 ] && command -v hyperfine >/dev/null && command -v zbarimg >/dev/null; then
   bench_restore "$(realpath "$dir/bin/vantrel-cli")"
+fi
+if [ $# -eq 0 ] && command -v hyperfine >/dev/null && command -v qrencode >/dev/null; then
+  bench_png "$(realpath "$dir/bin/vantrel-cli")"
 fi
