@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/dnd.h>
+#include <wx/uiaction.h>
+
+#include <cstdio>
 
 #include <filesystem>
 
@@ -99,6 +102,69 @@ TEST_F(DialogHandOver, OneDroppedFileIsChosenSeveralOrAFolderAreRefused) {
         }
         EXPECT_EQ(PathText(), c.path);
         EXPECT_EQ(SizeText(), c.sizeText);
+    }
+}
+
+// The same through the X server, as from a file manager: another program
+// offers the files by XDND and the mouse carries them over the dialog.
+TEST_F(DialogHandOver, FilesDraggedFromAnotherProgramArriveAsDropped) {
+    WriteBytes(temp / "hundred.bin", SeededBytes(100, 46));
+    WriteBytes(temp / "second.bin", SeededBytes(5, 47));
+    std::filesystem::create_directories(temp.path() / "folder");
+    struct DragCase {
+        const char* what;
+        std::vector<std::string> paths;
+        std::string message;  // "" for none
+        std::string path;     // shown afterwards
+    };
+    const DragCase cases[] = {
+        {"one file", {temp / "hundred.bin"}, "", temp / "hundred.bin"},
+        {"two files",
+         {temp / "hundred.bin", temp / "second.bin"},
+         "ドロップできるファイルは一つだけです。",
+         ""},
+        {"a folder",
+         {temp / "folder"},
+         "フォルダーはエンコードできません。ファイルをドロップしてください。",
+         ""},
+    };
+    wxUIActionSimulator mouse;
+    const wxPoint source(690, 510);  // the middle of the source's window, off the dialog
+    const wxPoint target = dialog->ClientToScreen(dialog->ConvertDialogToPixels(wxPoint(20, 100)));
+    for (const DragCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxStaticCast(dialog->FindWindow(IDC_PATH_EDIT), wxTextCtrl)->ChangeValue(wxString());
+        services.messages.clear();
+        std::string command = "timeout 20 '" + std::string(VANTREL_DRAG_SOURCE) + "' 650 470";
+        for (const std::string& path : c.paths) {
+            command += " '" + path + "'";
+        }
+        FILE* dragSource = popen(command.c_str(), "r");
+        ASSERT_NE(dragSource, nullptr);
+        char ready[16] = {};
+        ASSERT_NE(fgets(ready, sizeof ready, dragSource), nullptr) << "no drag source appeared";
+        RunEventsFor(std::chrono::milliseconds(300));
+
+        mouse.MouseMove(source);
+        RunEventsFor(std::chrono::milliseconds(100));
+        mouse.MouseDown();
+        for (int step = 1; step <= 20; ++step) {
+            mouse.MouseMove(source + (target - source) * step / 20);
+            RunEventsFor(std::chrono::milliseconds(30));
+        }
+        RunEventsFor(std::chrono::milliseconds(200));
+        mouse.MouseUp();
+        if (c.message.empty()) {
+            EXPECT_TRUE(PollUntil([&] { return PathText() == c.path; })) << PathText();
+            EXPECT_EQ(SizeText(), "100 byte");
+        } else {
+            EXPECT_TRUE(PollUntil([&] { return !services.messages.empty(); }));
+            ASSERT_EQ(services.messages.size(), 1u);
+            EXPECT_EQ(services.messages[0].text, c.message);
+            EXPECT_EQ(PathText(), c.path);
+        }
+        RunEventsFor(std::chrono::milliseconds(100));
+        EXPECT_EQ(pclose(dragSource), 0) << "the drag did not end";
     }
 }
 
