@@ -3,9 +3,9 @@
 //
 // Checked: no crash, no leak; a generate request always carries values the
 // generate command accepts (level 0 to 3, version 1 to 40, module size 1 to
-// 20, mask -1 to 7, an input path); a restore request has an image, and only
-// one with -o; a usage error always says what is wrong;
-// and the same arguments always give the same answer.
+// 20, mask -1 to 7, margin 0 to 40, dpi 0 to 10000, an input path and a place
+// for the image, which --verify can read back); a restore request names its images; a usage error
+// always says what is wrong; and the same arguments always give the same answer.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -50,8 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         case CliAction::Generate:
             if (options.level < 0 || options.level > 3 || options.version < 1 ||
                 options.version > 40 || options.moduleSize < 1 || options.moduleSize > 20 ||
-                options.maskPattern < -1 || options.maskPattern > 7) {
+                options.maskPattern < -1 || options.maskPattern > 7 || options.margin < 0 ||
+                options.margin > 40 || options.dpi < 0 || options.dpi > 10000) {
                 Fail("a generate request with a value out of range");
+            }
+            if (OutputPathFor(options).empty() ||
+                (options.verify && OutputPathFor(options) == standardStream)) {
+                Fail("a generate request without a place for its image");
             }
             if (options.inputPath.empty()) {
                 Fail("a generate request without an input");
@@ -61,9 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
             }
             break;
         case CliAction::Restore:
+            // Several images with one -o are the symbols of one set.
             if (options.operands.empty() ||
-                (!options.outputPath.empty() && options.operands.size() != 1)) {
-                Fail("a restore request without its one image for -o");
+                std::find(options.operands.begin(), options.operands.end(), "") !=
+                    options.operands.end()) {
+                Fail("a restore request without an image name");
             }
             break;
         case CliAction::UsageError:
