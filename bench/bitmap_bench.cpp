@@ -1,9 +1,12 @@
-// WriteSymbolBitmap for a version-40 symbol against writing the same number of bytes with one
-// plain write(), both into the same folder. The durable write (with fsync) is shown beside it,
-// because the image output makes its file durable before it replaces the target.
+// WriteSymbolBitmap for a version-40 symbol (encoding included) against the least a program can
+// do to replace a file durably with the same bytes: write them to a new file in the same folder,
+// fsync it and rename it over the target.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "symbol_bitmap.h"
@@ -19,8 +22,9 @@ int BitmapFileBytes(int symbolSize, int moduleSize) {
     return 62 + rowBytes * side;
 }
 
-bool PlainWrite(const std::string& path, const std::vector<std::uint8_t>& bytes, bool durable) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+bool WriteFsyncRename(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::string temporary = path + ".tmp";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         return false;
     }
@@ -33,8 +37,31 @@ bool PlainWrite(const std::string& path, const std::vector<std::uint8_t>& bytes,
         }
         done += static_cast<std::size_t>(n);
     }
-    const bool synced = !durable || fsync(fd) == 0;
-    return close(fd) == 0 && synced;
+    const bool synced = fsync(fd) == 0;
+    return close(fd) == 0 && synced && std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+GenerateSettings SettingsFor(const EncodeWorkload& workload, int moduleSize,
+                             const std::string& path) {
+    GenerateSettings settings;
+    settings.level = workload.level;
+    settings.version = 40;
+    settings.moduleSize = moduleSize;
+    settings.inputData = const_cast<std::uint8_t*>(workload.data.data());
+    settings.inputLength = static_cast<std::uint32_t>(workload.data.size());
+    settings.outputPath = path;
+    return settings;
+}
+
+// The bytes WriteSymbolBitmap writes for this symbol, so that the peer writes the same file.
+std::vector<std::uint8_t> BitmapBytes(const EncodeWorkload& workload, int moduleSize) {
+    const std::string path = BenchFolder() + "/reference.bmp";
+    GenerateSettings settings = SettingsFor(workload, moduleSize, path);
+    if (WriteSymbolBitmap(settings) != Ok) {
+        return {};
+    }
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
@@ -47,12 +74,8 @@ void RegisterBitmapWriter() {
                                  std::to_string(BitmapFileBytes(177, moduleSize)) + " B";
         RegisterMeasurement(row, what, "WriteSymbolBitmap", true,
                             [&w3, moduleSize](benchmark::State& state) {
-                                GenerateSettings settings;
-                                settings.level = w3.level;
-                                settings.moduleSize = moduleSize;
-                                settings.inputData = const_cast<std::uint8_t*>(w3.data.data());
-                                settings.inputLength = static_cast<std::uint32_t>(w3.data.size());
-                                settings.outputPath = BenchFolder() + "/symbol.bmp";
+                                GenerateSettings settings =
+                                    SettingsFor(w3, moduleSize, BenchFolder() + "/symbol.bmp");
                                 for (auto _ : state) {
                                     settings.version = 40;
                                     if (WriteSymbolBitmap(settings) != Ok) {
@@ -61,20 +84,16 @@ void RegisterBitmapWriter() {
                                     }
                                 }
                             });
-        for (const bool durable : {false, true}) {
-            RegisterMeasurement(row, what, durable ? "write() + fsync()" : "plain write()", false,
-                                [moduleSize, durable](benchmark::State& state) {
-                                    const std::vector<std::uint8_t> bytes(
-                                        static_cast<std::size_t>(BitmapFileBytes(177, moduleSize)),
-                                        0xFF);
-                                    const std::string path = BenchFolder() + "/plain.bmp";
-                                    for (auto _ : state) {
-                                        if (!PlainWrite(path, bytes, durable)) {
-                                            state.SkipWithError("write failed");
-                                            break;
-                                        }
+        RegisterMeasurement(row, what, "write() + fsync() + rename()", false,
+                            [&w3, moduleSize](benchmark::State& state) {
+                                const std::vector<std::uint8_t> bytes = BitmapBytes(w3, moduleSize);
+                                const std::string path = BenchFolder() + "/plain.bmp";
+                                for (auto _ : state) {
+                                    if (bytes.empty() || !WriteFsyncRename(path, bytes)) {
+                                        state.SkipWithError("write failed");
+                                        break;
                                     }
-                                });
-        }
+                                }
+                            });
     }
 }
