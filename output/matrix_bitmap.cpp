@@ -1,5 +1,7 @@
 #include "matrix_bitmap.h"
 
+#include <algorithm>
+
 #include "bitmap_layout.h"
 #include "image_sink.h"
 
@@ -24,8 +26,11 @@ bool WriteMatrixBitmap(const ModuleMatrix& modules, std::int32_t symbolSize,
         geometry.pixelsPerMetre = PixelsPerMetre(layout.dpi);
     }
     // Version 40 at module size 20 has 3,700 rows of 464 bytes: they reach
-    // the file in one or two large writes.
-    ChunkedSink output(sink, static_cast<std::size_t>(geometry.fileBytes));
+    // the file in writes of 64 KiB. Larger ones save little (a few per cent
+    // of the time at 1.7 MB), while every byte of the buffer adds to the
+    // memory the program takes.
+    constexpr std::size_t largestWrite = 64 * 1024;
+    ChunkedSink output(sink, std::min(static_cast<std::size_t>(geometry.fileBytes), largestWrite));
     if (!output.ready()) {
         return false;
     }
