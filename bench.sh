@@ -62,15 +62,44 @@ bench_png() {
   rm -rf "$work"
 }
 
-# The whole process for W3 at module size 3: the command-line tool against qrencode at its
-# default size 3, both in one hyperfine run.
-if [ $# -eq 0 ] && command -v hyperfine >/dev/null && command -v qrencode >/dev/null; then
+# Medians of a hyperfine JSON export, each against the first command; the fsync of a finished
+# file makes the times spread, so the median says more than the mean.
+medians() {
+  /usr/bin/python3 - "$1" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+first = results[0]["median"]
+for r in results:
+    ratio = r["median"] / first
+    print("  median %7.2f ms  (%.2f× the first)  %s" % (r["median"] * 1e3, ratio, r["command"]))
+PY
+}
+
+# Generating, as whole processes: the command-line tool against qrencode for W3 at module size
+# 3 (qrencode's default; PNG is what it writes), the same tool with and without --lha on a
+# licence text that fits a symbol either way, and the peak memory of both tools at module
+# size 20.
+bench_generate() {
+  local cli=$1 work
   work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
   "$dir/bin/vantrel_bench" --write-w3="$work/w3.bin"
-  cli=$(realpath "$dir/bin/vantrel-cli")
-  (cd "$work" && hyperfine -N --warmup 20 --min-runs 200 \
-    "$cli -s 3 -o out.bmp w3.bin" "qrencode -8 -r w3.bin -o out.png")
+  head -c 2953 /usr/share/common-licenses/GPL-3 > "$work/text.txt"
+  (cd "$work" &&
+    hyperfine -N --warmup 20 --min-runs 200 --export-json w3.json \
+      "$cli -s 3 -o out.bmp w3.bin" "qrencode -8 -t PNG -r w3.bin -o out.png" &&
+    medians w3.json &&
+    hyperfine -N --warmup 20 --min-runs 200 --export-json lha.json \
+      "$cli -o plain.bmp text.txt" "$cli --lha -o packed.bmp text.txt" &&
+    medians lha.json &&
+    for tool in "$cli -s 20 -o big.bmp w3.bin" "qrencode -8 -s 20 -r w3.bin -o big.png"; do
+      for _ in $(seq 21); do /usr/bin/time -f %M $tool 2>&1 >/dev/null | tail -1; done |
+        sort -n | sed -n 11p | xargs printf "  peak RSS %s KB (median of 21)  $tool\n"
+    done)
+  rm -rf "$work"
+}
+
+if [ $# -eq 0 ] && command -v hyperfine >/dev/null && command -v qrencode >/dev/null; then
+  bench_generate "$(realpath "$dir/bin/vantrel-cli")"
 fi
 if [ $# -eq 0 ] && command -v hyperfine >/dev/null && command -v zbarimg >/dev/null; then
   bench_restore "$(realpath "$dir/bin/vantrel-cli")"
