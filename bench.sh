@@ -16,7 +16,7 @@ if [ "$dir" = build ]; then
 else
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_BENCH=ON >/dev/null
 fi
-cmake --build "$dir" --target vantrel_bench vantrel-cli vantrel_restore -j "$(nproc)"
+cmake --build "$dir" --target vantrel_bench vantrel-cli vantrel_restore vantrel_sheet -j "$(nproc)"
 
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 # One processor for the whole run, so that no measurement pays for a move between caches.
@@ -59,6 +59,23 @@ bench_png() {
     "qrencode -t PNG -8 -l L -s 3 -r v40.bin -o qrencode.png" \
     "$cli -t PNG -s 3 -o - v40.bin" \
     "qrencode -t PNG -8 -l L -s 3 -r v40.bin -o -")
+  rm -rf "$work"
+}
+
+# Sets, as whole processes: the largest set (16 version-40 symbols at L, 47,216 bytes) as PNG
+# files with and without its PDF sheet, then the most qrencode -S takes from a file (14,179
+# bytes, 5 version-40 symbols at L) by both tools as PNG files; all in one hyperfine run.
+bench_split() {
+  local cli=$1 work
+  work=$(mktemp -d)
+  head -c 47216 "$cli" > "$work/set16.bin"
+  head -c 14179 "$cli" > "$work/set5.bin"
+  (cd "$work" && hyperfine -N --warmup 3 --min-runs 20 \
+      "$cli --split -t PNG -o set16.png --sheet set16.pdf set16.bin" \
+      "$cli --split -t PNG -o set16.png set16.bin" \
+      "$cli --split -t PNG -o set5.png --sheet set5.pdf set5.bin" \
+      "$cli --split -t PNG -o set5.png set5.bin" \
+      "qrencode -S -v 40 -l L -8 -r set5.bin -o q5.png")
   rm -rf "$work"
 }
 
@@ -106,4 +123,5 @@ if [ $# -eq 0 ] && command -v hyperfine >/dev/null && command -v zbarimg >/dev/n
 fi
 if [ $# -eq 0 ] && command -v hyperfine >/dev/null && command -v qrencode >/dev/null; then
   bench_png "$(realpath "$dir/bin/vantrel-cli")"
+  bench_split "$(realpath "$dir/bin/vantrel-cli")"
 fi

@@ -6,9 +6,13 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <dlfcn.h>
+#include <png.h>
 
+#include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "sheet_layout.h"
 
@@ -65,13 +69,9 @@ void ShowText(cairo_t* cr, double x, double baseline, double sizeMm, const std::
     cairo_show_text(cr, text.c_str());
 }
 
-// The dark modules as one path of horizontal runs, filled once: no seams between modules in any
-// viewer, and a small file.
-void DrawSymbol(cairo_t* cr, const VantrelSheetSymbol& symbol, const SheetGeometry& g,
-                const CellPlace& place) {
-    const int module = g.module;
-    const int left = place.x + sheetQuietZoneModules * module;
-    const int top = place.y + sheetQuietZoneModules * module;
+// SVG: the dark modules as one path of horizontal runs, filled once, so that no viewer shows a
+// seam between modules.
+void DrawSymbolPath(cairo_t* cr, const VantrelSheetSymbol& symbol, int module, int left, int top) {
     const int side = symbol.side;
     for (int y = 0; y < side; ++y) {
         const unsigned char* row = symbol.modules + static_cast<std::size_t>(y) * side;
@@ -89,6 +89,51 @@ void DrawSymbol(cairo_t* cr, const VantrelSheetSymbol& symbol, const SheetGeomet
         }
     }
     cairo_fill(cr);
+}
+
+// PDF and PNG: the symbol as a stencil of one pixel per module, scaled up without smoothing. A
+// PDF stores it as a small image mask that viewers and printers draw with sharp module edges
+// (and that takes a fraction of the time and size of a path of every run of modules); a PNG
+// gets exactly `module` pixels per module.
+bool DrawSymbolStencil(cairo_t* cr, const VantrelSheetSymbol& symbol, int module, int left,
+                       int top) {
+    const int side = symbol.side;
+    cairo_surface_t* stencil = cairo_image_surface_create(CAIRO_FORMAT_A8, side, side);
+    if (cairo_surface_status(stencil) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(stencil);
+        return false;
+    }
+    cairo_surface_flush(stencil);
+    unsigned char* pixels = cairo_image_surface_get_data(stencil);
+    const int stride = cairo_image_surface_get_stride(stencil);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            pixels[y * stride + x] =
+                symbol.modules[static_cast<std::size_t>(y) * side + x] != 0 ? 0xFF : 0x00;
+        }
+    }
+    cairo_surface_mark_dirty(stencil);
+
+    cairo_save(cr);
+    cairo_translate(cr, left, top);
+    cairo_scale(cr, module, module);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(stencil);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_mask(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_restore(cr);
+    cairo_surface_destroy(stencil);
+    return true;
+}
+
+void DrawSymbol(cairo_t* cr, SheetFormat format, const VantrelSheetSymbol& symbol,
+                const SheetGeometry& g, const CellPlace& place) {
+    const int module = g.module;
+    const int left = place.x + sheetQuietZoneModules * module;
+    const int top = place.y + sheetQuietZoneModules * module;
+    if (format == SheetFormat::Svg || !DrawSymbolStencil(cr, symbol, module, left, top)) {
+        DrawSymbolPath(cr, symbol, module, left, top);
+    }
 }
 
 // One page in dots: the surface is scaled so that a dot is a pixel of a PNG sheet.
@@ -116,7 +161,7 @@ void DrawPage(cairo_t* cr, SheetFormat format, const VantrelSheetRequest& reques
     for (int index = page * perPage; index < request.count && index < (page + 1) * perPage;
          ++index) {
         const CellPlace place = CellPlaceOf(g, index);
-        DrawSymbol(cr, request.symbols[index], g, place);
+        DrawSymbol(cr, format, request.symbols[index], g, place);
         char label[32];
         std::snprintf(label, sizeof label, "%d / %d", index + 1, request.count);
         ShowText(cr, place.x + g.cell / 2.0, place.y + g.cell + 4.5 * mm, 4.5, label, true, true);
@@ -138,6 +183,68 @@ cairo_status_t WritePiece(void* closure, const unsigned char* data, unsigned int
         return CAIRO_STATUS_WRITE_ERROR;
     }
     return CAIRO_STATUS_SUCCESS;
+}
+
+// libpng reports failures by a long jump back into the frame that called setjmp, which
+// therefore holds no object with a destructor.
+void WritePngPiece(png_structp png, png_bytep data, png_size_t size) {
+    if (WritePiece(png_get_io_ptr(png), data, static_cast<unsigned int>(size)) !=
+        CAIRO_STATUS_SUCCESS) {
+        png_error(png, "write failed");
+    }
+}
+
+void FlushNothing(png_structp) {}
+
+[[noreturn]] void JumpBack(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+bool WriteRows(png_structp png, png_infop info, cairo_surface_t* page, PageStream& stream,
+               unsigned char* row) {
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        return false;
+    }
+    const int width = cairo_image_surface_get_width(page);
+    const int height = cairo_image_surface_get_height(page);
+    const int stride = cairo_image_surface_get_stride(page);
+    const unsigned char* pixels = cairo_image_surface_get_data(page);
+    png_set_write_fn(png, &stream, WritePngPiece, FlushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1,
+                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    const auto perMetre = static_cast<png_uint_32>(dotsPerInch / 0.0254 + 0.5);
+    png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        // The page is black on white; its text's smoothed edges go to the nearer of the two.
+        const auto* line = reinterpret_cast<const std::uint32_t*>(pixels + y * stride);
+        std::memset(row, 0, static_cast<std::size_t>(width + 7) / 8);
+        for (int x = 0; x < width; ++x) {
+            if ((line[x] & 0xFF00) >= 0x8000) {  // the green channel of xRGB
+                row[x / 8] = static_cast<unsigned char>(row[x / 8] | (0x80 >> (x % 8)));
+            }
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+// A page of a PNG sheet as a 1-bit greyscale PNG with its 300 dpi: an eighth of the bytes of
+// cairo's own 24-bit PNG for the compressor to go through, and the same pixels for a printer.
+bool WriteOneBitPng(cairo_surface_t* page, PageStream& stream) {
+    cairo_surface_flush(page);
+    std::vector<unsigned char> row(
+        static_cast<std::size_t>(cairo_image_surface_get_width(page)) / 8 + 1);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    const bool written = info != nullptr && WriteRows(png, info, page, stream, row.data());
+    png_destroy_write_struct(&png, &info);
+    return written && !stream.failed;
 }
 
 // Draws page after page on `surface` (a PDF) or on one new surface per page; true when every
@@ -182,8 +289,7 @@ int DrawSheet(const VantrelSheetRequest& request) {
         bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
         cairo_destroy(cr);
         if (ok && format == SheetFormat::Png) {
-            ok = cairo_surface_write_to_png_stream(surface, WritePiece, &stream) ==
-                 CAIRO_STATUS_SUCCESS;
+            ok = WriteOneBitPng(surface, stream);
         }
         cairo_surface_finish(surface);
         ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && !stream.failed;
