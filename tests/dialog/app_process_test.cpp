@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,9 +25,13 @@ void PressKey(unsigned long window, const std::string& key) {
 
 class Program {
   public:
-    // Starts the program with `arguments` after its name; its stderr goes to `errorLog`.
-    Program(const std::vector<std::string>& arguments, const std::string& errorLog) {
-        std::vector<std::string> words{ProgramPath()};
+    // Starts the program with `arguments` after its name, through `runner`
+    // (a command that runs the rest of its command line) when one is given;
+    // its stderr goes to `errorLog`.
+    Program(const std::vector<std::string>& arguments, const std::string& errorLog,
+            const std::vector<std::string>& runner = {}) {
+        std::vector<std::string> words = runner;
+        words.push_back(ProgramPath());
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& word : words) {
@@ -37,7 +42,7 @@ class Program {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorLog.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        if (posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
             m_pid = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
@@ -58,12 +63,12 @@ class Program {
         return id.empty() ? 0 : std::stoul(id);
     }
 
-    // The visible window of the program other than `dialog` once there is one
+    // The visible, named window of the program other than `dialog` once there is one
     // (a chooser or a message box), or 0.
     unsigned long OtherWindow(unsigned long dialog) const {
         for (int i = 0; i < 200; ++i) {
             const std::string ids = CommandOutput("xdotool search --onlyvisible --pid " +
-                                                  std::to_string(m_pid) + " --name '.*'");
+                                                  std::to_string(m_pid) + " --name '.+'");
             std::size_t start = 0;
             while (start < ids.size()) {
                 const std::size_t end = std::min(ids.find('\n', start), ids.size());
@@ -158,6 +163,34 @@ TEST(DialogApp, GeneratesForTheFileOfItsCommandLine) {
     PressKey(window, "Escape");
     EXPECT_EQ(program.WaitForExit(), 0);
     EXPECT_TRUE(std::filesystem::is_empty(temp.path() / "elsewhere"));
+}
+
+// Root reads every file, so the program runs as an ordinary user here: a file
+// it cannot read is not chosen, and generating then asks for a file first
+// instead of offering a save dialog.
+TEST(DialogApp, AFileItCannotReadIsNotChosen) {
+    TempDir temp;
+    const std::string secret = temp / "secret.bin";
+    WriteBytes(secret, SeededBytes(100, 22));
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(temp.path().c_str(), 0755), 0);
+    const std::vector<std::string> asNobody = {"setpriv", "--reuid=nobody", "--regid=nogroup",
+                                               "--clear-groups"};
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run the program as another user";
+    }
+    Program program({secret}, temp / "stderr.txt", asNobody);
+    ASSERT_TRUE(program.started());
+    const unsigned long window = program.Window();
+    ASSERT_NE(window, 0u) << "no dialog appeared";
+    PressKey(window, "alt+m");
+    const unsigned long next = program.OtherWindow(window);
+    ASSERT_NE(next, 0u);
+    EXPECT_EQ(CommandOutput("xdotool getwindowname " + std::to_string(next)), "警告");
+    PressKey(next, "Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PressKey(window, "Escape");
+    EXPECT_EQ(program.WaitForExit(), 0);
 }
 
 TEST(DialogApp, SaysInOneLineWhatKeepsItFromStarting) {
