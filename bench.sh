@@ -63,19 +63,21 @@ bench_png() {
 }
 
 # Sets, as whole processes: the largest set (16 version-40 symbols at L, 47,216 bytes) as PNG
-# files with and without its PDF sheet, then the most qrencode -S takes from a file (14,179
-# bytes, 5 version-40 symbols at L) by both tools as PNG files; all in one hyperfine run.
+# files with a PDF sheet, a PNG sheet and none, then the most qrencode -S takes from a file
+# (14,179 bytes, 5 version-40 symbols at L) by both tools as PNG files; one hyperfine run.
 bench_split() {
   local cli=$1 work
   work=$(mktemp -d)
   head -c 47216 "$cli" > "$work/set16.bin"
   head -c 14179 "$cli" > "$work/set5.bin"
-  (cd "$work" && hyperfine -N --warmup 3 --min-runs 20 \
+  (cd "$work" && hyperfine -N --warmup 3 --min-runs 30 --export-json split.json \
       "$cli --split -t PNG -o set16.png --sheet set16.pdf set16.bin" \
+      "$cli --split -t PNG -o set16.png --sheet set16-sheet.png set16.bin" \
       "$cli --split -t PNG -o set16.png set16.bin" \
       "$cli --split -t PNG -o set5.png --sheet set5.pdf set5.bin" \
       "$cli --split -t PNG -o set5.png set5.bin" \
-      "qrencode -S -v 40 -l L -8 -r set5.bin -o q5.png")
+      "qrencode -S -v 40 -l L -8 -r set5.bin -o q5.png" &&
+    medians split.json)
   rm -rf "$work"
 }
 
