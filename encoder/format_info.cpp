@@ -1,6 +1,7 @@
 // The format information (level and mask, BCH-protected) and the dark module.
 #include <cassert>
 
+#include "module_canvas.h"
 #include "symbol_encoder.h"
 
 namespace {
@@ -27,38 +28,45 @@ static_assert(FormatInformation(ErrorCorrectionLevel::M, 0) == 0x5412);
 static_assert(FormatInformation(ErrorCorrectionLevel::L, 0) == 0b111011111000100);
 static_assert(FormatInformation(ErrorCorrectionLevel::M, 5) == 0b100000011001110);
 
-constexpr std::uint8_t FormatModule(int format, int k) {
-    return ((format >> k) & 1) ? (ModuleFlag::Function | ModuleFlag::FunctionDark)
-                               : ModuleFlag::Function;
+// First copy around the top-left finder, stepping over the timing modules (8, 6), (6, 8); the
+// second along row 8 under the top-right finder (bits 0 to 7) and down column 8 beside the
+// bottom-left finder (bits 8 to 14). The dark module is dark in every symbol.
+template <class Canvas>
+void DrawFormatInfo(Canvas& canvas, int level, int mask) {
+    const int s = canvas.size;
+    const int format = FormatInformation(level, mask);
+    const auto bit = [format](int k) { return ((format >> k) & 1) != 0; };
+
+    for (int k = 0; k <= 5; ++k) {
+        canvas.Set(8, k, bit(k));
+    }
+    canvas.Set(8, 7, bit(6));
+    canvas.Set(8, 8, bit(7));
+    canvas.Set(7, 8, bit(8));
+    for (int k = 9; k <= 14; ++k) {
+        canvas.Set(14 - k, 8, bit(k));
+    }
+
+    for (int k = 0; k <= 7; ++k) {
+        canvas.Set(s - 1 - k, 8, bit(k));
+    }
+    for (int k = 8; k <= 14; ++k) {
+        canvas.Set(8, s - 15 + k, bit(k));
+    }
+
+    canvas.Set(8, s - 8, true);
 }
 
 }  // namespace
 
 void SymbolEncoder::PlaceFormatInfo(int mask) {
     assert(level >= 0 && level <= 3 && mask >= 0 && mask <= 7);
-    const int s = symbolSize;
-    const int format = FormatInformation(level, mask);
+    ByteCanvas canvas{modules, symbolSize};
+    DrawFormatInfo(canvas, level, mask);
+}
 
-    // First copy around the top-left finder, stepping over the timing modules (8, 6), (6, 8).
-    for (int k = 0; k <= 5; ++k) {
-        modules[8][k] = FormatModule(format, k);
-    }
-    modules[8][7] = FormatModule(format, 6);
-    modules[8][8] = FormatModule(format, 7);
-    modules[7][8] = FormatModule(format, 8);
-    for (int k = 9; k <= 14; ++k) {
-        modules[14 - k][8] = FormatModule(format, k);
-    }
-
-    // Second copy: bits 0 to 7 along row 8 under the top-right finder, bits 8 to 14 down
-    // column 8 beside the bottom-left finder.
-    for (int k = 0; k <= 7; ++k) {
-        modules[s - 1 - k][8] = FormatModule(format, k);
-    }
-    for (int k = 8; k <= 14; ++k) {
-        modules[8][s - 15 + k] = FormatModule(format, k);
-    }
-
-    // The dark module is dark in every symbol.
-    modules[8][s - 8] = ModuleFlag::Function | ModuleFlag::FunctionDark;
+void DrawFormatLines(int level, int mask, int n, PackedLines& free, PackedLines& dark) {
+    assert(level >= 0 && level <= 3 && mask >= 0 && mask <= 7);
+    PackedCanvas canvas{free, dark, n};
+    DrawFormatInfo(canvas, level, mask);
 }

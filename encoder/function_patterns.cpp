@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "function_patterns.h"
+#include "module_canvas.h"
 #include "symbol_encoder.h"
 
 namespace {
@@ -30,10 +31,121 @@ constexpr int VersionInformation(int version) {
 static_assert(VersionInformation(7) == 0x07C94);
 static_assert(VersionInformation(40) == 0x28C69);
 
+// Row r of the 7 x 7 finder pattern drawn with its top-left module at (x, y).
+template <class Canvas>
+void DrawFinderPattern(Canvas& canvas, int x, int y) {
+    for (int r = 0; r < 7; ++r) {
+        for (int k = 0; k < 7; ++k) {
+            canvas.Set(x + k, y + r, (finderPattern[r] >> (6 - k)) & 1);
+        }
+    }
+}
+
+// Centred on (x, y); skipped where (x, y) is a function module already.
+template <class Canvas>
+void DrawAlignmentPattern(Canvas& canvas, int x, int y) {
+    if (canvas.IsFunction(x, y)) {
+        return;
+    }
+    assert(x >= 2 && y >= 2 && x + 3 <= canvas.size && y + 3 <= canvas.size);
+    for (int r = 0; r < 5; ++r) {
+        for (int k = 0; k < 5; ++k) {
+            canvas.Set(x - 2 + k, y - 2 + r, (alignmentPattern[r] >> (4 - k)) & 1);
+        }
+    }
+}
+
+template <class Canvas>
+void DrawVersionInfo(Canvas& canvas, int version) {
+    if (version < 7) {
+        return;
+    }
+    const int s = canvas.size;
+    const int w = VersionInformation(version);
+    // Two 6 x 3 blocks, one above the bottom-left finder and its transpose left of the top-right.
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const bool bit = (w >> (3 * i + j)) & 1;
+            canvas.Set(i, s - 11 + j, bit);
+            canvas.Set(s - 11 + j, i, bit);
+        }
+    }
+}
+
+// Every function module of `version` on a canvas whose modules are all free.
+template <class Canvas>
+void DrawFunctionPatterns(Canvas& canvas, int version) {
+    const int s = canvas.size;
+
+    DrawFinderPattern(canvas, 0, 0);
+    DrawFinderPattern(canvas, s - 7, 0);
+    DrawFinderPattern(canvas, 0, s - 7);
+
+    // Separators: the light border of each finder on its inner sides.
+    for (int i = 0; i < 8; ++i) {
+        canvas.Set(7, i, false);
+        canvas.Set(i, 7, false);
+        canvas.Set(s - 8 + i, 7, false);
+        canvas.Set(s - 8, i, false);
+        canvas.Set(7, s - 8 + i, false);
+        canvas.Set(i, s - 8, false);
+    }
+
+    // Reserve the format information area (and the dark module's place) as light, so that
+    // placement passes over it and mask scoring sees it light.
+    for (int i = 0; i <= 8; ++i) {
+        canvas.Set(8, i, false);
+        canvas.Set(i, 8, false);
+    }
+    for (int i = 0; i < 8; ++i) {
+        canvas.Set(8, s - 8 + i, false);
+        canvas.Set(s - 8 + i, 8, false);
+    }
+
+    DrawVersionInfo(canvas, version);
+
+    // Every pairing of the coordinates; the pairings with 6 that fall on a finder are skipped by
+    // DrawAlignmentPattern itself, and (6, 6) is never tried because 6 is not stored.
+    const VersionInfo& row = versionTable[version];
+    for (int i = 0; i < row.alignmentCount; ++i) {
+        const int p = row.alignmentPositions[i];
+        DrawAlignmentPattern(canvas, p, 6);
+        DrawAlignmentPattern(canvas, 6, p);
+        for (int j = 0; j < row.alignmentCount; ++j) {
+            DrawAlignmentPattern(canvas, p, row.alignmentPositions[j]);
+        }
+    }
+
+    // Timing patterns last: they agree with the alignment patterns they cross (all coordinates
+    // are even) and turn (8, 6) and (6, 8) of the reserved area into dark timing modules.
+    for (int i = 8; i <= s - 9; ++i) {
+        canvas.Set(i, 6, i % 2 == 0);
+        canvas.Set(6, i, i % 2 == 0);
+    }
+}
+
 }  // namespace
+
+void DrawFunctionLines(int version, PackedLines& free, PackedLines& dark) {
+    const int n = 4 * version + 17;
+    for (int x = 0; x < n; ++x) {
+        for (int w = 0; w < lineWords; ++w) {
+            free.line[x + 1][w] = LaneMask(n, w);
+            dark.line[x + 1][w] = 0;
+        }
+    }
+    ClearGuards(free, n);
+    ClearGuards(dark, n);
+    PackedCanvas canvas{free, dark, n};
+    DrawFunctionPatterns(canvas, version);
+}
 
 void SymbolEncoder::BuildMatrix() {
     assert(version >= 1 && version <= 40 && symbolSize == 4 * version + 17);
+    if (SelectedMatrixRoute() == MatrixRoute::packed) {
+        BuildPackedMatrix();
+        return;
+    }
     std::memset(modules, 0, sizeof modules);
     PlaceFunctionPatterns();
     PlaceCodewords();
@@ -52,88 +164,22 @@ void SymbolEncoder::BuildMatrix() {
 }
 
 void SymbolEncoder::PlaceFunctionPatterns() {
-    const int s = symbolSize;
-
-    PlaceFinderPattern(0, 0);
-    PlaceFinderPattern(s - 7, 0);
-    PlaceFinderPattern(0, s - 7);
-
-    // Separators: the light border of each finder on its inner sides.
-    for (int i = 0; i < 8; ++i) {
-        modules[7][i] = lightFunction;
-        modules[i][7] = lightFunction;
-        modules[s - 8 + i][7] = lightFunction;
-        modules[s - 8][i] = lightFunction;
-        modules[7][s - 8 + i] = lightFunction;
-        modules[i][s - 8] = lightFunction;
-    }
-
-    // Reserve the format information area (and the dark module's place) as light, so that
-    // placement passes over it and mask scoring sees it light.
-    for (int i = 0; i <= 8; ++i) {
-        modules[8][i] = lightFunction;
-        modules[i][8] = lightFunction;
-    }
-    for (int i = 0; i < 8; ++i) {
-        modules[8][s - 8 + i] = lightFunction;
-        modules[s - 8 + i][8] = lightFunction;
-    }
-
-    PlaceVersionInfo();
-
-    // Every pairing of the coordinates; the pairings with 6 that fall on a finder are skipped by
-    // PlaceAlignmentPattern itself, and (6, 6) is never tried because 6 is not stored.
-    const VersionInfo& row = versionTable[version];
-    for (int i = 0; i < row.alignmentCount; ++i) {
-        const int p = row.alignmentPositions[i];
-        PlaceAlignmentPattern(p, 6);
-        PlaceAlignmentPattern(6, p);
-        for (int j = 0; j < row.alignmentCount; ++j) {
-            PlaceAlignmentPattern(p, row.alignmentPositions[j]);
-        }
-    }
-
-    // Timing patterns last: they agree with the alignment patterns they cross (all coordinates
-    // are even) and turn (8, 6) and (6, 8) of the reserved area into dark timing modules.
-    for (int i = 8; i <= s - 9; ++i) {
-        modules[i][6] = FunctionModule(i % 2 == 0);
-        modules[6][i] = FunctionModule(i % 2 == 0);
-    }
+    ByteCanvas canvas{modules, symbolSize};
+    DrawFunctionPatterns(canvas, version);
 }
 
 void SymbolEncoder::PlaceFinderPattern(int x, int y) {
     assert(x >= 0 && y >= 0 && x + 7 <= symbolSize && y + 7 <= symbolSize);
-    for (int r = 0; r < 7; ++r) {
-        for (int k = 0; k < 7; ++k) {
-            modules[x + k][y + r] = FunctionModule((finderPattern[r] >> (6 - k)) & 1);
-        }
-    }
+    ByteCanvas canvas{modules, symbolSize};
+    DrawFinderPattern(canvas, x, y);
 }
 
 void SymbolEncoder::PlaceAlignmentPattern(int x, int y) {
-    if (modules[x][y] & ModuleFlag::Function) {
-        return;
-    }
-    assert(x >= 2 && y >= 2 && x + 3 <= symbolSize && y + 3 <= symbolSize);
-    for (int r = 0; r < 5; ++r) {
-        for (int k = 0; k < 5; ++k) {
-            modules[x - 2 + k][y - 2 + r] = FunctionModule((alignmentPattern[r] >> (4 - k)) & 1);
-        }
-    }
+    ByteCanvas canvas{modules, symbolSize};
+    DrawAlignmentPattern(canvas, x, y);
 }
 
 void SymbolEncoder::PlaceVersionInfo() {
-    if (version < 7) {
-        return;
-    }
-    const int s = symbolSize;
-    const int w = VersionInformation(version);
-    // Two 6 x 3 blocks, one above the bottom-left finder and its transpose left of the top-right.
-    for (int i = 0; i < 6; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            const bool bit = (w >> (3 * i + j)) & 1;
-            modules[i][s - 11 + j] = FunctionModule(bit);
-            modules[s - 11 + j][i] = FunctionModule(bit);
-        }
-    }
+    ByteCanvas canvas{modules, symbolSize};
+    DrawVersionInfo(canvas, version);
 }

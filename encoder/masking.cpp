@@ -60,6 +60,11 @@ void SymbolEncoder::ScoreAllMasks(int scores[8]) {
     PackColumns(modules, n, ModuleFlag::FunctionDark | ModuleFlag::DataBit, false, baseColumns);
     PackColumns(modules, n, ModuleFlag::Function, true, freeColumns);
     TransposeLines(baseColumns, n, baseRows);
+    ScorePackedMasks(scores);
+}
+
+void SymbolEncoder::ScorePackedMasks(int scores[8]) {
+    const int n = symbolSize;
     // The function patterns lie symmetric to the diagonal (finders, separators, timing, the
     // format area, every pairing of alignment coordinates, the two version blocks), so the free
     // modules of row t are those of column t and need no transposing.
@@ -102,6 +107,10 @@ void SymbolEncoder::ScoreSmallSymbolMasks(int scores[8]) {
 int SymbolEncoder::ChooseMask() {
     int scores[8];
     ScoreAllMasks(scores);
+    return LowestScoring(scores);
+}
+
+int SymbolEncoder::LowestScoring(const int scores[8]) {
     // A later mask wins only with a strictly lower score, so ties go to the lower number.
     int best = 0;
     for (int mask = 1; mask < 8; ++mask) {

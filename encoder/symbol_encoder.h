@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "matrix_routes.h"
 #include "module_matrix.h"
 #include "packed_lines.h"
 #include "version_table.h"
@@ -106,8 +107,14 @@ class SymbolEncoder {
     // each mask in turn on the matrix as PlaceCodewords leaves it (function modules 0x30 or
     // 0x20, data modules 0x02 or 0x00), but on packed lines: modules stays unchanged.
     void ScoreAllMasks(int scores[8]);
+    // Its part from the packed lines on: baseColumns, freeColumns and baseRows filled.
+    void ScorePackedMasks(int scores[8]);
     void ScoreSmallSymbolMasks(int scores[8]);  // its part for sides below 32
     int ChooseMask();  // the mask with the lowest score, the lowest number among equals
+    static int LowestScoring(const int scores[8]);
+    // BuildMatrix on packed columns (matrix_routes.h): the module bytes are written once, when
+    // the symbol is finished.
+    void BuildPackedMatrix();
     // ApplyMask(mask) followed by the reduction of every module to 1 (dark) or 0, in one pass.
     void FinishMatrix(int mask);
 
@@ -127,6 +134,10 @@ class SymbolEncoder {
     // The codeword bits as module bytes (DataBit or 0) in the order placement takes them, and
     // eight 0x00 for the remainder modules: for the modules that placement fills one by one.
     std::uint8_t placementBits[8 * 3706 + 8];
+    // The packed route's copies of codewords, as they are and with the bits of each byte
+    // reversed, zero-padded (matrix_routes.h).
+    std::uint8_t streamForward[streamBytes];
+    std::uint8_t streamReversed[streamBytes];
 
     friend class SymbolEncoderProbe;  // the tests' view of the mask choice
 };

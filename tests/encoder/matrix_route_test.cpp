@@ -1,0 +1,55 @@
+// The packed route from codewords to the finished matrix against the byte route, module for
+// module: every version at every level, the automatic mask and each prescribed one, on records
+// full of junk, with data that fills the version and data that leaves it mostly padding.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "encoder_test_support.h"
+#include "matrix_routes.h"
+
+namespace {
+
+class RouteScope {
+  public:
+    explicit RouteScope(MatrixRoute route) : ok(SelectMatrixRoute(route)) {}
+    ~RouteScope() { SelectMatrixRoute(chosen); }
+    const bool ok;
+
+  private:
+    const MatrixRoute chosen = SelectedMatrixRoute();
+};
+
+std::unique_ptr<SymbolEncoder> EncodeOn(MatrixRoute route, int version, int level, int mask,
+                                        const std::vector<std::uint8_t>& data) {
+    const RouteScope scope(route);
+    EXPECT_TRUE(scope.ok);
+    auto e = NewDirtyEncoder();
+    EXPECT_EQ(e->Encode(level, version, 0, mask, data.data(), static_cast<int>(data.size())), 1);
+    return e;
+}
+
+TEST(EncoderMatrixRoutes, PackedRouteGivesTheByteRoutesMatrix) {
+    if (!MatrixRouteSupported(MatrixRoute::packed)) {
+        GTEST_SKIP() << MatrixRouteName(MatrixRoute::packed) << " is not available here";
+    }
+    for (int version = 1; version <= 40; ++version) {
+        for (int level = 0; level < 4; ++level) {
+            for (const bool full : {true, false}) {
+                const int length = full ? BytesThatFill(version, level) : 1 + version % 5;
+                const auto data = SeededBytes(length, 977u * version + 13u * level + full);
+                for (int mask = -1; mask < 8; ++mask) {
+                    SCOPED_TRACE(testing::Message() << "version " << version << " level " << level
+                                                    << " mask " << mask << " length " << length);
+                    const auto bytes = EncodeOn(MatrixRoute::bytes, version, level, mask, data);
+                    const auto packed = EncodeOn(MatrixRoute::packed, version, level, mask, data);
+                    ASSERT_EQ(packed->maskPattern, bytes->maskPattern);
+                    ASSERT_EQ(std::memcmp(packed->modules, bytes->modules, sizeof bytes->modules),
+                              0);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
