@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "growth_bench.h"
 #include "table_reporter.h"
 #include "workloads.h"
 
@@ -34,7 +35,16 @@ int main(int argc, char** argv) {
     if (argc == 2 && WriteW3(argv[1])) {
         return 0;
     }
-    std::vector<char*> args(argv, argv + argc);
+    // --growth: the table of encode time against the version instead of the workloads.
+    std::vector<char*> args;
+    bool growth = false;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--growth") == 0) {
+            growth = true;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
     // Defaults that a command-line flag of the same name overrides (the last one given wins).
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);
@@ -42,6 +52,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
         return 1;
+    }
+
+    if (growth) {
+        return RunGrowth();
     }
 
     RegisterVantrelEncode();

@@ -8,13 +8,6 @@
 
 namespace {
 
-constexpr std::uint8_t lightFunction = ModuleFlag::Function;
-constexpr std::uint8_t darkFunction = ModuleFlag::Function | ModuleFlag::FunctionDark;
-
-constexpr std::uint8_t FunctionModule(bool dark) {
-    return dark ? darkFunction : lightFunction;
-}
-
 // x^12 + x^11 + x^10 + x^9 + x^8 + x^5 + x^2 + 1, the BCH(18, 6) code of the version information.
 constexpr int versionInfoGenerator = 0x1F25;
 

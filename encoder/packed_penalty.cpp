@@ -33,9 +33,16 @@ struct WordLayout {
 
     static Word Zero() { return 0; }
     VANTREL_ALWAYS_INLINE static Word AndNot(Word a, Word b) { return ~a & b; }
-    VANTREL_ALWAYS_INLINE static Word NoneOf(Word a, Word b) { return ~(a | b); }
     VANTREL_ALWAYS_INLINE static Word NoneOf(Word a, Word b, Word c, Word d, Word e) {
         return ~(a | b | c | d | e);
+    }
+    VANTREL_ALWAYS_INLINE static Word AllOf(Word a, Word b, Word c, Word d, Word e) {
+        return a & b & c & d & e;
+    }
+    VANTREL_ALWAYS_INLINE static Word DifferOr(Word a, Word b, Word c) { return (a ^ b) | c; }
+    VANTREL_ALWAYS_INLINE static Word OnlyMiddle(Word a, Word b, Word c) { return ~(a | c) & b; }
+    VANTREL_ALWAYS_INLINE static Word AllEqual(Word a, Word b, Word c, Word d) {
+        return ~((a ^ b) | (a ^ c) | (a ^ d));
     }
     VANTREL_ALWAYS_INLINE static Word ShiftDown(Word a) { return a >> 1; }
 };
@@ -101,18 +108,41 @@ struct WordsLayout {
         }
         return r;
     }
-    VANTREL_ALWAYS_INLINE static Word NoneOf(const Word& a, const Word& b) {
-        Word r;
-        for (int i = 0; i < sideBySideWords; ++i) {
-            r.w[i] = ~(a.w[i] | b.w[i]);
-        }
-        return r;
-    }
     VANTREL_ALWAYS_INLINE static Word NoneOf(const Word& a, const Word& b, const Word& c,
                                              const Word& d, const Word& e) {
         Word r;
         for (int i = 0; i < sideBySideWords; ++i) {
-            r.w[i] = ~(a.w[i] | b.w[i] | c.w[i] | d.w[i] | e.w[i]);
+            r.w[i] = WordLayout::NoneOf(a.w[i], b.w[i], c.w[i], d.w[i], e.w[i]);
+        }
+        return r;
+    }
+    VANTREL_ALWAYS_INLINE static Word AllOf(const Word& a, const Word& b, const Word& c,
+                                            const Word& d, const Word& e) {
+        Word r;
+        for (int i = 0; i < sideBySideWords; ++i) {
+            r.w[i] = WordLayout::AllOf(a.w[i], b.w[i], c.w[i], d.w[i], e.w[i]);
+        }
+        return r;
+    }
+    VANTREL_ALWAYS_INLINE static Word DifferOr(const Word& a, const Word& b, const Word& c) {
+        Word r;
+        for (int i = 0; i < sideBySideWords; ++i) {
+            r.w[i] = WordLayout::DifferOr(a.w[i], b.w[i], c.w[i]);
+        }
+        return r;
+    }
+    VANTREL_ALWAYS_INLINE static Word OnlyMiddle(const Word& a, const Word& b, const Word& c) {
+        Word r;
+        for (int i = 0; i < sideBySideWords; ++i) {
+            r.w[i] = WordLayout::OnlyMiddle(a.w[i], b.w[i], c.w[i]);
+        }
+        return r;
+    }
+    VANTREL_ALWAYS_INLINE static Word AllEqual(const Word& a, const Word& b, const Word& c,
+                                               const Word& d) {
+        Word r;
+        for (int i = 0; i < sideBySideWords; ++i) {
+            r.w[i] = WordLayout::AllEqual(a.w[i], b.w[i], c.w[i], d.w[i]);
         }
         return r;
     }
@@ -131,7 +161,7 @@ VANTREL_ALWAYS_INLINE int ScoreMergedWords(const PackedLines& both, int n) {
     const std::uint64_t inside = LaneMask(n, 0) | (LaneMask(n, 0) << 32);
     const std::uint64_t pairs = LaneMask(n - 1, 0) | (LaneMask(n - 1, 0) << 32);
     const auto D = [&both](int t) { return both.line[t + 1][0]; };
-    return penalty::ScoreSideBySide<WordLayout>(D, n, inside, pairs);
+    return penalty::ScoreSideBySide<WordLayout>(D, n, ~inside, pairs);
 }
 
 int ScoreMergedGeneric(const PackedLines& both, int n) {

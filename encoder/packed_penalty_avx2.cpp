@@ -68,12 +68,17 @@ struct Avx2Layout {
     static Word AndNot(Word a, Word b) {
         return {_mm256_andnot_si256(a.columns, b.columns), _mm256_andnot_si256(a.rows, b.rows)};
     }
-    static Word NoneOf(Word a, Word b) {
+    static Word Not(Word a) {
         const __m256i all = _mm256_set1_epi64x(-1);
-        return {_mm256_xor_si256(_mm256_or_si256(a.columns, b.columns), all),
-                _mm256_xor_si256(_mm256_or_si256(a.rows, b.rows), all)};
+        return {_mm256_xor_si256(a.columns, all), _mm256_xor_si256(a.rows, all)};
     }
-    static Word NoneOf(Word a, Word b, Word c, Word d, Word e) { return NoneOf(a | b | c, d | e); }
+    static Word NoneOf(Word a, Word b, Word c, Word d, Word e) { return Not(a | b | c | d | e); }
+    static Word AllOf(Word a, Word b, Word c, Word d, Word e) { return a & b & c & d & e; }
+    static Word DifferOr(Word a, Word b, Word c) { return (a ^ b) | c; }
+    static Word OnlyMiddle(Word a, Word b, Word c) { return AndNot(a | c, b); }
+    static Word AllEqual(Word a, Word b, Word c, Word d) {
+        return Not((a ^ b) | (a ^ c) | (a ^ d));
+    }
     static Word ShiftDown(Word a) { return {ShiftDownHalf(a.columns), ShiftDownHalf(a.rows)}; }
 };
 

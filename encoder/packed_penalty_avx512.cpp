@@ -39,11 +39,25 @@ struct Avx512Layout {
     static Word Load(const std::uint64_t* words) { return {_mm512_loadu_si512(words)}; }
     static void Store(std::uint64_t* words, Word a) { _mm512_storeu_si512(words, a.v); }
     static Word AndNot(Word a, Word b) { return {_mm512_andnot_si512(a.v, b.v)}; }
-    // Ternary logic: 0x01 is "none of the three", 0x03 "neither of the first two".
-    static Word NoneOf(Word a, Word b) { return {_mm512_ternarylogic_epi64(a.v, b.v, b.v, 0x03)}; }
+    // Ternary logic: the immediate is the truth table, bit (a << 2 | b << 1 | c) the result for
+    // those inputs.
     static Word NoneOf(Word a, Word b, Word c, Word d, Word e) {
         const __m512i any = _mm512_ternarylogic_epi64(a.v, b.v, c.v, 0xFE);
         return {_mm512_ternarylogic_epi64(any, d.v, e.v, 0x01)};
+    }
+    static Word AllOf(Word a, Word b, Word c, Word d, Word e) {
+        const __m512i all = _mm512_ternarylogic_epi64(a.v, b.v, c.v, 0x80);
+        return {_mm512_ternarylogic_epi64(all, d.v, e.v, 0x80)};
+    }
+    static Word DifferOr(Word a, Word b, Word c) {
+        return {_mm512_ternarylogic_epi64(a.v, b.v, c.v, 0xBE)};
+    }
+    static Word OnlyMiddle(Word a, Word b, Word c) {
+        return {_mm512_ternarylogic_epi64(a.v, b.v, c.v, 0x04)};
+    }
+    static Word AllEqual(Word a, Word b, Word c, Word d) {
+        const __m512i threeEqual = _mm512_ternarylogic_epi64(a.v, b.v, c.v, 0x81);
+        return {_mm512_ternarylogic_epi64(a.v, d.v, threeEqual, 0x82)};
     }
     // Each word takes bit 0 of the next as its bit 63; word 7 (and word 3 in the lower half)
     // hold no lanes of a symbol, so what they take does not matter.

@@ -17,8 +17,9 @@
 // distances. Every layout keeps the columns of the symbol in some lanes and its rows in others,
 // so a scan over all lines covers both directions of the line rules, and sees each 2 x 2 block
 // and each dark module twice, once among the columns and once among the rows. A layout supplies
-// the Word with its bit operators, Count (the number of set lanes, or a running tally of it) and
-// ShiftDown (lane k takes the module of lane k + 1).
+// the Word with its bit operators, a Tally of set lanes, ShiftDown (lane k takes the module of
+// lane k + 1), and the few combinations of three to five words that wide registers do in one or
+// two instructions (DifferOr, NoneOf, AllOf, OnlyMiddle, AllEqual).
 #pragma once
 
 #include "always_inline.h"
@@ -55,26 +56,26 @@ static_assert(ProportionPenalty(50, 100) == 0 && ProportionPenalty(44, 100) == 1
 static_assert(ProportionPenalty(54, 100) == 0 && ProportionPenalty(55, 100) == 10);
 static_assert(ProportionPenalty(40, 100) == 20 && ProportionPenalty(0, 441) == 100);
 
-// Runs along a scan: x_k marks the lanes where module t + k differs from module t + k + 1; the
-// window of six modules t to t + 5 is of one colour where none of x_0 to x_4 is set. D(t) is
-// line t's word; Step(t) for t from 0 up to n - 6 in order.
+// Runs along a scan: x_k marks the lanes where module t + k differs from module t + k + 1, and
+// every lane outside the symbol; the window of six modules t to t + 5 is of one colour where none
+// of x_0 to x_4 is set. D(t) is line t's word; Step(t) for t from 0 up to n - 6 in order.
 template <class Layout, class Line>
 class RunWindows {
     using Word = typename Layout::Word;
 
   public:
-    VANTREL_ALWAYS_INLINE RunWindows(const Line& line, Word insideLanes)
+    VANTREL_ALWAYS_INLINE RunWindows(const Line& line, Word outsideLanes)
         : D(line),
-          inside(insideLanes),
-          x0(D(0) ^ D(1)),
-          x1(D(1) ^ D(2)),
-          x2(D(2) ^ D(3)),
-          x3(D(3) ^ D(4)),
+          outside(outsideLanes),
+          x0(Layout::DifferOr(D(0), D(1), outside)),
+          x1(Layout::DifferOr(D(1), D(2), outside)),
+          x2(Layout::DifferOr(D(2), D(3), outside)),
+          x3(Layout::DifferOr(D(3), D(4), outside)),
           previous(Layout::Zero()) {}
 
     VANTREL_ALWAYS_INLINE void Step(int t) {
-        const Word x4 = D(t + 4) ^ D(t + 5);
-        const Word window = Layout::NoneOf(x0, x1, x2, x3, x4) & inside;
+        const Word x4 = Layout::DifferOr(D(t + 4), D(t + 5), outside);
+        const Word window = Layout::NoneOf(x0, x1, x2, x3, x4);
         windows.Add(window);
         firstWindows.Add(Layout::AndNot(previous, window));
         previous = window;
@@ -88,7 +89,7 @@ class RunWindows {
 
   private:
     const Line& D;
-    const Word inside;
+    const Word outside;
     Word x0, x1, x2, x3;
     Word previous;
     typename Layout::Tally windows;
@@ -114,7 +115,7 @@ class FinderLikePatterns {
 
     VANTREL_ALWAYS_INLINE void Step(int t) {
         const Word i6 = Isolated(t + 6);
-        patterns.Add(i0 & D(t + 2) & D(t + 3) & D(t + 4) & i6);
+        patterns.Add(Layout::AllOf(i0, D(t + 2), D(t + 3), D(t + 4), i6));
         i0 = i1;
         i1 = i2;
         i2 = i3;
@@ -127,7 +128,7 @@ class FinderLikePatterns {
 
   private:
     VANTREL_ALWAYS_INLINE Word Isolated(int t) const {
-        return Layout::AndNot(D(t - 1) | D(t + 1), D(t));
+        return Layout::OnlyMiddle(D(t - 1), D(t), D(t + 1));
     }
 
     const Line& D;
@@ -137,20 +138,19 @@ class FinderLikePatterns {
 
 // 2 x 2 blocks between lines t and t + 1: lanes k where both lines agree in lanes k and k + 1.
 // `pairLanes` holds the lanes k whose lane k + 1 lies inside the symbol too. Step(t) for t from 0
-// up to n - 2, in any order.
+// up to n - 2 in order: each line is shifted once, for the first step that meets it.
 template <class Layout, class Line>
 class Blocks {
     using Word = typename Layout::Word;
 
   public:
-    VANTREL_ALWAYS_INLINE Blocks(const Line& line, Word pairLanes) : D(line), pairs(pairLanes) {}
+    VANTREL_ALWAYS_INLINE Blocks(const Line& line, Word pairLanes)
+        : D(line), pairs(pairLanes), shifted(Layout::ShiftDown(D(0))) {}
 
     VANTREL_ALWAYS_INLINE void Step(int t) {
-        const Word a = D(t);
-        const Word b = D(t + 1);
-        const Word dark = a & b;
-        const Word light = Layout::NoneOf(a, b);
-        blocks.Add(((dark & Layout::ShiftDown(dark)) | (light & Layout::ShiftDown(light))) & pairs);
+        const Word next = Layout::ShiftDown(D(t + 1));
+        blocks.Add(Layout::AllEqual(D(t), D(t + 1), shifted, next) & pairs);
+        shifted = next;
     }
 
     // Each block is found once among the columns and once among the rows.
@@ -159,16 +159,17 @@ class Blocks {
   private:
     const Line& D;
     const Word pairs;
+    Word shifted;  // line t shifted, for Step(t)
     typename Layout::Tally blocks;
 };
 
 // All four rules over the n lines D(0) to D(n - 1) of a layout that holds every column and every
 // row of a symbol of side n once; D(-1) and D(n) are light guard lines, and lanes outside the
-// symbol are light. `inside` holds the lanes inside the symbol, `pairLanes` as for Blocks.
+// symbol are light. `outside` holds the lanes outside the symbol, `pairLanes` as for Blocks.
 template <class Layout, class Line>
-VANTREL_ALWAYS_INLINE int ScoreSideBySide(const Line& D, int n, typename Layout::Word inside,
+VANTREL_ALWAYS_INLINE int ScoreSideBySide(const Line& D, int n, typename Layout::Word outside,
                                           typename Layout::Word pairLanes) {
-    RunWindows<Layout, Line> runs(D, inside);
+    RunWindows<Layout, Line> runs(D, outside);
     FinderLikePatterns<Layout, Line> finders(D);
     Blocks<Layout, Line> blocks(D, pairLanes);
     typename Layout::Tally dark;

@@ -9,15 +9,15 @@
 
 template <class Layout>
 VANTREL_ALWAYS_INLINE int ScoreSideBySideLines(const SideBySideLines& lines, int n) {
-    // The lanes inside the symbol, and those whose next lane is inside too, in both halves.
-    std::uint64_t inside[sideBySideWords] = {};
+    // The lanes outside the symbol, and those whose next lane is inside too, in both halves.
+    std::uint64_t outside[sideBySideWords];
     std::uint64_t pairs[sideBySideWords] = {};
-    for (int w = 0; w < lineWords; ++w) {
-        inside[w] = inside[rowWordOffset + w] = LaneMask(n, w);
+    for (int w = 0; w < rowWordOffset; ++w) {
+        outside[w] = outside[rowWordOffset + w] = ~LaneMask(n, w);
         pairs[w] = pairs[rowWordOffset + w] = LaneMask(n - 1, w);
     }
     const auto D = [&lines](int t) { return Layout::Load(lines.line[t + 1]); };
-    return penalty::ScoreSideBySide<Layout>(D, n, Layout::Load(inside), Layout::Load(pairs));
+    return penalty::ScoreSideBySide<Layout>(D, n, Layout::Load(outside), Layout::Load(pairs));
 }
 
 template <class Layout>
