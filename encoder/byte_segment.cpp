@@ -3,6 +3,10 @@
 #include <cassert>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "structured_append.h"
 #include "symbol_encoder.h"
 
@@ -64,7 +68,22 @@ int SymbolEncoder::EncodeSegmentsAfterHeader(const std::uint8_t* data, int lengt
         assert(bitCount % 8 == 4);
         std::uint8_t* out = dataCodewords + bitCount / 8;
         out[0] = static_cast<std::uint8_t>(out[0] | (data[0] >> 4));
-        for (int i = 1; i < written; ++i) {
+        int i = 1;
+#ifdef __SSE2__
+        // Sixteen at a time, whatever the compiler's vectoriser does at this optimisation level:
+        // shifts of 16-bit lanes, with the bits that cross into the neighbouring byte masked off.
+        const __m128i highHalves = _mm_set1_epi8(static_cast<char>(0xF0));
+        const __m128i lowHalves = _mm_set1_epi8(0x0F);
+        for (; i + 16 <= written; i += 16) {
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 1));
+            const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i joined =
+                _mm_or_si128(_mm_and_si128(_mm_slli_epi16(before, 4), highHalves),
+                             _mm_and_si128(_mm_srli_epi16(at, 4), lowHalves));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), joined);
+        }
+#endif
+        for (; i < written; ++i) {
             out[i] = static_cast<std::uint8_t>((data[i - 1] << 4) | (data[i] >> 4));
         }
         out[written] = static_cast<std::uint8_t>(data[written - 1] << 4);

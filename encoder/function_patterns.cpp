@@ -24,13 +24,21 @@ constexpr int VersionInformation(int version) {
 static_assert(VersionInformation(7) == 0x07C94);
 static_assert(VersionInformation(40) == 0x28C69);
 
-// Row r of the 7 x 7 finder pattern drawn with its top-left module at (x, y).
+// Column k of a square pattern whose row r has module k at bit (side - 1 - k): bit r of the
+// result is module (k, r).
+constexpr std::uint32_t PatternColumn(const std::uint8_t* rows, int side, int k) {
+    std::uint32_t column = 0;
+    for (int r = 0; r < side; ++r) {
+        column |= static_cast<std::uint32_t>((rows[r] >> (side - 1 - k)) & 1) << r;
+    }
+    return column;
+}
+
+// The 7 x 7 finder pattern drawn with its top-left module at (x, y).
 template <class Canvas>
 void DrawFinderPattern(Canvas& canvas, int x, int y) {
-    for (int r = 0; r < 7; ++r) {
-        for (int k = 0; k < 7; ++k) {
-            canvas.Set(x + k, y + r, (finderPattern[r] >> (6 - k)) & 1);
-        }
+    for (int k = 0; k < 7; ++k) {
+        canvas.SetColumn(x + k, y, 7, PatternColumn(finderPattern, 7, k));
     }
 }
 
@@ -41,10 +49,8 @@ void DrawAlignmentPattern(Canvas& canvas, int x, int y) {
         return;
     }
     assert(x >= 2 && y >= 2 && x + 3 <= canvas.size && y + 3 <= canvas.size);
-    for (int r = 0; r < 5; ++r) {
-        for (int k = 0; k < 5; ++k) {
-            canvas.Set(x - 2 + k, y - 2 + r, (alignmentPattern[r] >> (4 - k)) & 1);
-        }
+    for (int k = 0; k < 5; ++k) {
+        canvas.SetColumn(x - 2 + k, y - 2, 5, PatternColumn(alignmentPattern, 5, k));
     }
 }
 

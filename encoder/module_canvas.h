@@ -16,6 +16,12 @@ struct ByteCanvas {
             dark ? ModuleFlag::Function | ModuleFlag::FunctionDark : ModuleFlag::Function;
     }
     bool IsFunction(int x, int y) const { return (modules[x][y] & ModuleFlag::Function) != 0; }
+    // `length` (up to 32) modules down column x from row y; bit r of darkBits is row y + r.
+    void SetColumn(int x, int y, int length, std::uint32_t darkBits) {
+        for (int r = 0; r < length; ++r) {
+            Set(x, y + r, ((darkBits >> r) & 1) != 0);
+        }
+    }
 };
 
 // Column x of the symbol is line x; lane y is the module in row y.
@@ -32,6 +38,20 @@ struct PackedCanvas {
     }
     bool IsFunction(int x, int y) const {
         return ((free.line[x + 1][y / 64] >> (y % 64)) & 1) == 0;
+    }
+    // `length` (up to 32) modules down column x from row y, in one or two words.
+    void SetColumn(int x, int y, int length, std::uint32_t darkBits) {
+        const std::uint64_t run = (std::uint64_t{1} << length) - 1;
+        const int w = y / 64;
+        const int b = y % 64;
+        SetLanes(x, w, run << b, std::uint64_t{darkBits} << b);
+        if (b + length > 64) {
+            SetLanes(x, w + 1, run >> (64 - b), std::uint64_t{darkBits} >> (64 - b));
+        }
+    }
+    void SetLanes(int x, int w, std::uint64_t lanes, std::uint64_t darkLanes) {
+        free.line[x + 1][w] &= ~lanes;
+        dark.line[x + 1][w] = (dark.line[x + 1][w] & ~lanes) | darkLanes;
     }
 };
 

@@ -65,13 +65,6 @@ struct Words {
         }
         return r;
     }
-    VANTREL_ALWAYS_INLINE friend Words operator|(const Words& a, const Words& b) {
-        Words r;
-        for (int i = 0; i < sideBySideWords; ++i) {
-            r.w[i] = a.w[i] | b.w[i];
-        }
-        return r;
-    }
 };
 
 struct WordsLayout {
