@@ -27,7 +27,7 @@ constexpr std::uint64_t kSmallTailBits = 1024;
 
 }  // namespace
 
-Lh5Encoder::Lh5Encoder(ByteSink& sink) : sink_(sink), buffer_(kWindowSize + kStretchBytes) {
+Lh5Encoder::Lh5Encoder(ByteSink& sink) : sink_(sink) {
     static_assert(kWindowSize + kStretchBytes >= kFirstStretchBytes);
 }
 
@@ -36,6 +36,11 @@ bool Lh5Encoder::Write(const std::uint8_t* data, std::size_t size) {
         const std::size_t capacity =
             firstStretch_ ? kFirstStretchBytes : historyBytes_ + kStretchBytes;
         const std::size_t take = std::min(size, capacity - filled_);
+        // The buffer grows with the input, so a small one takes little memory.
+        if (buffer_.size() < filled_ + take) {
+            buffer_.resize(std::min(std::max(filled_ + take, 2 * buffer_.size()),
+                                    kWindowSize + kStretchBytes));
+        }
         std::memcpy(buffer_.data() + filled_, data, take);
         filled_ += take;
         data += take;

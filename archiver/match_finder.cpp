@@ -39,7 +39,8 @@ std::size_t CommonLength(const std::uint8_t* a, const std::uint8_t* b, std::size
 void MatchFinder::Reset(const std::uint8_t* data, std::size_t size, std::size_t start) {
     data_ = data;
     size_ = size;
-    head_.assign(std::size_t{1} << kHashBits, 0);
+    hashBits_ = std::clamp(static_cast<int>(std::bit_width(size)), kMinHashBits, kMaxHashBits);
+    head_.assign(std::size_t{1} << hashBits_, 0);
     prev_.resize(size);
     for (std::size_t pos = 0; pos < start; ++pos) {
         Insert(pos);
@@ -49,7 +50,7 @@ void MatchFinder::Reset(const std::uint8_t* data, std::size_t size, std::size_t 
 std::uint32_t MatchFinder::HashAt(std::size_t pos) const {
     const std::uint32_t prefix = std::uint32_t{data_[pos]} | std::uint32_t{data_[pos + 1]} << 8 |
                                  std::uint32_t{data_[pos + 2]} << 16;
-    return (prefix * 2654435761u) >> (32 - kHashBits);
+    return (prefix * 2654435761u) >> (32 - hashBits_);
 }
 
 void MatchFinder::Insert(std::size_t pos) {

@@ -34,12 +34,16 @@ class MatchFinder {
     int FindAndInsert(std::size_t pos, std::size_t end, int maxChain, MatchCandidate* out);
 
   private:
-    static constexpr int kHashBits = 15;
+    // Up to two chain heads per position of the buffer, at most 2^15: a
+    // small input gets a small table, quick to clear and to reach.
+    static constexpr int kMinHashBits = 10;
+    static constexpr int kMaxHashBits = 15;
 
     std::uint32_t HashAt(std::size_t pos) const;
 
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
+    int hashBits_ = kMaxHashBits;
     std::vector<std::uint32_t> head_;  // per hash: position + 1 of the latest entry, 0 for none
     std::vector<std::uint32_t> prev_;  // per position: position + 1 of the previous one
 };
