@@ -55,6 +55,18 @@ TEST(CliOptions, ShortLongAttachedSeparateAndGroupedFormsInAnyOrder) {
          "in=in out=out.bmp type=BMP l=M v=9 s=3 m=4 dpi=0 mask=-1"},
         {{"--output", "out.bmp", "--level", "m", "--symversion", "9", "--size", "3", "in"},
          "in=in out=out.bmp type=BMP l=M v=9 s=3 m=4 dpi=0 mask=-1"},
+        {{"--type=png", "--margin=0", "--dpi=300", "--mask=5", "--lha", "--verify",
+          "--output=o.png", "in"},
+         "in=in out=o.png type=PNG l=L v=1 s=2 m=0 dpi=300 mask=5 lha verify"},
+        {{"-tSVG", "-m", "40", "--dpi", "10000", "in"},
+         "in=in out=in_QRCODE.svg type=SVG l=L v=1 s=2 m=40 dpi=10000 mask=-1"},
+        {{"-o", "x.PNG", "in"}, "in=in out=x.PNG type=PNG l=L v=1 s=2 m=4 dpi=0 mask=-1"},
+        {{"-o", "x.svg", "-t", "bmp", "in"},  // a type given wins over the extension
+         "in=in out=x.svg type=BMP l=L v=1 s=2 m=4 dpi=0 mask=-1"},
+        {{"-", "-t", "utf8"}, "in=- out=- type=UTF8 l=L v=1 s=2 m=4 dpi=0 mask=-1"},
+        {{"in", "-t", "ANSI"}, "in=in out=- type=ANSI l=L v=1 s=2 m=4 dpi=0 mask=-1"},
+        {{"-"}, "in=- out=- type=BMP l=L v=1 s=2 m=4 dpi=0 mask=-1"},
+        {{"-", "-o", "f.bmp"}, "in=- out=f.bmp type=BMP l=L v=1 s=2 m=4 dpi=0 mask=-1"},
         {{"--mask", "7", "--lha", "-l", "m", "in"},
          "in=in out=in_QRCODE.bmp type=BMP l=M v=1 s=2 m=4 dpi=0 mask=7 lha"},
         {{"--mask", "3", "--mask", "auto", "-l", "Q", "-lL", "in"},  // the last one counts
@@ -113,6 +125,11 @@ TEST(CliOptions, BadOptionsAndValuesAreUsageErrorsThatSayWhat) {
         {{"--Level=L", "in"}, "\"--Level=L\""},
         {{"--verify=yes", "in"}, "--verify"},
         {{"---", "in"}, "\"---\""},
+        {{"-t", "GIF", "in"}, "\"GIF\""},
+        {{"--type=", "in"}, "\"\""},
+        {{"-m", "41", "in"}, "\"41\""},
+        {{"--dpi=0", "in"}, "\"0\""},
+        {{"--dpi", "10001", "in"}, "\"10001\""},
         {{"--verify", "-t", "SVG", "in"}, "--verify"},  // read back only as an image file
         {{"--verify", "-"}, "--verify"},  // standard input: the image goes to standard output
         {{"--verify", "-o", "-", "in"}, "--verify"},
