@@ -42,6 +42,16 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
+// Stores a number from `first` to `last` in `field`, or says what it must be.
+bool StoreNumber(std::string_view value, int first, int last, int& field, const char* rule,
+                 std::string& error) {
+    if (!ParseNumber(value, first, last, field)) {
+        error = std::string(rule) + ": " + Quoted(value);
+        return false;
+    }
+    return true;
+}
+
 bool StoreOutput(std::string_view value, CliOptions& options, std::string& error) {
     if (value.empty()) {
         error = "出力ファイル名が空です";
@@ -64,27 +74,17 @@ bool StoreLevel(std::string_view value, CliOptions& options, std::string& error)
 }
 
 bool StoreVersion(std::string_view value, CliOptions& options, std::string& error) {
-    if (!ParseNumber(value, 1, 40, options.version)) {
-        error = "型番は 1 から 40 までの整数です: " + Quoted(value);
-        return false;
-    }
-    return true;
+    return StoreNumber(value, 1, 40, options.version, "型番は 1 から 40 までの整数です", error);
 }
 
 bool StoreSize(std::string_view value, CliOptions& options, std::string& error) {
-    if (!ParseNumber(value, 1, 20, options.moduleSize)) {
-        error = "モジュールの大きさは 1 から 20 までの整数です: " + Quoted(value);
-        return false;
-    }
-    return true;
+    return StoreNumber(value, 1, 20, options.moduleSize,
+                       "モジュールの大きさは 1 から 20 までの整数です", error);
 }
 
 bool StoreMargin(std::string_view value, CliOptions& options, std::string& error) {
-    if (!ParseNumber(value, 0, 40, options.margin)) {
-        error = "余白は 0 から 40 までのモジュール数です: " + Quoted(value);
-        return false;
-    }
-    return true;
+    return StoreNumber(value, 0, 40, options.margin, "余白は 0 から 40 までのモジュール数です",
+                       error);
 }
 
 bool StoreType(std::string_view value, CliOptions& options, std::string& error) {
@@ -100,11 +100,8 @@ bool StoreType(std::string_view value, CliOptions& options, std::string& error) 
 }
 
 bool StoreDpi(std::string_view value, CliOptions& options, std::string& error) {
-    if (!ParseNumber(value, 1, 10000, options.dpi)) {
-        error = "解像度は 1 から 10000 までの整数 (dpi) です: " + Quoted(value);
-        return false;
-    }
-    return true;
+    return StoreNumber(value, 1, 10000, options.dpi, "解像度は 1 から 10000 までの整数 (dpi) です",
+                       error);
 }
 
 bool StoreMask(std::string_view value, CliOptions& options, std::string& error) {
