@@ -302,10 +302,6 @@ bool CheckSplitCombination(const CliOptions& options, std::string& error) {
             "--split は画像ファイル (BMP, PNG, SVG) に書き出すときだけ使えます (-o で名前を指定)";
         return false;
     }
-    if (options.verify) {
-        error = "--verify は --split と一緒には使えません (書き出した組は --restore で確かめます)";
-        return false;
-    }
     return true;
 }
 

@@ -11,15 +11,19 @@
 #include "file_ops.h"
 #include "generate_settings.h"
 #include "input_packing.h"
+#include "member_extraction.h"
+#include "restore_module.h"
 #include "split_command.h"
 #include "stream_input.h"
 #include "symbol_bitmap.h"
+#include "symbol_check.h"
 #include "symbol_encoder.h"
 #include "whole_file.h"
 
 namespace {
 
-constexpr int exitUnavailable = 69;  // EX_UNAVAILABLE: the sheet module cannot be loaded
+constexpr int exitUnavailable = 69;  // EX_UNAVAILABLE: the sheet or restore module is missing
+constexpr int exitMismatch = 70;     // EX_SOFTWARE: the written set reads back wrong
 
 // Packing is tried for the hint only on inputs a set could plausibly hold once packed.
 constexpr std::uint64_t largestTrialPacking = 16u << 20;
@@ -162,6 +166,38 @@ int ReportFailure(const CliOptions& options, const Message& message) {
     return message.status;
 }
 
+// --verify: the symbols' files read back and restored as --restore would, to the input (the
+// input file itself when it was packed).
+int VerifySet(const CliOptions& options, const std::vector<std::uint8_t>& encoded,
+              const SplitOutcome& outcome) {
+    const std::vector<std::string> symbols(outcome.files.begin(),
+                                           outcome.files.begin() + outcome.total);
+    std::vector<std::uint8_t> input;
+    if (options.lhaPacking && !ReadWholeFile(options.inputPath, maxMemberBytes, input)) {
+        input.clear();
+    }
+    const std::string& first = symbols.front();
+    switch (
+        CheckSymbolSetFiles(symbols, options.lhaPacking ? input : encoded, options.lhaPacking)) {
+        case SymbolCheck::Match:
+            return Ok;
+        case SymbolCheck::Mismatch:
+            std::fprintf(stderr,
+                         "検証に失敗しました: %s から読み取ったデータが入力と一致しません\n",
+                         first.c_str());
+            return exitMismatch;
+        case SymbolCheck::Unreadable:
+            std::fprintf(stderr, "検証に失敗しました: %s からＱＲコードを読み取れません\n",
+                         first.c_str());
+            return exitMismatch;
+        case SymbolCheck::ModuleMissing:
+            std::fprintf(stderr, "検証できません: 検証モジュール %s.so を読み込めません\n",
+                         restoreModuleName);
+            return exitUnavailable;
+    }
+    return exitMismatch;
+}
+
 }  // namespace
 
 int GenerateSplit(const CliOptions& options) {
@@ -201,6 +237,12 @@ int GenerateSplit(const CliOptions& options) {
                          last.c_str(), std::strerror(errno != 0 ? errno : EIO));
         }
         return outcome.status;
+    }
+    if (options.verify) {
+        const int status = VerifySet(options, message.bytes, outcome);
+        if (status != Ok) {
+            return status;
+        }
     }
     std::printf("%s\n", ClosingMessage(Ok, outcome.version).c_str());
     // A single symbol without a sheet reports exactly as a run without --split.

@@ -2,7 +2,23 @@
 
 #include "member_extraction.h"
 #include "restore_module.h"
+#include "set_assembly.h"
 #include "whole_file.h"
+
+namespace {
+
+// The payload of the decoded bytes against the input: its member when packed, else the bytes.
+SymbolCheck ComparePayload(RestoreModule& module, const std::vector<std::uint8_t>& decoded,
+                           const std::vector<std::uint8_t>& expected, bool packed) {
+    RestoreModule::Contents contents;
+    std::string cause;
+    if (!module.OpenPayload(decoded, !packed, contents, cause) || contents.isArchive != packed) {
+        return SymbolCheck::Mismatch;
+    }
+    return contents.bytes == expected ? SymbolCheck::Match : SymbolCheck::Mismatch;
+}
+
+}  // namespace
 
 SymbolCheck CheckSymbolFile(const std::string& imagePath, const std::vector<std::uint8_t>& expected,
                             bool packed) {
@@ -17,10 +33,35 @@ SymbolCheck CheckSymbolFile(const std::string& imagePath, const std::vector<std:
         !module.ReadSymbols(image, symbols, cause) || symbols.size() != 1) {
         return SymbolCheck::Unreadable;
     }
-    RestoreModule::Contents contents;
-    if (!module.OpenPayload(symbols.front().bytes, !packed, contents, cause) ||
-        contents.isArchive != packed) {
+    return ComparePayload(module, symbols.front().bytes, expected, packed);
+}
+
+SymbolCheck CheckSymbolSetFiles(const std::vector<std::string>& imagePaths,
+                                const std::vector<std::uint8_t>& expected, bool packed) {
+    if (imagePaths.size() == 1) {
+        return CheckSymbolFile(imagePaths.front(), expected, packed);
+    }
+    RestoreModule module;
+    if (!module.loaded()) {
+        return SymbolCheck::ModuleMissing;
+    }
+    std::vector<SetPiece> pieces;
+    for (const std::string& path : imagePaths) {
+        std::vector<std::uint8_t> image;
+        std::vector<RestoreModule::Symbol> symbols;
+        std::string cause;
+        if (!ReadWholeFile(path, maxMemberBytes, image) ||
+            !module.ReadSymbols(image, symbols, cause) || symbols.size() != 1 ||
+            symbols.front().sequenceSize <= 0) {
+            return SymbolCheck::Unreadable;
+        }
+        const RestoreModule::Symbol& symbol = symbols.front();
+        pieces.push_back(
+            {path, symbol.sequenceIndex, symbol.sequenceSize, symbol.sequenceId, symbol.bytes});
+    }
+    const AssembledSet set = AssembleSet(pieces);
+    if (!set.complete || set.total != static_cast<std::int32_t>(imagePaths.size())) {
         return SymbolCheck::Mismatch;
     }
-    return contents.bytes == expected ? SymbolCheck::Match : SymbolCheck::Mismatch;
+    return ComparePayload(module, set.message, expected, packed);
 }

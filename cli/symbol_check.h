@@ -18,3 +18,8 @@ enum class SymbolCheck {
 // archive), else its bytes as they are. `expected` is the input file's content.
 SymbolCheck CheckSymbolFile(const std::string& imagePath, const std::vector<std::uint8_t>& expected,
                             bool packed);
+
+// The same for the files of a structured-append set (or the one file of an ordinary symbol):
+// each file holds one symbol of the set, and the joined bytes restore to `expected`.
+SymbolCheck CheckSymbolSetFiles(const std::vector<std::string>& imagePaths,
+                                const std::vector<std::uint8_t>& expected, bool packed);

@@ -276,6 +276,24 @@ TEST_F(SplitEndToEnd, AFileOneSymbolHoldsComesOutAsWithoutSplit) {
     }
 }
 
+// --verify reads every file of the set back and restores it as --restore would.
+TEST_F(SplitEndToEnd, VerifyRestoresTheWrittenSet) {
+    std::string text;
+    for (int i = 0; text.size() < 30000; ++i) {
+        text += "line " + std::to_string(i * 7919 % 10007) + " of the notes\n";
+    }
+    WriteBytes(folder / "notes.txt", BytesOf(text));
+    WriteBytes(folder / "data.bin", SeededBytes(7 * 2329 - 5, 12));
+    for (const auto& args : {std::vector<std::string>{"-l", "M", "-t", "PNG", "data.bin"},
+                             std::vector<std::string>{"-l", "H", "--lha", "notes.txt"}}) {
+        std::vector<std::string> options{"--split", "--verify"};
+        options.insert(options.end(), args.begin(), args.end());
+        const CliRun run = RunCli(options, folder, {.currentFolder = folder.path});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_GT(Lines(run.out).size(), 2u) << run.out;  // a set, not one symbol
+    }
+}
+
 TEST_F(SplitEndToEnd, MoreThanSixteenSymbolsGiveStatusTwoWithWhatWouldFit) {
     WriteBytes(folder / "big.bin", SeededBytes(47217, 3));
     // Text that packs: 60,000 bytes of a few words.
@@ -351,6 +369,7 @@ TEST_F(SplitEndToEnd, OptionsThatCannotGoTogether) {
         {{"--split", "-o", "-", "in.bin"}, "--split は画像ファイル"},
         {{"--split", "-t", "UTF8", "in.bin"}, "--split は画像ファイル"},
         {{"-d", "--split", "x.png"}, "--split, --sheet, --paper は復元"},
+        {{"--split", "--verify", "-t", "SVG", "in.bin"}, "--verify は BMP か PNG"},
     };
     const auto before = Tree(folder.path);
     for (const auto& c : cases) {
