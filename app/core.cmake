@@ -9,4 +9,6 @@ add_library(vantrel_app_core STATIC
   split_command.cpp
 )
 target_include_directories(vantrel_app_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+# unlha.h: the archiver module's entry point and result codes, its only interface.
+target_include_directories(vantrel_app_core PRIVATE ${PROJECT_SOURCE_DIR}/archiver)
 target_link_libraries(vantrel_app_core PUBLIC vantrel_encoder vantrel_output vantrel_platform)

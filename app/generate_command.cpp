@@ -3,8 +3,11 @@
 #include <cstdio>
 
 #include "file_ops.h"
+#include "file_size_limit.h"
+#include "input_file.h"
 #include "input_packing.h"
 #include "load_input_file.h"
+#include "private_folder.h"
 #include "symbol_bitmap.h"
 
 namespace {
@@ -20,6 +23,51 @@ void KeepCopy(const GenerateSettings& settings, std::vector<std::uint8_t>* copy)
     } catch (...) {
         copy->clear();
     }
+}
+
+// Loads the input, packed first when asked, into settings.inputData. Returns
+// Ok or the status that ends the command; the size is that of what was loaded.
+int LoadForEncoding(GenerateSettings& settings, InputFile& input, const std::string& inputPath,
+                    bool lhaPacking, const GenerateHooks& hooks, FileOps& fileOps,
+                    GenerateOutcome& outcome) {
+    if (hooks.inputBytes != nullptr && !lhaPacking) {
+        outcome.inputSize =
+            LoadInputBytes(hooks.inputBytes->data(), hooks.inputBytes->size(), settings);
+        if (hooks.inputBytes->empty()) {
+            outcome.cause.RecordText(inputPath, emptyInputText);
+        }
+    } else if (!lhaPacking) {
+        outcome.inputSize = LoadOpenInput(input, inputPath, settings, outcome.cause);
+    } else {
+        // An archive of nothing would still make a symbol; an empty input
+        // is refused with packing as without it.
+        if (input.Size() == 0) {
+            outcome.cause.RecordText(inputPath, emptyInputText);
+            return InputUnreadable;
+        }
+        input.Close();
+        // The archive lives in a folder of its own that no other user can
+        // look into, and goes with everything in it when this scope ends.
+        PrivateFolder folder;
+        if (!folder.Create(outcome.cause)) {
+            return SaveFailed;
+        }
+        std::string archivePath;
+        const int packed =
+            hooks.packInput != nullptr
+                ? hooks.packInput(inputPath, folder.path(), archivePath, outcome.cause)
+                : PackInputFile(inputPath, folder.path(), archivePath, outcome.cause);
+        if (packed != Ok) {
+            return packed;
+        }
+        outcome.inputSize = LoadInputFile(archivePath, 0, settings, fileOps, outcome.cause);
+    }
+    outcome.sizeShown = true;
+    outcome.sizeText = FormatSizeText(outcome.inputSize);
+    if (settings.inputData != nullptr) {
+        return Ok;
+    }
+    return outcome.inputSize > largestSymbolInput ? CapacityExceeded : InputUnreadable;
 }
 
 }  // namespace
@@ -41,47 +89,39 @@ GenerateOutcome RunGenerateCommand(GenerateSettings& settings, const std::string
         settings.inputLength = 0;
         return outcome;
     }
+    // A write beyond the user's file-size limit is a failed write, not the
+    // end of the process.
+    IgnoreFileSizeSignal();
 
-    // Packing: from here on the temporary archive is the input.
-    std::string loadPath = inputPath;
-    std::string archivePath;
-    if (lhaPacking) {
-        const auto pack = hooks.packInput != nullptr ? hooks.packInput : PackInputFile;
-        outcome.status = pack(inputPath, archivePath);
-        if (outcome.status == Ok) {
-            loadPath = archivePath;
-        } else {
-            archivePath.clear();  // the packer leaves no file when it fails
+    // Bytes already read stand for the file; a file is opened here once, to
+    // know it before anything is written.
+    InputFile input(fileOps);
+    const bool streamed = hooks.inputBytes != nullptr && !lhaPacking;
+    if (!streamed && !input.Open(inputPath.c_str(), &outcome.cause)) {
+        if (input.notRegular()) {
+            outcome.cause.RecordText(inputPath, notARegularFileText);
         }
-    }
-
-    if (outcome.status == Ok) {
-        const std::uint64_t size =
-            hooks.inputBytes != nullptr && !lhaPacking
-                ? LoadInputBytes(hooks.inputBytes->data(), hooks.inputBytes->size(), settings)
-                : LoadInputFile(loadPath, 0, settings, fileOps);
-        // The archive is deleted whatever the load gave; never the user's own file.
-        if (!archivePath.empty() && archivePath != inputPath) {
-            std::remove(archivePath.c_str());
-        }
-        outcome.inputSize = size;
-        outcome.sizeShown = true;
-        outcome.sizeText = FormatSizeText(size);
-
-        if (settings.inputData != nullptr) {
-            KeepCopy(settings, hooks.encodedBytes);
-            outcome.status = hooks.image != nullptr
-                                 ? WriteSymbolImage(settings, *hooks.image, fileOps)
-                                 : WriteSymbolBitmap(settings, fileOps);
-        } else if (size > largestSymbolInput) {
-            outcome.status = CapacityExceeded;  // too large for any symbol; never loaded
-        } else {
-            outcome.status = InputUnreadable;
-        }
-    } else if (outcome.status != ArchiverUnavailable) {
-        // The archiver ran but left no archive to load.
+        outcome.status = InputUnreadable;
         outcome.sizeShown = true;
         outcome.sizeText = FormatSizeText(0);
+    } else if (!streamed && (hooks.image == nullptr || hooks.image->descriptor < 0) &&
+               input.SameFileAs(settings.outputPath.c_str())) {
+        // Writing the symbol there would replace the user's file with it.
+        outcome.cause.RecordText(settings.outputPath, outputIsInputText);
+        outcome.status = SaveFailed;
+    } else {
+        outcome.status =
+            LoadForEncoding(settings, input, inputPath, lhaPacking, hooks, fileOps, outcome);
+        if (outcome.status == Ok) {
+            KeepCopy(settings, hooks.encodedBytes);
+            outcome.status = hooks.image != nullptr
+                                 ? WriteSymbolImage(settings, *hooks.image, fileOps, &outcome.cause)
+                                 : WriteSymbolBitmap(settings, fileOps, &outcome.cause);
+        } else if (outcome.status != ArchiverUnavailable && !outcome.sizeShown) {
+            // The archiver ran but left no archive to load.
+            outcome.sizeShown = true;
+            outcome.sizeText = FormatSizeText(0);
+        }
     }
 
     FreeInputData(settings);

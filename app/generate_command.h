@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_cause.h"
 #include "generate_settings.h"
 
 struct GenerateOutcome {
@@ -14,11 +15,22 @@ struct GenerateOutcome {
     bool sizeShown = false;       // the size text is to be replaced by sizeText
     std::uint64_t inputSize = 0;  // size of what was loaded (the archive's when packed)
     std::string sizeText;  // "%u byte" or "サイズが取得できません", when sizeShown
+    // Why a status other than Ok came about: the path of the failing open,
+    // read, create, write or rename and the system's reason, or a reason in
+    // words (an empty input, an output that is the input). Unknown when the
+    // status says it all (CapacityExceeded).
+    FailureCause cause;
 };
+
+// The reason given when the output path names the input file itself (the
+// same file through any name or link); the status is SaveFailed and nothing
+// is written.
+inline constexpr const char* outputIsInputText = "出力先が入力ファイルそのものです";
 
 // Runs the command for the settings already taken from the user (level,
 // version, moduleSize, maskPattern and outputPath set). With lhaPacking the
-// input is first packed into a temporary LZH archive, which is deleted again.
+// input is first packed into a temporary LZH archive in a private folder,
+// which is removed again with everything in it.
 GenerateOutcome RunGenerateCommand(GenerateSettings& settings, const std::string& inputPath,
                                    bool lhaPacking);
 
@@ -28,7 +40,8 @@ struct ImageRequest;
 // What the command-line tool and the tests add to a command; all optional.
 struct GenerateHooks {
     // Packs the input instead of PackInputFile, under the same contract.
-    int (*packInput)(const std::string& inputPath, std::string& archivePath) = nullptr;
+    int (*packInput)(const std::string& inputPath, const std::string& folder,
+                     std::string& archivePath, FailureCause& cause) = nullptr;
     // The file calls of loading and writing; null: the operating system's.
     FileOps* fileOps = nullptr;
     // Receives a copy of the bytes handed to the encoder (the archive's when

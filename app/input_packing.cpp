@@ -1,16 +1,15 @@
 #include "input_packing.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "file_size_limit.h"
 #include "generate_settings.h"
+#include "load_input_file.h"
 #include "module_loader.h"
+#include "unlha.h"
 
 namespace {
 
@@ -21,82 +20,104 @@ using UnlhaFunction = int (*)(void*, const char*, char*, unsigned long);
 constexpr const char* kArchiverLibrary = "unlha32.dll";
 constexpr const char* kArchiverFunction = "Unlha";
 constexpr unsigned long kArchiverOutputSize = 128;
-constexpr int kNameAttempts = 1000;
 
-// The input's folder: the path up to and including its last '/', empty for a
-// bare name (the current directory).
-std::string FolderPart(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+constexpr const char* kTooLargePackedText = "LZH 書庫に圧縮しても収まりません";
+constexpr const char* kQuoteInPathText = "パスに \" を含むファイルは書庫の命令に書けません";
+
+// The archive's name: the current time in seconds since 1970 (UTC), "%lu.lzh".
+// The folder is the caller's own and new, so the name is free.
+std::string ArchivePathIn(const std::string& folder) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%lu.lzh", static_cast<unsigned long>(std::time(nullptr)));
+    return folder + "/" + name;
 }
 
-// Naming rule of the temporary archive: the input's folder, then the current
-// time in seconds since 1970 (UTC) formatted "%lu.lzh". The name is reserved
-// by creating the file exclusively (O_CREAT | O_EXCL, which also refuses a
-// symbolic link of that name); when it is taken, the next second's number is
-// tried, and so on. So a file that was there before is never opened,
-// overwritten, added to or deleted, and packings that run at the same time in
-// one folder each get their own archive. Returns the path of the new, empty
-// file, or an empty string when none could be created.
-std::string ReserveArchivePath(const std::string& folder, unsigned long seconds) {
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%lu.lzh", seconds + static_cast<unsigned long>(attempt));
-        std::string path = folder + name;
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            close(fd);
-            return path;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
+// What each of the module's answers means to the command.
+int StatusFor(int result, bool ourLimit) {
+    switch (result) {
+        case UnlhaOk:
+            return Ok;
+        case UnlhaInputTooLarge:
+            return CapacityExceeded;
+        case UnlhaArchiveTooLarge:
+            // Beyond the limit set for the call: too large for any symbol.
+            // Beyond a lower one the user set: a write that failed.
+            return ourLimit ? CapacityExceeded : SaveFailed;
+        case UnlhaArchiveExists:
+        case UnlhaWriteFailed:
+            return SaveFailed;
+        default:
+            return InputUnreadable;  // unreadable input, no memory, or a line it refused
     }
-    return {};
-}
-
-bool HoldsAnArchive(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
 }  // namespace
 
-int PackInputFile(const std::string& inputPath, std::string& archivePath) {
+int PackInputFile(const std::string& inputPath, const std::string& folder, std::string& archivePath,
+                  FailureCause& cause) {
+    return PackInputFile(inputPath, folder, archivePath, cause, largestSymbolInput);
+}
+
+int PackInputFile(const std::string& inputPath, const std::string& folder, std::string& archivePath,
+                  FailureCause& cause, std::uint64_t largestArchive) {
     archivePath.clear();
     platform::LoadedModule archiver;
     if (!archiver.Load(kArchiverLibrary)) {
+        if (archiver.outOfMemory()) {
+            cause.Record(archiver.failure(), ENOMEM);
+            return InputUnreadable;
+        }
+        cause.RecordText(
+            {}, archiver.failure().empty() ? kArchiverLibrary : archiver.failure().c_str());
         return ArchiverUnavailable;
     }
     UnlhaFunction unlha = nullptr;
     void* address = archiver.FindFunction(kArchiverFunction);
     if (address == nullptr) {
+        cause.RecordText(kArchiverLibrary, "Unlha がありません");
         return ArchiverUnavailable;
     }
     std::memcpy(&unlha, &address, sizeof unlha);
 
     // The command line quotes both paths and has no escape, so a path with a
     // double quote would be cut short and could name other files: it never
-    // reaches the archiver. Like an archiver that made no archive, this is
-    // reported as an input that cannot be read.
+    // reaches the archiver.
     if (inputPath.empty() || inputPath.find('"') != std::string::npos) {
+        cause.RecordText(inputPath, kQuoteInPathText);
         return InputUnreadable;
     }
-    const std::string reserved =
-        ReserveArchivePath(FolderPart(inputPath), static_cast<unsigned long>(std::time(nullptr)));
-    if (reserved.empty()) {
-        return InputUnreadable;
+    const std::string archive = ArchivePathIn(folder);
+    if (folder.empty() || archive.find('"') != std::string::npos) {
+        cause.RecordText(folder, kQuoteInPathText);
+        return SaveFailed;
     }
 
-    const std::string commandLine = "a -a1 -ji0 \"" + reserved + "\" \"" + inputPath + "\"";
+    const std::string commandLine = "a -a1 -ji0 \"" + archive + "\" \"" + inputPath + "\"";
     char output[kArchiverOutputSize] = {};
-    const int result = unlha(nullptr, commandLine.c_str(), output, kArchiverOutputSize);
+    int result = UnlhaOutOfMemory;
+    bool ourLimit = false;
+    {
+        // An archive larger than a symbol holds is of no use, so the archiver
+        // may write no more: its write fails there and the packing stops.
+        const FileSizeLimit limit(largestArchive);
+        ourLimit = limit.lowered();
+        result = unlha(nullptr, commandLine.c_str(), output, kArchiverOutputSize);
+    }
     archiver.Release();
 
-    if (result != 0 || !HoldsAnArchive(reserved)) {
-        unlink(reserved.c_str());  // ours: created above
-        return InputUnreadable;
+    const int status = StatusFor(result, ourLimit);
+    if (status == CapacityExceeded) {
+        cause.RecordText(inputPath, kTooLargePackedText);
+        return status;
     }
-    archivePath = reserved;
+    if (status != Ok) {
+        if (result == UnlhaOutOfMemory) {
+            cause.Record(inputPath, ENOMEM);
+        } else {
+            cause.RecordText(status == InputUnreadable ? inputPath : archive, output);
+        }
+        return status;
+    }
+    archivePath = archive;
     return Ok;
 }

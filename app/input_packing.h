@@ -1,9 +1,24 @@
 // Packing the input into a temporary LZH archive through the archiver module.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-// Packs `inputPath` into a new archive in the input's folder. On Ok,
-// `archivePath` names a file this call created and that the caller deletes
-// after loading it; on any other status no file is left behind.
-int PackInputFile(const std::string& inputPath, std::string& archivePath);
+#include "failure_cause.h"
+
+// Packs `inputPath` into a new archive in `folder`, a private folder of the
+// caller's (see PrivateFolder), named after the current time in seconds
+// since 1970 (UTC) with "%lu.lzh". The archive may grow no larger than a
+// symbol holds: packing stops as soon as it would. Returns Ok with
+// `archivePath` naming the archive, which the caller loads and removes with
+// the folder; otherwise InputUnreadable (the input cannot be read, or no
+// memory), CapacityExceeded (too large for any symbol even packed), SaveFailed
+// (the archive cannot be written) or ArchiverUnavailable, with `cause` saying
+// why, and no archive.
+int PackInputFile(const std::string& inputPath, const std::string& folder, std::string& archivePath,
+                  FailureCause& cause);
+
+// The same for an archive of up to `largestArchive` bytes (a set of symbols
+// holds more than one); beyond it, CapacityExceeded.
+int PackInputFile(const std::string& inputPath, const std::string& folder, std::string& archivePath,
+                  FailureCause& cause, std::uint64_t largestArchive);

@@ -7,25 +7,42 @@
 
 #include "generate_settings.h"
 
+#include "failure_cause.h"
+
 class FileOps;
+class InputFile;
 
 // The most bytes one symbol holds (version 40, level L). A larger file cannot
-// be encoded at any level, so it is never read into memory.
+// be encoded at any level, so it is never read into memory beyond one byte
+// more than this.
 inline constexpr std::uint64_t largestSymbolInput = 2953;
+
+// The reasons given where the system has no errno for them.
+inline constexpr const char* emptyInputText = "ファイルが空です";
+inline constexpr const char* notARegularFileText = "通常のファイルではありません";
 
 // Returns the size in bytes of the regular file at `path`, or 0 when it is
 // missing, unreadable, empty or not a regular file (a FIFO, socket, device or
 // directory is refused without blocking). Sizes are 64-bit.
 //
-// With sizeOnly 0 and a size from 1 to largestSymbolInput the file is also
-// read into a new zero-filled buffer of that size: on success inputData holds
-// it and inputLength the bytes read; on failure (a read error, no memory)
-// inputData is null and inputLength is left as it was. The buffer is returned
-// with FreeInputData.
+// With sizeOnly 0 the file is also read, at most one byte past
+// largestSymbolInput (and no further than its size when that fits), into a
+// new zero-filled buffer: when it holds 1 to largestSymbolInput bytes
+// inputData holds them and inputLength their count, and the size returned is
+// what it held where its reported size was wrong (a pseudo-file); on failure
+// (a read error, no memory, too large) inputData is null and inputLength is
+// left as it was. `cause`, if given, says why nothing was loaded. The buffer
+// is returned with FreeInputData.
 std::uint64_t LoadInputFile(const std::string& path, int sizeOnly,
                             GenerateSettings& settings = generateSettings);
 std::uint64_t LoadInputFile(const std::string& path, int sizeOnly, GenerateSettings& settings,
                             FileOps& fileOps);
+std::uint64_t LoadInputFile(const std::string& path, int sizeOnly, GenerateSettings& settings,
+                            FileOps& fileOps, FailureCause& cause);
+
+// The loading part of LoadInputFile with sizeOnly 0, for a file already open.
+std::uint64_t LoadOpenInput(InputFile& file, const std::string& path, GenerateSettings& settings,
+                            FailureCause& cause);
 
 // As LoadInputFile for bytes already read, e.g. from standard input: returns
 // their number, and with 1 to largestSymbolInput of them holds a copy in a new

@@ -4,12 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <ctime>
 #include <vector>
 
+#include "atomic_file_writer.h"
 #include "crc16.h"
 #include "lh5_encoder.h"
 #include "lzh_header.h"
@@ -38,37 +36,6 @@ class FileDescriptor {
     int fd_;
 };
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
-    while (size > 0) {
-        const ssize_t written = pwrite(fd, data, size, offset);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-        offset += written;
-    }
-    return true;
-}
-
 // Reads up to `size` bytes; -1 on error, 0 at the end.
 ssize_t ReadSome(int fd, std::uint8_t* data, std::size_t size) {
     for (;;) {
@@ -79,170 +46,35 @@ ssize_t ReadSome(int fd, std::uint8_t* data, std::size_t size) {
     }
 }
 
-class FileSink : public ByteSink {
+class WriterSink : public ByteSink {
   public:
-    explicit FileSink(int fd) : fd_(fd) {}
+    explicit WriterSink(AtomicFileWriter& writer) : writer_(writer) {}
     bool Write(const std::uint8_t* data, std::size_t size) override {
-        return WriteAll(fd_, data, size);
+        return writer_.Write(data, size);
     }
 
   private:
-    int fd_;
+    AtomicFileWriter& writer_;
 };
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+// A write refused by the process's file-size limit: the caller capped how
+// large the archive may grow.
+int WriteFailure(const AtomicFileWriter& writer) {
+    return writer.failure().error == EFBIG ? UnlhaArchiveTooLarge : UnlhaWriteFailed;
 }
 
-// Linking /proc/self/fd/N is how an unnamed file gets a name without privileges.
-bool UnnamedFilesCanBeNamed() {
-    static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
-    return procMounted;
-}
-
-// The answers of a kernel or file system without O_TMPFILE (older kernels
-// take the flag for O_DIRECTORY and answer EISDIR).
-bool NoUnnamedFilesHere(int error) {
-    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
-std::string HiddenNameIn(const std::string& folder) {
-    static std::atomic<unsigned> sequence{0};
-    char name[96];
-    std::snprintf(name, sizeof name, ".unlha32-%ld-%u-%ld.tmp", static_cast<long>(getpid()),
-                  sequence.fetch_add(1), static_cast<long>(std::clock()));
-    return folder + name;
-}
-
-constexpr int kNameAttempts = 100;
-
-// The archive is built in its own folder, so that the final rename stays
-// within one file system. It has no name while it is written, so a process
-// killed midway leaves nothing; only once complete and synced does it get a
-// hidden name to be renamed from. Where the file system has no unnamed files
-// (or /proc is missing to name one), it is created under that name at once.
-class TempFile {
-  public:
-    explicit TempFile(const std::string& archivePath) : folder_(FolderOf(archivePath)) {
-        if (UnnamedFilesCanBeNamed()) {
-            fd_ = open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                       0666);
-            if (fd_ >= 0 || !NoUnnamedFilesHere(errno)) {
-                return;
-            }
-        }
-        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            std::string path = HiddenNameIn(folder_);
-            const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                fd_ = fd;
-                path_ = std::move(path);
-                return;
-            }
-            if (errno != EEXIST) {
-                return;
-            }
-        }
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-        if (!path_.empty()) {
-            unlink(path_.c_str());
-        }
-    }
-
-    int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
-
-    // Forces the file to disk, names it if it has no name yet, and closes it;
-    // false if any of these failed.
-    bool Commit() {
-        const bool synced = fsync(fd_) == 0;
-        const bool named = synced && (!path_.empty() || NameUnnamed());
-        const bool closed = close(fd_) == 0;
-        fd_ = -1;
-        return named && closed;
-    }
-    // The file now lives under another name.
-    void Release() { path_.clear(); }
-
-  private:
-    bool NameUnnamed() {
-        char procPath[40];
-        std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd_);
-        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            std::string path = HiddenNameIn(folder_);
-            if (linkat(AT_FDCWD, procPath, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                path_ = std::move(path);
-                return true;
-            }
-            if (errno != EEXIST) {
-                return false;
-            }
-        }
-        return false;
-    }
-
-    std::string folder_;
-    int fd_ = -1;
-    std::string path_;  // the hidden name while the file has one, else empty
-};
-
-bool IsReservation(const std::string& path, bool& exists) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) {
-        exists = false;
-        return errno == ENOENT;
-    }
-    exists = true;
-    return S_ISREG(st.st_mode) && st.st_size == 0;
-}
-
-// Moves the finished archive to its name: over an empty reservation, or to a
-// free name without ever replacing a file that appeared meanwhile.
-int MoveIntoPlace(TempFile& temp, const std::string& archivePath, bool replaceReservation) {
-    if (replaceReservation) {
-        bool exists = false;
-        if (!IsReservation(archivePath, exists) || !exists) {
-            return UnlhaArchiveExists;
-        }
-        if (rename(temp.path().c_str(), archivePath.c_str()) != 0) {
-            return UnlhaWriteFailed;
-        }
-        temp.Release();
-        return UnlhaOk;
-    }
-    if (renameat2(AT_FDCWD, temp.path().c_str(), AT_FDCWD, archivePath.c_str(), RENAME_NOREPLACE) ==
-        0) {
-        temp.Release();
-        return UnlhaOk;
-    }
-    if (errno == EEXIST) {
-        return UnlhaArchiveExists;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return UnlhaWriteFailed;
-    }
-    // File systems without RENAME_NOREPLACE: a hard link is just as exclusive.
-    if (link(temp.path().c_str(), archivePath.c_str()) != 0) {
-        return errno == EEXIST ? UnlhaArchiveExists : UnlhaWriteFailed;
-    }
-    return UnlhaOk;  // the temporary name goes with the TempFile
-}
-
-// Reads the input from where it stands to its end, adding every piece to `crc` and `total` and
-// handing it to `consume`, which returns false when its write failed. More than `limit` bytes
-// give `overLimit`.
+// Reads the input from where it stands up to `limit` bytes in all, or to its
+// end if that comes first, adding every piece to `crc` and `total` and handing
+// it to `consume`, which returns false when its write failed. A file that
+// grows while it is read is taken as it was when opened.
 template <class Consume>
-int ReadToEnd(int inputFd, std::vector<std::uint8_t>& buffer, std::uint64_t limit, int overLimit,
-              Crc16& crc, std::uint64_t& total, Consume consume) {
-    for (;;) {
-        const ssize_t got = ReadSome(inputFd, buffer.data(), buffer.size());
+int ReadUpTo(int inputFd, std::vector<std::uint8_t>& buffer, std::uint64_t limit, Crc16& crc,
+             std::uint64_t& total, Consume consume) {
+    while (total < limit) {
+        const std::uint64_t left = limit - total;
+        const std::size_t want =
+            left < buffer.size() ? static_cast<std::size_t>(left) : buffer.size();
+        const ssize_t got = ReadSome(inputFd, buffer.data(), want);
         if (got < 0) {
             return UnlhaInputUnreadable;
         }
@@ -250,31 +82,29 @@ int ReadToEnd(int inputFd, std::vector<std::uint8_t>& buffer, std::uint64_t limi
             return UnlhaOk;
         }
         total += static_cast<std::uint64_t>(got);
-        if (total > limit) {
-            return overLimit;
-        }
         crc.Update(buffer.data(), static_cast<std::size_t>(got));
         if (!consume(buffer.data(), static_cast<std::size_t>(got))) {
             return UnlhaWriteFailed;
         }
     }
+    return UnlhaOk;
 }
 
 // Copies the input again for a stored member, checking that it is the data
 // that was compressed before.
-int CopyStored(int inputFd, int archiveFd, std::uint64_t expectedSize, std::uint16_t expectedCrc,
-               std::vector<std::uint8_t>& buffer) {
+int CopyStored(int inputFd, AtomicFileWriter& archive, std::uint64_t expectedSize,
+               std::uint16_t expectedCrc, std::vector<std::uint8_t>& buffer) {
     if (lseek(inputFd, 0, SEEK_SET) != 0) {
         return UnlhaInputUnreadable;
     }
     Crc16 crc;
     std::uint64_t total = 0;
-    const int read = ReadToEnd(inputFd, buffer, expectedSize, UnlhaInputUnreadable, crc, total,
-                               [archiveFd](const std::uint8_t* data, std::size_t size) {
-                                   return WriteAll(archiveFd, data, size);
-                               });
+    const int read = ReadUpTo(inputFd, buffer, expectedSize, crc, total,
+                              [&archive](const std::uint8_t* data, std::size_t size) {
+                                  return archive.Write(data, size);
+                              });
     if (read != UnlhaOk) {
-        return read;
+        return read == UnlhaWriteFailed ? WriteFailure(archive) : read;
     }
     return total == expectedSize && crc.value() == expectedCrc ? UnlhaOk : UnlhaInputUnreadable;
 }
@@ -293,14 +123,27 @@ std::string MemberName(const std::string& inputPath) {
 }
 
 int WriteArchive(const std::string& archivePath, const std::string& inputPath) {
+    int ignored = 0;
+    return WriteArchive(archivePath, inputPath, ignored);
+}
+
+int WriteArchive(const std::string& archivePath, const std::string& inputPath, int& error) {
+    error = 0;
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
     FileDescriptor input(open(inputPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat inputStat {};
-    if (input.get() < 0 || fstat(input.get(), &inputStat) != 0 || !S_ISREG(inputStat.st_mode)) {
+    if (input.get() < 0 || fstat(input.get(), &inputStat) != 0) {
+        error = errno;
+        return UnlhaInputUnreadable;
+    }
+    if (!S_ISREG(inputStat.st_mode)) {
         return UnlhaInputUnreadable;
     }
     fcntl(input.get(), F_SETFL, fcntl(input.get(), F_GETFL) & ~O_NONBLOCK);
-    if (static_cast<std::uint64_t>(inputStat.st_size) > kMaxOriginalSize) {
+    // The input is read no further than the size it has now, so a file that
+    // keeps growing is packed as it was, not read without end.
+    const auto inputSize = static_cast<std::uint64_t>(inputStat.st_size);
+    if (inputSize > kMaxOriginalSize) {
         return UnlhaInputTooLarge;
     }
     LzhMember member;
@@ -310,38 +153,47 @@ int WriteArchive(const std::string& archivePath, const std::string& inputPath) {
         return UnlhaInputUnreadable;
     }
 
-    bool replaceReservation = false;
-    if (!IsReservation(archivePath, replaceReservation)) {
-        return replaceReservation ? UnlhaArchiveExists : UnlhaWriteFailed;
-    }
-    TempFile temp(archivePath);
-    if (temp.fd() < 0) {
-        return UnlhaWriteFailed;
+    // The archive is private to its owner and replaces nothing but an empty
+    // reservation. It is not synced: whoever asked for it reads it at once
+    // (and the generate command deletes it then).
+    AtomicFileWriter archive;
+    AtomicWriteOptions mode;
+    mode.ownerOnly = true;
+    mode.newOrEmptyOnly = true;
+    mode.durable = false;
+    const auto failed = [&archive, &error](int result) {
+        error = archive.failure().error;
+        return result == UnlhaWriteFailed ? WriteFailure(archive) : result;
+    };
+    if (!archive.Begin(archivePath.c_str(), mode)) {
+        return failed(archive.failure().error == EEXIST ? UnlhaArchiveExists : UnlhaWriteFailed);
     }
 
     // The header's sizes and CRC are known only at the end; its length is
     // known now, so the data goes after a placeholder.
     const std::size_t headerSize = MemberHeaderSize(member.name.size());
     const std::vector<std::uint8_t> placeholder(headerSize, 0);
-    if (!WriteAll(temp.fd(), placeholder.data(), placeholder.size())) {
-        return UnlhaWriteFailed;
+    if (!archive.Write(placeholder.data(), placeholder.size())) {
+        return failed(UnlhaWriteFailed);
     }
 
     std::vector<std::uint8_t> buffer(kReadBytes);
-    FileSink sink(temp.fd());
+    WriterSink sink(archive);
     Lh5Encoder encoder(sink);
     Crc16 crc;
     std::uint64_t originalSize = 0;
-    const int read =
-        ReadToEnd(input.get(), buffer, kMaxOriginalSize, UnlhaInputTooLarge, crc, originalSize,
-                  [&encoder](const std::uint8_t* data, std::size_t size) {
-                      return encoder.Write(data, size);
-                  });
+    const int read = ReadUpTo(input.get(), buffer, inputSize, crc, originalSize,
+                              [&encoder](const std::uint8_t* data, std::size_t size) {
+                                  return encoder.Write(data, size);
+                              });
     if (read != UnlhaOk) {
-        return read;
+        if (read == UnlhaInputUnreadable) {
+            error = errno;
+        }
+        return read == UnlhaWriteFailed ? failed(read) : read;
     }
     if (!encoder.Finish()) {
-        return UnlhaWriteFailed;
+        return failed(UnlhaWriteFailed);
     }
 
     // Extractors refuse -lh5- streams under 8 bytes, and a stream that does
@@ -353,24 +205,22 @@ int WriteArchive(const std::string& archivePath, const std::string& inputPath) {
     member.compressedSize = static_cast<std::uint32_t>(compressed ? streamBytes : originalSize);
     member.crc = crc.value();
     if (!compressed) {
-        if (ftruncate(temp.fd(), static_cast<off_t>(headerSize)) != 0 ||
-            lseek(temp.fd(), static_cast<off_t>(headerSize), SEEK_SET) < 0) {
-            return UnlhaWriteFailed;
+        if (!archive.Truncate(headerSize)) {
+            return failed(UnlhaWriteFailed);
         }
-        if (const int result =
-                CopyStored(input.get(), temp.fd(), originalSize, crc.value(), buffer);
+        if (const int result = CopyStored(input.get(), archive, originalSize, crc.value(), buffer);
             result != UnlhaOk) {
-            return result;
+            return failed(result);
         }
     }
 
     const std::uint8_t endOfArchive = 0x00;
     const std::vector<std::uint8_t> header = BuildMemberHeader(member);
-    if (!WriteAll(temp.fd(), &endOfArchive, 1) ||
-        !WriteAllAt(temp.fd(), header.data(), header.size(), 0) || !temp.Commit()) {
-        return UnlhaWriteFailed;
+    if (!archive.Write(&endOfArchive, 1) || !archive.WriteAt(header.data(), header.size(), 0) ||
+        !archive.Commit()) {
+        return failed(archive.failure().error == EEXIST ? UnlhaArchiveExists : UnlhaWriteFailed);
     }
-    return MoveIntoPlace(temp, archivePath, replaceReservation);
+    return UnlhaOk;
 }
 
 }  // namespace lzh

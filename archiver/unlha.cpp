@@ -1,5 +1,6 @@
 #include "unlha.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -26,30 +27,29 @@ const char* MessageFor(int result) {
             return "archive already exists";
         case UnlhaWriteFailed:
             return "cannot write the archive";
+        case UnlhaArchiveTooLarge:
+            return "archive larger than the file-size limit";
         default:
             return "out of memory";
     }
 }
 
-void PutMessage(char* output, unsigned long outputSize, const char* message) {
+// The message, and after it the system's reason when a call failed.
+void PutMessage(char* output, unsigned long outputSize, const char* message, int error) {
     if (output == nullptr || outputSize == 0) {
         return;
     }
-    std::size_t length = std::strlen(message);
-    if (length > outputSize - 1) {
-        length = outputSize - 1;
-    }
-    std::memcpy(output, message, length);
-    output[length] = '\0';
+    std::snprintf(output, outputSize, error != 0 ? "%s: %s" : "%s", message,
+                  error != 0 ? std::strerror(error) : "");
 }
 
-int Run(const char* commandLine) {
+int Run(const char* commandLine, int& error) {
     lzh::ArchiverCommand command;
     const int parsed = lzh::ParseCommandLine(commandLine, command);
     if (parsed != UnlhaOk) {
         return parsed;
     }
-    return lzh::WriteArchive(command.archivePath, command.inputPath);
+    return lzh::WriteArchive(command.archivePath, command.inputPath, error);
 }
 
 }  // namespace
@@ -58,12 +58,14 @@ extern "C" __attribute__((visibility("default"))) int Unlha(void* /*window*/,
                                                             const char* commandLine, char* output,
                                                             unsigned long outputSize) {
     int result = UnlhaOutOfMemory;
+    int error = 0;
     try {
-        result = Run(commandLine);
+        result = Run(commandLine, error);
     } catch (...) {
         // Only allocation can throw here; nothing may cross into the caller.
         result = UnlhaOutOfMemory;
+        error = 0;
     }
-    PutMessage(output, outputSize, MessageFor(result));
+    PutMessage(output, outputSize, MessageFor(result), result == UnlhaOk ? 0 : error);
     return result;
 }

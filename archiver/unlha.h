@@ -16,14 +16,19 @@
 //   -ji0    shows no window: no progress and no questions (the window handle
 //           is not used). Again our archiver's only way of working.
 //
+// ARCHIVE is written unnamed in its folder and named only once complete,
+// readable by its owner alone (0600); it is not synced to disk, so a caller
+// that keeps it syncs it. FILE is read no further than its size when opened.
+//
 // Tokens are separated by blanks (spaces or tabs). Paths are in double
 // quotes and cannot contain one; both are required and must not be empty.
 // The member is compressed with -lh5- or stored with -lh0- when that is not
 // smaller, under a level 0 header (level 2 for names over 221 bytes).
 //
 // Anything else creates no file and returns one of the nonzero codes below.
-// `output` receives a short message, cut to outputSize - 1 bytes and always
-// NUL-terminated; nothing is written to it when it is null or outputSize is 0.
+// `output` receives a short message (with the system's reason where a call
+// failed, "cannot write the archive: No space left on device"), cut to outputSize - 1 bytes and
+// always NUL-terminated; nothing is written to it when it is null or outputSize is 0.
 #pragma once
 
 #ifdef __cplusplus
@@ -41,6 +46,7 @@ enum UnlhaResult {
     UnlhaArchiveExists = 6,  // ARCHIVE exists and is not an empty regular file
     UnlhaWriteFailed = 7,    // ARCHIVE could not be written (folder missing, full, read-only)
     UnlhaOutOfMemory = 8,
+    UnlhaArchiveTooLarge = 9,  // ARCHIVE would grow past the process's file-size limit
 };
 
 int Unlha(void* window, const char* commandLine, char* output, unsigned long outputSize);

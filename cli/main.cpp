@@ -138,17 +138,17 @@ int Generate(const CliOptions& options) {
     }
     const GenerateOutcome outcome =
         RunGenerateCommand(settings, options.inputPath, options.lhaPacking, hooks);
-    const int error = errno;
 
     if (outcome.status != Ok) {
         PrintClosingMessage(outcome.status);
-        if (outcome.status == CapacityExceeded) {
+        // The second line says why: the path and the system's reason, or the
+        // figures of what would fit.
+        if (outcome.cause.known()) {
+            std::fprintf(stderr, "vantrel-cli: %s\n", outcome.cause.Describe().c_str());
+        } else if (outcome.status == CapacityExceeded) {
             std::fprintf(
                 stderr, "%s\n",
                 CapacityHint(outcome.inputSize, options.level, options.lhaPacking).c_str());
-        }
-        if (outcome.status == SaveFailed && toStandardOutput) {
-            PrintCause(standardOutputName, std::strerror(error));
         }
         return outcome.status;
     }
@@ -180,9 +180,18 @@ int Generate(const CliOptions& options) {
     return Ok;
 }
 
-}  // namespace
+// What was printed must have reached standard output: a full disk or a closed
+// pipe there is a failed write, reported like any other.
+int CheckedExit(int code) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        const int error = errno;
+        PrintCause(standardOutputName, std::strerror(error));
+        return code != 0 ? code : SaveFailed;
+    }
+    return code;
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     CliOptions options;
     std::string error;
@@ -203,4 +212,10 @@ int main(int argc, char** argv) {
             break;
     }
     return options.split ? GenerateSplit(options) : Generate(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return CheckedExit(Run(argc, argv));
 }

@@ -12,6 +12,7 @@
 #include "generate_settings.h"
 #include "input_packing.h"
 #include "member_extraction.h"
+#include "private_folder.h"
 #include "restore_module.h"
 #include "split_command.h"
 #include "stream_input.h"
@@ -99,14 +100,18 @@ Message LoadMessage(const CliOptions& options) {
         message.cause = "--lha はまだ標準入力に対応していません";
         return message;
     }
+    // The archive lives in a private folder, removed with it at the end.
+    PrivateFolder folder;
+    FailureCause cause;
     std::string archivePath;
-    message.status = PackInputFile(options.inputPath, archivePath);
+    message.status = folder.Create(cause) ? PackInputFile(options.inputPath, folder.path(),
+                                                          archivePath, cause, limit)
+                                          : SaveFailed;
     if (message.status != Ok) {
+        message.cause = cause.Reason();
         return message;
     }
-    message = ReadMessage(archivePath, limit);
-    std::remove(archivePath.c_str());
-    return message;
+    return ReadMessage(archivePath, limit);
 }
 
 // For the hint: what packing would make of an input too large for a set.
@@ -118,12 +123,22 @@ PackingOutlook TryPacking(const CliOptions& options, std::uint64_t inputSize,
     if (options.inputPath == standardStream || inputSize > largestTrialPacking) {
         return PackingOutlook::Unknown;
     }
+    PrivateFolder folder;
+    FailureCause cause;
     std::string archivePath;
-    if (PackInputFile(options.inputPath, archivePath) != Ok) {
+    if (!folder.Create(cause)) {
+        return PackingOutlook::Unknown;
+    }
+    // An archive larger than a set holds stops the packing there.
+    const int packed = PackInputFile(options.inputPath, folder.path(), archivePath, cause,
+                                     LargestSetInput(options.level));
+    if (packed == CapacityExceeded) {
+        return PackingOutlook::WouldNotFit;
+    }
+    if (packed != Ok) {
         return PackingOutlook::Unknown;
     }
     packedSize = SizeOf(archivePath);
-    std::remove(archivePath.c_str());
     return packedSize <= LargestSetInput(options.level) ? PackingOutlook::WouldFit
                                                         : PackingOutlook::WouldNotFit;
 }
@@ -150,7 +165,7 @@ SymbolImageWriter ImageWriterFor(const CliOptions& options) {
 
 int ReportFailure(const CliOptions& options, const Message& message) {
     std::fprintf(stderr, "%s\n", ClosingMessage(message.status, 0).c_str());
-    if (message.status == CapacityExceeded) {
+    if (message.status == CapacityExceeded && message.cause.empty()) {
         std::uint64_t packedSize = 0;
         const PackingOutlook outlook = TryPacking(options, message.size, packedSize);
         if (!message.sizeKnown) {

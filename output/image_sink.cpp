@@ -16,6 +16,17 @@ constexpr std::size_t unknownSizeChunk = 64 * 1024;
 
 }  // namespace
 
+void AtomicFileSink::ReportFailure(const char* path, FailureCause* cause) const {
+    if (cause == nullptr) {
+        return;
+    }
+    if (writer.failure().known()) {
+        *cause = writer.failure();
+    } else {
+        cause->Record(path != nullptr ? path : "", errno != 0 ? errno : EIO);
+    }
+}
+
 bool StreamSink::Write(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (!failed && size > 0) {

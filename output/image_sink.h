@@ -32,6 +32,11 @@ class AtomicFileSink : public ImageSink {
     bool Write(const void* data, std::size_t size) override { return writer.Write(data, size); }
     bool Finish() override { return writer.Commit(); }
 
+    // After a failure: copies the writer's cause into `cause` (if given), or
+    // records `path` with errno where the writer did not fail (no memory for
+    // a buffer, a size out of range).
+    void ReportFailure(const char* path, FailureCause* cause) const;
+
   private:
     AtomicFileWriter writer;
 };

@@ -1,19 +1,28 @@
 #include "matrix_bitmap.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "bitmap_layout.h"
 #include "image_sink.h"
 
 bool WriteMatrixBitmap(const ModuleMatrix& modules, std::int32_t symbolSize,
-                       std::int32_t moduleSize, const char* path, FileOps& fileOps) {
+                       std::int32_t moduleSize, const char* path, FileOps& fileOps,
+                       FailureCause* cause) {
     ImageLayout layout;
     layout.moduleSize = moduleSize;
     if (!LayoutInRange(symbolSize, layout)) {
+        if (cause != nullptr) {
+            cause->Record(path != nullptr ? path : "", EINVAL);
+        }
         return false;
     }
     AtomicFileSink file(fileOps);
-    return file.Begin(path) && WriteMatrixBitmap(modules, symbolSize, layout, file);
+    if (file.Begin(path) && WriteMatrixBitmap(modules, symbolSize, layout, file)) {
+        return true;
+    }
+    file.ReportFailure(path, cause);
+    return false;
 }
 
 bool WriteMatrixBitmap(const ModuleMatrix& modules, std::int32_t symbolSize,

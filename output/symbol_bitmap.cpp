@@ -1,10 +1,12 @@
 #include "symbol_bitmap.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
 
+#include "failure_cause.h"
 #include "file_ops.h"
 #include "image_sink.h"
 #include "matrix_bitmap.h"
@@ -16,7 +18,8 @@
 namespace {
 
 // Encodes the loaded input into `encoder`; Ok, CapacityExceeded or SaveFailed.
-int EncodeInput(GenerateSettings& settings, std::unique_ptr<SymbolEncoder>& encoder) {
+int EncodeInput(GenerateSettings& settings, std::unique_ptr<SymbolEncoder>& encoder,
+                FailureCause* cause) {
     // The encoder reads a length of 0 as "up to the first NUL byte", so an
     // empty or missing buffer is refused here, as the encoder refuses empty data.
     if (settings.inputData == nullptr || settings.inputLength == 0 ||
@@ -28,6 +31,9 @@ int EncodeInput(GenerateSettings& settings, std::unique_ptr<SymbolEncoder>& enco
     // value (sizeof(SymbolEncoder)): too large for the stack of every caller.
     encoder.reset(new (std::nothrow) SymbolEncoder);
     if (!encoder) {
+        if (cause != nullptr) {
+            cause->Record({}, ENOMEM);
+        }
         return SaveFailed;  // nothing can be written without the encoder
     }
     if (encoder->Encode(settings.level, settings.version, settings.autoExtend, settings.maskPattern,
@@ -61,22 +67,23 @@ int WriteSymbolBitmap(GenerateSettings& settings) {
     return WriteSymbolBitmap(settings, SystemFileOps());
 }
 
-int WriteSymbolBitmap(GenerateSettings& settings, FileOps& fileOps) {
+int WriteSymbolBitmap(GenerateSettings& settings, FileOps& fileOps, FailureCause* cause) {
     std::unique_ptr<SymbolEncoder> encoder;
-    const int status = EncodeInput(settings, encoder);
+    const int status = EncodeInput(settings, encoder, cause);
     if (status != Ok) {
         return status;
     }
     if (!WriteMatrixBitmap(encoder->modules, encoder->symbolSize, settings.moduleSize,
-                           settings.outputPath.c_str(), fileOps)) {
+                           settings.outputPath.c_str(), fileOps, cause)) {
         return SaveFailed;
     }
     return Ok;
 }
 
-int WriteSymbolImage(GenerateSettings& settings, const ImageRequest& request, FileOps& fileOps) {
+int WriteSymbolImage(GenerateSettings& settings, const ImageRequest& request, FileOps& fileOps,
+                     FailureCause* cause) {
     std::unique_ptr<SymbolEncoder> encoder;
-    const int status = EncodeInput(settings, encoder);
+    const int status = EncodeInput(settings, encoder, cause);
     if (status != Ok) {
         return status;
     }
@@ -86,15 +93,27 @@ int WriteSymbolImage(GenerateSettings& settings, const ImageRequest& request, Fi
     layout.dpi = request.dpi;
     if (request.descriptor >= 0) {
         StreamSink stream(fileOps, request.descriptor);
-        return WriteImage(*encoder, request.type, layout, stream) ? Ok : SaveFailed;
+        if (WriteImage(*encoder, request.type, layout, stream)) {
+            return Ok;
+        }
+        if (cause != nullptr) {
+            cause->Record(request.descriptor == 1 ? "標準出力" : "", errno != 0 ? errno : EIO);
+        }
+        return SaveFailed;
     }
-    return WriteEncodedSymbol(*encoder, request.type, layout, settings.outputPath.c_str(), fileOps)
-               ? Ok
-               : SaveFailed;
+    if (WriteEncodedSymbol(*encoder, request.type, layout, settings.outputPath.c_str(), fileOps,
+                           cause)) {
+        return Ok;
+    }
+    return SaveFailed;
 }
 
 bool WriteEncodedSymbol(const SymbolEncoder& encoder, ImageType type, const ImageLayout& layout,
-                        const char* path, FileOps& fileOps) {
+                        const char* path, FileOps& fileOps, FailureCause* cause) {
     AtomicFileSink file(fileOps);
-    return file.Begin(path) && WriteImage(encoder, type, layout, file);
+    if (file.Begin(path) && WriteImage(encoder, type, layout, file)) {
+        return true;
+    }
+    file.ReportFailure(path, cause);
+    return false;
 }

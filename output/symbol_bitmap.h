@@ -8,15 +8,17 @@
 #include "image_type.h"
 
 class FileOps;
+struct FailureCause;
 
 // Encodes inputData/inputLength of `settings` with its level, version,
 // autoExtend and maskPattern, and writes the symbol at moduleSize pixels per
 // module to outputPath. Returns Ok, CapacityExceeded (the encoder refused the
 // data; nothing written, settings unchanged) or SaveFailed (no file created,
 // an existing file unchanged). After a successful encoding `version` holds the
-// version used. The input buffer stays the caller's.
+// version used. The input buffer stays the caller's. On SaveFailed `cause`
+// (if given) names the failing call's path and reason.
 int WriteSymbolBitmap(GenerateSettings& settings);
-int WriteSymbolBitmap(GenerateSettings& settings, FileOps& fileOps);
+int WriteSymbolBitmap(GenerateSettings& settings, FileOps& fileOps, FailureCause* cause = nullptr);
 
 // What else the command-line tool asks of the image.
 struct ImageRequest {
@@ -32,11 +34,13 @@ struct ImageRequest {
 // 4 without a resolution has exactly the bytes WriteSymbolBitmap writes. On
 // SaveFailed errno tells why. What reached a descriptor before a failure
 // stays there; a file appears whole or not at all.
-int WriteSymbolImage(GenerateSettings& settings, const ImageRequest& request, FileOps& fileOps);
+int WriteSymbolImage(GenerateSettings& settings, const ImageRequest& request, FileOps& fileOps,
+                     FailureCause* cause = nullptr);
 
 class SymbolEncoder;
 
 // Writes the finished symbol of `encoder` as `type` in `layout` to the file `path`, whole or not
-// at all (an atomic write through `fileOps`). False, with errno set, when it was not written.
+// at all (an atomic write through `fileOps`). False, with errno set and `cause` (if given) naming
+// the failing call, when it was not written.
 bool WriteEncodedSymbol(const SymbolEncoder& encoder, ImageType type, const ImageLayout& layout,
-                        const char* path, FileOps& fileOps);
+                        const char* path, FileOps& fileOps, FailureCause* cause = nullptr);

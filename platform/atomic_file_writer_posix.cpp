@@ -4,21 +4,22 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <new>
 
 namespace {
 
-// Attempts at a fresh name before giving up; a clash needs another process
-// choosing the same pid, counter and clock reading, so one retry is plenty.
-constexpr int nameAttempts = 16;
-
 // Bytes of the target's name kept in the temporary name, which adds at most 45.
 constexpr std::size_t maxNameKept = 200;
+
+// The most symbolic links followed in a row, as the kernel's own limit.
+constexpr int maxLinksFollowed = 40;
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -42,18 +43,32 @@ std::string TemporaryNameFor(const std::string& target) {
     return target.substr(0, nameStart) + "." + target.substr(nameStart, maxNameKept) + suffix;
 }
 
-// Resolves a symbolic link to the file it names, so the link itself survives.
-void ResolveTarget(const char* path, std::string& resolved) {
-    struct stat info {};
-    if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
-        char buffer[PATH_MAX];
-        if (realpath(path, buffer) != nullptr) {
-            resolved = buffer;
-            return;
-        }
-        // A dangling link: the file it names does not exist yet; write the link's path.
+// The kernel's protected-symlinks rule (fs.protected_symlinks), applied here
+// whatever the setting: in a sticky, world-writable folder such as /tmp, a
+// link is followed only when it belongs to the one following it or to the
+// folder's owner. Anyone may plant a link there, aimed at the victim's files.
+bool LinkMayBeFollowed(const std::string& linkPath, const struct stat& link) {
+    struct stat folder {};
+    if (stat(FolderOf(linkPath).c_str(), &folder) != 0) {
+        return false;
     }
-    resolved = path;
+    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return !shared || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
+// The umask without changing it (umask() would, for a moment, for every
+// thread); 022 where /proc cannot say.
+mode_t ProcessUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    while (status >> field) {
+        if (field == "Umask:") {
+            unsigned value = 022;
+            status >> std::oct >> value;
+            return static_cast<mode_t>(value & 0777);
+        }
+    }
+    return 022;
 }
 
 // Linking /proc/self/fd/N is how an unnamed file gets a name without privileges.
@@ -68,96 +83,241 @@ bool NoUnnamedFilesHere(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
+std::string ProcPathOf(int fd) {
+    char procPath[40];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+    return procPath;
+}
+
 }  // namespace
 
+bool AtomicFileWriter::Fail(const std::string& path) {
+    cause.Record(path, errno);
+    failed = true;
+    return false;
+}
+
+// Follows symbolic links at the output path one by one, each under the
+// protected-symlinks rule; a dangling link's target is the file to create.
+bool AtomicFileWriter::ResolveTarget(const char* path) {
+    std::string current = path;
+    for (int hop = 0; hop <= maxLinksFollowed; ++hop) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0) {
+            if (errno != ENOENT) {
+                return Fail(current);
+            }
+            targetPath = current;  // a new file; a missing folder fails when it is opened
+            return true;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            targetPath = current;
+            return true;
+        }
+        if (!LinkMayBeFollowed(current, info)) {
+            errno = EACCES;
+            return Fail(current);
+        }
+        char buffer[PATH_MAX];
+        const ssize_t length = readlink(current.c_str(), buffer, sizeof buffer);
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer) {
+            if (length >= 0) {
+                errno = ENAMETOOLONG;
+            }
+            return Fail(current);
+        }
+        const std::string next(buffer, static_cast<std::size_t>(length));
+        current = next[0] == '/' ? next : FolderOf(current) + "/" + next;
+    }
+    errno = ELOOP;
+    return Fail(path);
+}
+
+// What holds the target's name decides whether it may be replaced.
+bool AtomicFileWriter::CheckTarget() {
+    struct stat existing {};
+    if (refuseExisting) {
+        if (lstat(targetPath.c_str(), &existing) == 0) {
+            errno = EEXIST;
+            return Fail(targetPath);
+        }
+        return errno == ENOENT || Fail(targetPath);
+    }
+    if (options.newOrEmptyOnly) {
+        if (lstat(targetPath.c_str(), &existing) != 0) {
+            return errno == ENOENT || Fail(targetPath);
+        }
+        if (!S_ISREG(existing.st_mode) || existing.st_size != 0) {
+            errno = EEXIST;
+            return Fail(targetPath);
+        }
+        reservation = true;
+        reservedDevice = existing.st_dev;
+        reservedInode = existing.st_ino;
+        return true;
+    }
+    if (stat(targetPath.c_str(), &existing) != 0) {
+        return errno == ENOENT || Fail(targetPath);
+    }
+    // A directory, device or FIFO is never replaced, and a file we may not
+    // write keeps its content, as it would with a plain open.
+    if (S_ISDIR(existing.st_mode)) {
+        errno = EISDIR;
+        return Fail(targetPath);
+    }
+    if (!S_ISREG(existing.st_mode)) {
+        errno = EEXIST;
+        return Fail(targetPath);
+    }
+    if (access(targetPath.c_str(), W_OK) != 0) {
+        return Fail(targetPath);
+    }
+    replacing = true;
+    finalMode = existing.st_mode & 07777;
+    return true;
+}
+
+// The unnamed file is made with the default permissions, which show what a
+// new file here would get, and made private before it can have any name.
+bool AtomicFileWriter::CreateUnnamed() {
+    const std::string folder = FolderOf(targetPath);
+    descriptor = fileOps.Open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                              options.ownerOnly ? 0600 : 0666);
+    if (descriptor < 0) {
+        return NoUnnamedFilesHere(errno) ? false : Fail(folder);
+    }
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0) {
+        return Fail(targetPath);
+    }
+    if (!replacing) {
+        finalMode = info.st_mode & 0777;
+    }
+    return true;
+}
+
 bool AtomicFileWriter::CreateNamed() {
-    for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+    if (!replacing) {
+        finalMode = 0666 & ~ProcessUmask();
+    }
+    for (int attempt = 0; attempt < freshNameAttempts; ++attempt) {
         std::string candidate = TemporaryNameFor(targetPath);
         const int fd =
-            fileOps.Open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fileOps.Open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             descriptor = fd;
             tempPath = std::move(candidate);
             return true;
         }
         if (errno != EEXIST) {
-            return false;
+            return Fail(candidate);
         }
     }
-    return false;
+    return Fail(targetPath);
 }
 
-// Gives the complete, synced unnamed file its hidden name beside the target.
+// Gives the complete unnamed file its hidden name beside the target.
 bool AtomicFileWriter::NameUnnamed() {
-    char procPath[40];
-    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", descriptor);
-    try {
-        for (int attempt = 0; attempt < nameAttempts; ++attempt) {
-            std::string candidate = TemporaryNameFor(targetPath);
-            if (fileOps.Linkat(AT_FDCWD, procPath, AT_FDCWD, candidate.c_str(),
-                               AT_SYMLINK_FOLLOW) == 0) {
-                tempPath = std::move(candidate);
-                return true;
-            }
-            if (errno != EEXIST) {
-                return false;
-            }
+    const std::string procPath = ProcPathOf(descriptor);
+    for (int attempt = 0; attempt < freshNameAttempts; ++attempt) {
+        std::string candidate = TemporaryNameFor(targetPath);
+        if (fileOps.Linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, candidate.c_str(),
+                           AT_SYMLINK_FOLLOW) == 0) {
+            tempPath = std::move(candidate);
+            return true;
         }
-    } catch (const std::bad_alloc&) {
+        if (errno != EEXIST) {
+            return Fail(candidate);
+        }
     }
-    return false;
+    return Fail(targetPath);
+}
+
+// A name nobody holds takes the complete file directly: one link, exclusive,
+// with the final permissions already set. False with errno EEXIST when a file
+// took the name meanwhile.
+bool AtomicFileWriter::LinkAsTarget() {
+    if (fchmod(descriptor, finalMode) != 0) {
+        return Fail(targetPath);
+    }
+    if (tempPath.empty()) {
+        return fileOps.Linkat(AT_FDCWD, ProcPathOf(descriptor).c_str(), AT_FDCWD,
+                              targetPath.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+    return fileOps.Linkat(AT_FDCWD, tempPath.c_str(), AT_FDCWD, targetPath.c_str(), 0) == 0;
+}
+
+bool AtomicFileWriter::StillOurs(const std::string& path) const {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode;
+}
+
+bool AtomicFileWriter::ReservationUnchanged() const {
+    struct stat info {};
+    return lstat(targetPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0 &&
+           info.st_dev == reservedDevice && info.st_ino == reservedInode;
 }
 
 bool AtomicFileWriter::Begin(const char* path) {
+    return Begin(path, AtomicWriteOptions{});
+}
+
+bool AtomicFileWriter::Begin(const char* path, const AtomicWriteOptions& chosen) {
     Discard();
+    cause = FailureCause{};
+    options = chosen;
+    return BeginWith(path) || FailedWithCause();
+}
+
+// Leaves the first failing call's errno for callers that read errno.
+bool AtomicFileWriter::FailedWithCause() {
+    errno = cause.error != 0 ? cause.error : EIO;
+    return false;
+}
+
+bool AtomicFileWriter::BeginWith(const char* path) {
+    replacing = false;
+    reservation = false;
+    finalMode = 0600;
     failed = true;
     if (path == nullptr || *path == '\0') {
-        return false;
+        errno = ENOENT;
+        return Fail({});
     }
     try {
-        if (!replaceExisting) {
-            // Whatever has the name stays, a link included, so it is not followed.
-            struct stat taken {};
-            if (lstat(path, &taken) == 0) {
-                errno = EEXIST;
-                return false;
-            }
-            targetPath = path;
-        } else {
-            ResolveTarget(path, targetPath);
-        }
-
-        struct stat existing {};
-        bool replacing = false;
-        if (stat(targetPath.c_str(), &existing) == 0) {
-            // A directory, device or FIFO is never replaced, and a file we may
-            // not write keeps its content, as it would with a plain open.
-            if (!S_ISREG(existing.st_mode) || access(targetPath.c_str(), W_OK) != 0) {
-                return false;
-            }
-            replacing = true;
-        } else if (errno != ENOENT) {
+        if (options.newOrEmptyOnly || refuseExisting) {
+            targetPath = path;  // whatever has the name stays, a link included: never followed
+        } else if (!ResolveTarget(path)) {
             return false;
         }
-
+        if (!CheckTarget()) {
+            return false;
+        }
         // An unnamed file can be named later only through /proc; without it,
         // or on a file system that has no unnamed files, the file gets its
         // hidden name now.
-        if (UnnamedFilesCanBeNamed()) {
-            descriptor =
-                fileOps.Open(FolderOf(targetPath).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-            if (descriptor < 0 && !NoUnnamedFilesHere(errno)) {
-                return false;
-            }
-        }
-        if (descriptor < 0 && !CreateNamed()) {
+        if (UnnamedFilesCanBeNamed() && !CreateUnnamed() && cause.known()) {
+            Discard();
             return false;
         }
-        if (replacing) {
-            // Keep the replaced file's permissions; the default ones are no loss.
-            fchmod(descriptor, existing.st_mode & 07777);
+        if (descriptor < 0 && !CreateNamed()) {
+            Discard();
+            return false;
+        }
+        struct stat info {};
+        if (fchmod(descriptor, 0600) != 0 || fstat(descriptor, &info) != 0) {
+            Fail(targetPath);
+            Discard();
+            return false;
+        }
+        device = info.st_dev;
+        inode = info.st_ino;
+        if (options.ownerOnly) {
+            finalMode = 0600;
         }
     } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        Fail(path);
         Discard();
         return false;
     }
@@ -176,8 +336,10 @@ bool AtomicFileWriter::Write(const void* data, std::size_t size) {
             continue;
         }
         if (written <= 0) {
-            failed = true;
-            return false;
+            if (written == 0) {
+                errno = EIO;
+            }
+            return Fail(targetPath);
         }
         bytes += written;
         size -= static_cast<std::size_t>(written);
@@ -185,34 +347,130 @@ bool AtomicFileWriter::Write(const void* data, std::size_t size) {
     return true;
 }
 
+bool AtomicFileWriter::WriteAt(const void* data, std::size_t size, std::uint64_t offset) {
+    if (failed || descriptor < 0) {
+        return false;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    auto at = static_cast<off_t>(offset);
+    while (size > 0) {
+        const ssize_t written = fileOps.Pwrite(descriptor, bytes, size, at);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            if (written == 0) {
+                errno = EIO;
+            }
+            return Fail(targetPath);
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+        at += written;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::Truncate(std::uint64_t size) {
+    if (failed || descriptor < 0) {
+        return false;
+    }
+    if (fileOps.Ftruncate(descriptor, static_cast<off_t>(size)) != 0 ||
+        lseek(descriptor, static_cast<off_t>(size), SEEK_SET) < 0) {
+        return Fail(targetPath);
+    }
+    return true;
+}
+
 bool AtomicFileWriter::Commit() {
+    return CommitFile() || FailedWithCause();
+}
+
+bool AtomicFileWriter::CommitFile() {
     if (failed || descriptor < 0) {
         Discard();
         return false;
     }
-    bool stamped = true;
     if (modificationTime) {
         // The access time is left as it is; only the content's time is restored.
         const timespec times[2] = {{0, UTIME_OMIT}, {*modificationTime, 0}};
-        stamped = fileOps.Futimens(descriptor, times) == 0;
+        if (fileOps.Futimens(descriptor, times) != 0) {
+            Fail(targetPath);
+            Discard();
+            return false;
+        }
     }
-    const bool synced = stamped && fileOps.Fsync(descriptor) == 0;
-    // An unnamed file is named only now that it is complete, so that a kill
-    // before this point leaves nothing, and one after it a complete file.
-    const bool named = synced && (!tempPath.empty() || NameUnnamed());
-    // Close reports late write errors (NFS and the like), so its result counts too.
-    const bool closed = fileOps.Close(descriptor) == 0;
-    descriptor = -1;
-    const bool placed = named && closed &&
-                        (replaceExisting ? fileOps.Rename(tempPath.c_str(), targetPath.c_str()) == 0
-                                         : PlaceWithoutReplacing());
-    if (!placed) {
-        const int cause = errno;
+    if (options.durable && fileOps.Fsync(descriptor) != 0) {
+        Fail(targetPath);
         Discard();
-        errno = cause;
+        return false;
+    }
+    // Close reports late write errors (NFS and the like), so its result counts
+    // and comes before the file is named; a duplicate keeps the file open for
+    // naming it and setting its permissions after the rename.
+    const int kept = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (kept < 0) {
+        Fail(targetPath);
+        Discard();
+        return false;
+    }
+    const bool closed = fileOps.Close(descriptor) == 0;
+    descriptor = kept;
+    if (!closed) {
+        Fail(targetPath);
+        Discard();
+        return false;
+    }
+
+    // A name nobody holds: the file takes it at once, and nothing else is left
+    // by a kill. With newOrEmptyOnly, a file that took the name meanwhile is
+    // a failure; otherwise it is replaced, as a rename replaces it. A FileOps
+    // that holds renames back gets every file through a rename.
+    if (!replacing && !reservation && !fileOps.HoldsRenamesBack()) {
+        if (LinkAsTarget()) {
+            if (!tempPath.empty() && StillOurs(tempPath)) {
+                fileOps.Unlink(tempPath.c_str());
+            }
+            tempPath.clear();
+            close(descriptor);
+            descriptor = -1;
+            failed = true;  // the writer is spent
+            return true;
+        }
+        if (errno != EEXIST || options.newOrEmptyOnly || refuseExisting) {
+            Fail(targetPath);
+            Discard();
+            return false;
+        }
+        fchmod(descriptor, 0600);
+    }
+
+    if ((tempPath.empty() && !NameUnnamed()) || !StillOurs(tempPath)) {
+        if (!failed) {
+            errno = EEXIST;
+            Fail(tempPath);
+        }
+        Discard();
+        return false;
+    }
+    if (reservation && !ReservationUnchanged()) {
+        errno = EEXIST;
+        Fail(targetPath);
+        Discard();
+        return false;
+    }
+    if (fileOps.Rename(tempPath.c_str(), targetPath.c_str()) != 0) {
+        Fail(targetPath);
+        Discard();
         return false;
     }
     tempPath.clear();
+    // A kill between the rename and this leaves the new file 0600: stricter
+    // than asked for, never wider.
+    fchmod(descriptor, finalMode);
+    close(descriptor);
+    descriptor = -1;
+    failed = true;  // the writer is spent
     // The folder is not synced after the rename: the file was synced before
     // it, so a crash leaves the old file or the complete new one. Syncing the
     // folder (a second flush of the disk) would only make the new name durable
@@ -221,25 +479,17 @@ bool AtomicFileWriter::Commit() {
     return true;
 }
 
-// A second link fails when the name is taken, where a rename would replace
-// what has it; the hidden name is then dropped.
-bool AtomicFileWriter::PlaceWithoutReplacing() {
-    if (fileOps.Linkat(AT_FDCWD, tempPath.c_str(), AT_FDCWD, targetPath.c_str(), 0) != 0) {
-        return false;
-    }
-    fileOps.Unlink(tempPath.c_str());
-    tempPath.clear();
-    return true;
-}
-
 void AtomicFileWriter::Discard() {
+    // The hidden name is removed only while it is still this writer's file.
+    if (!tempPath.empty()) {
+        if (descriptor >= 0 && StillOurs(tempPath)) {
+            fileOps.Unlink(tempPath.c_str());
+        }
+        tempPath.clear();
+    }
     if (descriptor >= 0) {
         fileOps.Close(descriptor);
         descriptor = -1;
-    }
-    if (!tempPath.empty()) {
-        fileOps.Unlink(tempPath.c_str());
-        tempPath.clear();
     }
     failed = true;
 }

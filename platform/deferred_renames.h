@@ -27,6 +27,7 @@ class DeferredRenames : public FileOps {
     int Rename(const char* from, const char* to) override;
     int Linkat(int fromDir, const char* from, int toDir, const char* to, int flags) override;
     int Unlink(const char* path) override;
+    bool HoldsRenamesBack() const override { return true; }
 
     // Renames every recorded file over its target, in the order written. Returns false when a
     // rename fails: the targets before it are replaced, the hidden files from it on removed.

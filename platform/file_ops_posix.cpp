@@ -21,6 +21,14 @@ ssize_t FileOps::Write(int fd, const void* buffer, std::size_t size) {
     return ::write(fd, buffer, size);
 }
 
+ssize_t FileOps::Pwrite(int fd, const void* buffer, std::size_t size, off_t offset) {
+    return ::pwrite(fd, buffer, size, offset);
+}
+
+int FileOps::Ftruncate(int fd, off_t size) {
+    return ::ftruncate(fd, size);
+}
+
 int FileOps::Fsync(int fd) {
     return ::fsync(fd);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "failure_cause.h"
 #include "file_ops.h"
 
 class InputFile {
@@ -14,8 +15,16 @@ class InputFile {
     InputFile& operator=(const InputFile&) = delete;
 
     // Opens `path` when it names a regular file. The open never blocks, so a
-    // FIFO, a socket, a device or a directory is refused at once (false).
-    bool Open(const char* path);
+    // FIFO, a socket, a device or a directory is refused at once (false, with
+    // notRegular() true). A failing call is recorded in `cause`, if given.
+    bool Open(const char* path, FailureCause* cause = nullptr);
+
+    // The last Open found something other than a regular file.
+    bool notRegular() const { return refusedType; }
+
+    // The open file and what `path` names (links followed) are one file: the
+    // same device and inode, whatever names or links lead to them.
+    bool SameFileAs(const char* path) const;
 
     // Size of the open file in bytes, 0 when none is open.
     std::uint64_t Size() const { return size; }
@@ -30,4 +39,7 @@ class InputFile {
     FileOps& fileOps;
     int descriptor = -1;
     std::uint64_t size = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool refusedType = false;
 };

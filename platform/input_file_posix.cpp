@@ -2,10 +2,15 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
-bool InputFile::Open(const char* path) {
+bool InputFile::Open(const char* path, FailureCause* cause) {
     Close();
+    refusedType = false;
     if (path == nullptr || *path == '\0') {
+        if (cause != nullptr) {
+            cause->Record({}, ENOENT);
+        }
         return false;
     }
     // O_NONBLOCK: opening a FIFO without a writer, or a device, must not wait.
@@ -13,16 +18,38 @@ bool InputFile::Open(const char* path) {
     // the check and the read.
     const int fd = fileOps.Open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0) {
+        if (cause != nullptr) {
+            cause->Record(path, errno);
+        }
         return false;
     }
     struct stat info {};
-    if (fileOps.Fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    if (fileOps.Fstat(fd, &info) != 0) {
+        if (cause != nullptr) {
+            cause->Record(path, errno);
+        }
+        fileOps.Close(fd);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode) || info.st_size < 0) {
+        refusedType = true;
+        if (cause != nullptr && S_ISDIR(info.st_mode)) {
+            cause->Record(path, EISDIR);
+        }
         fileOps.Close(fd);
         return false;
     }
     descriptor = fd;
     size = static_cast<std::uint64_t>(info.st_size);
+    device = info.st_dev;
+    inode = info.st_ino;
     return true;
+}
+
+bool InputFile::SameFileAs(const char* path) const {
+    struct stat info {};
+    return descriptor >= 0 && path != nullptr && stat(path, &info) == 0 && info.st_dev == device &&
+           info.st_ino == inode;
 }
 
 std::int64_t InputFile::ReadAll(std::uint8_t* buffer, std::size_t capacity) {

@@ -7,6 +7,8 @@
 // /proc/self/exe) first, then in the installed module folder relative to it
 // (../lib/vantrel when installed under bin/); never on the loader's search
 // path, so the environment cannot substitute another file.
+// Releasing a module ends this object's use of it; the file stays mapped
+// until the process ends, so that loading it again is free.
 #pragma once
 
 #include <string>
@@ -47,8 +49,17 @@ class LoadedModule {
 
     bool loaded() const { return handle_ != nullptr; }
 
+    // Why the last Load or LoadFile failed, as the dynamic loader said it
+    // (of the last file tried); empty when none failed.
+    const std::string& failure() const { return failure_; }
+
+    // The last Load failed for want of memory, not for want of the file.
+    bool outOfMemory() const { return outOfMemory_; }
+
   private:
     void* handle_ = nullptr;
+    std::string failure_;
+    bool outOfMemory_ = false;
 };
 
 }  // namespace platform

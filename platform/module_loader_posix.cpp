@@ -1,6 +1,7 @@
 #include "module_loader.h"
 
 #include <dlfcn.h>
+#include <errno.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -57,24 +58,47 @@ LoadedModule& LoadedModule::operator=(LoadedModule&& other) noexcept {
 
 bool LoadedModule::Load(const std::string& libraryName) {
     Release();
+    failure_.clear();
+    outOfMemory_ = false;
     const std::string file = ModuleFileName(libraryName);
     if (file.empty()) {
         return false;
     }
+    bool lackedMemory = false;
     const std::string programFolder = ProgramFolder();
     for (const std::string& folder : {programFolder, programFolder + kInstalledModuleFolder}) {
         // Both folders are absolute, so dlopen never searches on its own.
-        if (!folder.empty() && folder[0] == '/' && LoadFile(folder + file)) {
-            return true;
+        if (!folder.empty() && folder[0] == '/') {
+            if (LoadFile(folder + file)) {
+                return true;
+            }
+            lackedMemory = lackedMemory || outOfMemory_;
         }
     }
+    outOfMemory_ = lackedMemory;
     return false;
 }
 
 bool LoadedModule::LoadFile(const std::string& path) {
     Release();
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    return handle_ != nullptr;
+    errno = 0;
+    // A released module stays mapped (RTLD_NODELETE) and is found again by
+    // the next load: a module with its C++ runtime linked in sets that
+    // runtime up once per process, instead of losing the memory it keeps for
+    // exceptions at every load, and later loads cost nothing.
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (handle_ != nullptr) {
+        failure_.clear();
+        outOfMemory_ = false;
+        return true;
+    }
+    // The loader's text names the file and the reason; a mapping refused for
+    // want of memory leaves ENOMEM, and a missing file ENOENT.
+    const int error = errno;
+    const char* text = dlerror();
+    failure_ = text != nullptr ? text : path;
+    outOfMemory_ = error == ENOMEM || failure_.find("Cannot allocate memory") != std::string::npos;
+    return false;
 }
 
 void* LoadedModule::FindFunction(const char* name) const {

@@ -15,18 +15,19 @@
 namespace {
 
 // A stand-in archiver: "packs" by copying the input, with a header so the
-// archive's bytes differ from the input's, into <input folder>/<n>.lzh.
+// archive's bytes differ from the input's, into <the folder it is given>/<n>.lzh.
 struct FakeArchiver {
     static inline int result = Ok;
     static inline bool makeFile = true;
     static inline std::string lastArchive;
 
-    static int Pack(const std::string& inputPath, std::string& archivePath) {
+    static int Pack(const std::string& inputPath, const std::string& folder,
+                    std::string& archivePath, FailureCause& cause) {
         if (result != Ok) {
+            cause.RecordText({}, "the archiver failed");
             return result;
         }
-        const std::size_t slash = inputPath.rfind('/');
-        archivePath = inputPath.substr(0, slash + 1) + "1700000000.lzh";
+        archivePath = folder + "/1700000000.lzh";
         lastArchive = archivePath;
         if (makeFile) {
             std::vector<std::uint8_t> bytes = BytesOf("-lh0-");

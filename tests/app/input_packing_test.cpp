@@ -1,10 +1,13 @@
 // The packing step of the generate command: a temporary archive named after
-// the current time in the input's folder, reserved without ever touching a
-// file that was there, removed again on failure.
+// the current time in the private folder it is given, readable by its owner
+// alone, no larger than a symbol holds, and every failure reported with the
+// status that says what went wrong.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -14,6 +17,7 @@
 #include "generate_settings.h"
 #include "input_packing.h"
 #include "lzh_test_reader.h"
+#include "private_folder.h"
 
 namespace {
 
@@ -40,117 +44,149 @@ void ExpectArchiveOf(const std::string& archivePath, const std::string& name,
     EXPECT_TRUE(member.data == content);
 }
 
-TEST(ArchiverPacking, ArchiveIsNamedAfterTheTimeInTheInputsFolder) {
-    ScratchFolder folder;
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST(ArchiverPacking, ArchiveIsNamedAfterTheTimeInThePrivateFolderAndOnlyItsOwnerMayReadIt) {
+    ScratchFolder inputs;
     const Bytes content = EnglishText(2500, 1);
-    WriteFileBytes(folder.path() + "report.txt", content);
+    WriteFileBytes(inputs.path() + "report.txt", content);
+    FailureCause cause;
+    PrivateFolder folder;
+    ASSERT_TRUE(folder.Create(cause));
     const unsigned long before = static_cast<unsigned long>(std::time(nullptr));
     std::string archive;
-    ASSERT_EQ(PackInputFile(folder.path() + "report.txt", archive), Ok);
+    ASSERT_EQ(PackInputFile(inputs.path() + "report.txt", folder.path(), archive, cause), Ok);
     const unsigned long after = static_cast<unsigned long>(std::time(nullptr));
 
-    EXPECT_EQ(archive.substr(0, folder.path().size()), folder.path());
+    EXPECT_EQ(archive.substr(0, folder.path().size() + 1), folder.path() + "/");
     ASSERT_TRUE(IsTimeArchiveName(NameOf(archive))) << archive;
     const unsigned long seconds = std::stoul(NameOf(archive));
     EXPECT_GE(seconds, before);
     EXPECT_LE(seconds, after);
     ExpectArchiveOf(archive, "report.txt", content);
-    EXPECT_EQ(FolderEntries(folder.path()),
-              (std::vector<std::string>{NameOf(archive), "report.txt"}));
+    EXPECT_EQ(ModeOf(archive), 0600u);
+    EXPECT_EQ(ModeOf(folder.path()), 0700u);
+    EXPECT_EQ(FolderEntries(inputs.path()), std::vector<std::string>{"report.txt"})
+        << "nothing is made beside the input";
 }
 
-TEST(ArchiverPacking, BareNameIsPackedInTheCurrentFolder) {
-    ScratchFolder folder;
+TEST(ArchiverPacking, ABareInputNameIsTakenFromTheCurrentFolder) {
+    ScratchFolder inputs;
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(folder.path().c_str()), 0);
-    WriteFileBytes("bare.txt", SourceText(800));
+    ASSERT_EQ(chdir(inputs.path().c_str()), 0);
+    const Bytes content = SourceText(800);
+    WriteFileBytes("bare.txt", content);
+    FailureCause cause;
+    PrivateFolder folder;
+    ASSERT_TRUE(folder.Create(cause));
     std::string archive;
-    const int status = PackInputFile("bare.txt", archive);
-    EXPECT_EQ(status, Ok);
-    EXPECT_TRUE(IsTimeArchiveName(archive)) << archive;
-    EXPECT_TRUE(FileExists(folder.path() + archive));
+    EXPECT_EQ(PackInputFile("bare.txt", folder.path(), archive, cause), Ok);
+    ExpectArchiveOf(archive, "bare.txt", content);
     ASSERT_EQ(chdir(previous), 0);
 }
 
-TEST(ArchiverPacking, TakenNamesAreSkippedAndLeftAsTheyWere) {
-    ScratchFolder folder;
-    const Bytes content = EnglishText(1000, 2);
-    WriteFileBytes(folder.path() + "in.txt", content);
-    // Names for the next seconds are taken: files, and a symbolic link whose
-    // target must not come into being.
-    const unsigned long now = static_cast<unsigned long>(std::time(nullptr));
-    std::set<std::string> taken;
-    const Bytes precious = {'k', 'e', 'e', 'p'};
-    for (unsigned long s = now; s < now + 5; ++s) {
-        taken.insert(std::to_string(s) + ".lzh");
-        WriteFileBytes(folder.path() + std::to_string(s) + ".lzh", precious);
-    }
-    taken.insert(std::to_string(now + 5) + ".lzh");
-    ASSERT_EQ(symlink((folder.path() + "target").c_str(),
-                      (folder.path() + std::to_string(now + 5) + ".lzh").c_str()),
-              0);
-
-    std::string archive;
-    ASSERT_EQ(PackInputFile(folder.path() + "in.txt", archive), Ok);
-    EXPECT_EQ(taken.count(NameOf(archive)), 0u) << archive;
-    EXPECT_GE(std::stoul(NameOf(archive)), now + 6);
-    ExpectArchiveOf(archive, "in.txt", content);
-    for (unsigned long s = now; s < now + 5; ++s) {
-        EXPECT_EQ(ReadFileBytes(folder.path() + std::to_string(s) + ".lzh"), precious);
-    }
-    EXPECT_FALSE(FileExists(folder.path() + "target"));
-}
-
 TEST(ArchiverPacking, ConcurrentPackingsEachGetTheirOwnArchive) {
-    ScratchFolder folder;
+    ScratchFolder inputs;
     constexpr int kPackings = 8;
     std::vector<Bytes> contents;
     for (int i = 0; i < kPackings; ++i) {
         contents.push_back(EnglishText(1500 + static_cast<std::size_t>(i) * 10, 10 + i));
-        WriteFileBytes(folder.path() + "in" + std::to_string(i) + ".txt", contents.back());
+        WriteFileBytes(inputs.path() + "in" + std::to_string(i) + ".txt", contents.back());
     }
+    std::vector<PrivateFolder> folders(kPackings);
     std::vector<std::string> archives(kPackings);
     std::vector<int> statuses(kPackings, -1);
     std::vector<std::thread> threads;
     for (int i = 0; i < kPackings; ++i) {
+        FailureCause cause;
+        ASSERT_TRUE(folders[i].Create(cause));
+    }
+    for (int i = 0; i < kPackings; ++i) {
         threads.emplace_back([&, i] {
-            statuses[i] =
-                PackInputFile(folder.path() + "in" + std::to_string(i) + ".txt", archives[i]);
+            FailureCause cause;
+            statuses[i] = PackInputFile(inputs.path() + "in" + std::to_string(i) + ".txt",
+                                        folders[i].path(), archives[i], cause);
         });
     }
     for (std::thread& t : threads) {
         t.join();
     }
-    EXPECT_EQ(std::set<std::string>(archives.begin(), archives.end()).size(),
-              std::size_t{kPackings});
     for (int i = 0; i < kPackings; ++i) {
         ASSERT_EQ(statuses[i], Ok);
         ExpectArchiveOf(archives[i], "in" + std::to_string(i) + ".txt", contents[i]);
     }
 }
 
-TEST(ArchiverPacking, FailuresLeaveNothingBehind) {
-    ScratchFolder folder;
-    ASSERT_EQ(RunIn(folder.path(), "mkdir adir && printf x > 'say \"hi\".txt'"), 0);
+// Each failure gets the status of what went wrong, a cause naming the path,
+// and leaves no archive.
+TEST(ArchiverPacking, FailuresSayWhatWentWrongAndLeaveNothingBehind) {
+    ScratchFolder inputs;
+    ASSERT_EQ(RunIn(inputs.path(),
+                    "mkdir adir && printf x > 'say \"hi\".txt' && printf abc > "
+                    "small.txt && head -c 100000 /dev/urandom > random.bin"),
+              0);
     const struct {
         std::string what;
         std::string input;
+        bool folderMissing;
+        int status;
     } cases[] = {
-        {"missing input", folder.path() + "missing.txt"},
-        {"a folder as input", folder.path() + "adir"},
-        {"a quote in the path never reaches the archiver", folder.path() + "say \"hi\".txt"},
-        {"empty path", ""},
-        {"folder that does not exist", folder.path() + "nowhere/in.txt"},
+        {"missing input", inputs.path() + "missing.txt", false, InputUnreadable},
+        {"a folder as input", inputs.path() + "adir", false, InputUnreadable},
+        {"a quote in the path never reaches the archiver", inputs.path() + "say \"hi\".txt", false,
+         InputUnreadable},
+        {"empty path", "", false, InputUnreadable},
+        {"input folder that does not exist", inputs.path() + "nowhere/in.txt", false,
+         InputUnreadable},
+        {"archive folder that does not exist", inputs.path() + "small.txt", true, SaveFailed},
+        {"too large for any symbol even packed", inputs.path() + "random.bin", false,
+         CapacityExceeded},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FailureCause cause;
+        PrivateFolder folder;
+        ASSERT_TRUE(folder.Create(cause));
+        const std::string where = c.folderMissing ? folder.path() + "/gone" : folder.path();
         std::string archive = "stale";
-        EXPECT_EQ(PackInputFile(c.input, archive), InputUnreadable) << c.what;
-        EXPECT_EQ(archive, "") << c.what;
-        EXPECT_EQ(FolderEntries(folder.path()),
-                  (std::vector<std::string>{"adir", "say \"hi\".txt"}))
-            << c.what;
+        EXPECT_EQ(PackInputFile(c.input, where, archive, cause), c.status);
+        EXPECT_EQ(archive, "");
+        EXPECT_TRUE(cause.known());
+        EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{});
     }
+}
+
+// Bytes this process has read through read() and its kin so far.
+std::uint64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    std::uint64_t value = 0;
+    while (io >> field >> value) {
+        if (field == "rchar:") {
+            return value;
+        }
+    }
+    return 0;
+}
+
+// The archive may not outgrow a symbol: a large input stops the packing after
+// its first block, long before the input is read, and nothing large is written.
+TEST(ArchiverPacking, AnInputThatCannotFitStopsThePackingEarly) {
+    ScratchFolder inputs;
+    ASSERT_EQ(RunIn(inputs.path(), "head -c 20000000 /dev/urandom > big.bin"), 0);
+    FailureCause cause;
+    PrivateFolder folder;
+    ASSERT_TRUE(folder.Create(cause));
+    std::string archive;
+    const std::uint64_t readBefore = BytesReadSoFar();
+    EXPECT_EQ(PackInputFile(inputs.path() + "big.bin", folder.path(), archive, cause),
+              CapacityExceeded);
+    EXPECT_LT(BytesReadSoFar() - readBefore, 2000000u) << "read a tenth of the input at most";
+    EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -69,8 +69,19 @@ TEST_F(AppLoadInputFile, AnythingButANonEmptyRegularFileGivesSizeZeroAtOnce) {
     close(sock);
 }
 
-// A file too large for any symbol is sized but never read or allocated.
-TEST_F(AppLoadInputFile, FilesLargerThanAnySymbolAreNeverRead) {
+// Counts the bytes read through it.
+struct BytesCounted : FileOps {
+    std::uint64_t bytesRead = 0;
+    ssize_t Read(int fd, void* buffer, std::size_t size) override {
+        const ssize_t got = FileOps::Read(fd, buffer, size);
+        bytesRead += got > 0 ? static_cast<std::uint64_t>(got) : 0;
+        return got;
+    }
+};
+
+// A file too large for any symbol is sized and read no further than one byte
+// past what a symbol holds, and no buffer is kept.
+TEST_F(AppLoadInputFile, FilesLargerThanAnySymbolAreReadNoFurtherThanASymbolHolds) {
     const struct {
         const char* name;
         std::uint64_t size;
@@ -90,10 +101,10 @@ TEST_F(AppLoadInputFile, FilesLargerThanAnySymbolAreNeverRead) {
             ASSERT_EQ(ftruncate(fd, static_cast<off_t>(c.size)), 0);  // sparse
             close(fd);
         }
-        FaultyFileOps counting;
+        BytesCounted counting;
         EXPECT_EQ(LoadInputFile(path, 0, settings, counting), c.size);
         EXPECT_EQ(settings.inputData != nullptr, c.loaded);
-        EXPECT_EQ(std::count(counting.log.begin(), counting.log.end(), "read") > 0, c.loaded);
+        EXPECT_LE(counting.bytesRead, largestSymbolInput + 1);
         FreeInputData(settings);
         std::filesystem::remove(path);
     }
@@ -120,3 +131,32 @@ TEST_F(AppLoadInputFile, AReadErrorLeavesNoBufferButKeepsTheSize) {
 }
 
 }  // namespace
+
+// Reports a chosen size for every file, as sysfs (4096) and procfs (0) do for
+// files that hold a few bytes.
+struct MisreportedSize : FileOps {
+    off_t reported = 0;
+    int Fstat(int fd, struct stat* info) override {
+        const int result = FileOps::Fstat(fd, info);
+        info->st_size = reported;
+        return result;
+    }
+};
+
+// A pseudo-file is judged by what it holds, not by the size it reports.
+TEST_F(AppLoadInputFile, AFileWhoseReportedSizeIsWrongIsLoadedForWhatItHolds) {
+    const std::vector<std::uint8_t> bytes = BytesOf("always [madvise] never\nmore\n");
+    const std::string path = folder / "setting";
+    WriteBytes(path, bytes);
+    for (const off_t reported : {off_t{4096}, off_t{0}, off_t{1} << 40}) {
+        SCOPED_TRACE(reported);
+        MisreportedSize ops;
+        ops.reported = reported;
+        EXPECT_EQ(LoadInputFile(path, 0, settings, ops), bytes.size());
+        ASSERT_NE(settings.inputData, nullptr);
+        EXPECT_EQ(std::vector<std::uint8_t>(settings.inputData,
+                                            settings.inputData + settings.inputLength),
+                  bytes);
+        FreeInputData(settings);
+    }
+}

@@ -107,7 +107,7 @@ TEST(ArchiverWriter, AWriteThatFailsHalfWayLeavesNoFile) {
         WriteFileBytes(folder.path() + "in.bin", c.content);
         EXPECT_EQ(
             WriteArchiveWithFileLimit(folder.path() + "a.lzh", folder.path() + "in.bin", c.limit),
-            UnlhaWriteFailed)
+            UnlhaArchiveTooLarge)
             << c.what;
         EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"in.bin"}) << c.what;
     }

@@ -180,7 +180,8 @@ TEST_F(CliEndToEnd, AWriteFailingMidwayKeepsTheEarlierOutput) {
     limits.fileSize = 300 * 1024;
     const CliRun run = RunCli({input, "-v", "40", "-s", "20", "-o", output}, folder, limits);
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.err, "ファイル保存に失敗しました\n");
+    // The second line names the file and the system's reason.
+    EXPECT_EQ(run.err, "ファイル保存に失敗しました\nvantrel-cli: " + output + ": File too large\n");
     EXPECT_EQ(ReadBytes(output), BytesOf("the symbol from yesterday"));
     EXPECT_EQ(folder.Entries(), (std::set<std::string>{"earlier.bmp", "input.bin"}));
 

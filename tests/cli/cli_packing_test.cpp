@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <ctime>
 #include <set>
 #include <string>
@@ -69,15 +71,26 @@ TEST(ArchiverCliPacking, SymbolHoldsAnArchiveOfTheInputAndNothingStaysBehind) {
 }
 
 TEST(ArchiverCliPacking, ReportedSizeIsTheArchives) {
-    TempFolder folder;
     // Random bytes are stored: the archive is the data, a 25 + 8 byte header
-    // and end marker, just over a version 40 symbol at level L (2953 bytes).
-    WriteBytes(folder / "data.bin", archiver_test::RandomBytes(2930, 3));
-    const CliRun run =
-        RunCli({"--lha", "-l", "L", "-o", folder / "data.bmp", folder / "data.bin"}, folder);
-    EXPECT_EQ(run.exitCode, 2) << run.err;
-    EXPECT_NE(run.err.find("LZH 書庫は 2963 バイト"), std::string::npos) << run.err;
-    EXPECT_EQ(folder.Entries(), std::set<std::string>{"data.bin"});
+    // and end marker. One that a lower level would hold is reported with its
+    // size; one over what any symbol holds (2953 bytes) is stopped there.
+    const struct {
+        std::size_t bytes;
+        const char* level;
+        const char* says;
+    } cases[] = {
+        {2000, "H", "LZH 書庫は 2033 バイトですが、レベル H"},
+        {2930, "L", "LZH 書庫に圧縮しても収まりません"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        WriteBytes(folder / "data.bin", archiver_test::RandomBytes(c.bytes, 3));
+        const CliRun run = RunCli(
+            {"--lha", "-l", c.level, "-o", folder / "data.bmp", folder / "data.bin"}, folder);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(folder.Entries(), std::set<std::string>{"data.bin"});
+    }
 }
 
 TEST(ArchiverCliPacking, ProgramWithoutItsModuleReportsStatusFour) {
@@ -107,7 +120,9 @@ TEST(ArchiverCliPacking, ProgramWithoutItsModuleReportsStatusFour) {
         const CliRun run =
             RunCli({"--lha", "-o", folder / "in.bmp", folder / "in.txt"}, folder, {}, program);
         EXPECT_EQ(run.exitCode, 4) << c.what;
-        EXPECT_EQ(run.err, "Unlha32.dllが認識できません\n") << c.what;
+        // The fixed line, then what the loader said.
+        EXPECT_EQ(run.err.rfind("Unlha32.dllが認識できません\nvantrel-cli: ", 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
         EXPECT_EQ(folder.Entries(), before) << c.what;
     }
 }

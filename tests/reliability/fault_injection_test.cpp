@@ -2,11 +2,15 @@
 // its input into the temporary archive, is made to fail in turn (a preloaded
 // library counts the open, write, pwrite, ftruncate, fsync, close, rename and
 // link calls and fails the chosen one). The new bitmap and the archive are
-// written unnamed and linked under a hidden name once complete, so the link
-// is a failure point of its own; on a file system without unnamed files they
-// are created under that hidden name instead, and the walk is made there too. Each time the status
-// must name the failure, the target must keep its old bytes (or be the complete new symbol when
-// nothing was lost), and no partial or temporary file may be left.
+// written unnamed and linked once complete (straight under their name when it
+// is free, else under a hidden name that is renamed over the old file), so the
+// link is a failure point of its own; on a file system without unnamed files
+// they are created under a hidden name instead, and the walk is made there
+// too. The archive is written in a private folder under $TMPDIR. Each time
+// the status must name the failure (3, the file could not be written, with a
+// second line naming it), the target must keep its old bytes (or be the
+// complete new symbol when nothing was lost), and no partial or temporary
+// file may be left in any folder.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -61,7 +65,7 @@ std::string Role(const FaultPoint& point, const TempFolder& scratch) {
     if (InFolder(point.path, scratch / "out")) {
         return kind != nullptr ? std::string("bitmap, ") + kind : "bitmap, rename into place";
     }
-    return kind != nullptr ? std::string("archive, ") + kind : "archive name reserved";
+    return kind != nullptr ? std::string("archive, ") + kind : "archive, named";
 }
 
 struct Case {
@@ -94,6 +98,7 @@ TEST_P(FaultInjection, EveryFailingCallKeepsTheTargetAndLeavesNothingBehind) {
     ASSERT_FALSE(scratch.path.empty());
     mkdir((scratch / "in").c_str(), 0755);
     mkdir((scratch / "out").c_str(), 0755);
+    mkdir((scratch / "tmp").c_str(), 0755);
     const std::string input = scratch / "in/data.bin";
     const std::string target = scratch / "out/sym.bmp";
     const std::string logPath = scratch / "calls.log";
@@ -110,7 +115,7 @@ TEST_P(FaultInjection, EveryFailingCallKeepsTheTargetAndLeavesNothingBehind) {
     }();
     std::vector<std::string> env{"LD_PRELOAD=" VANTREL_FAULT_SHIM,
                                  "ASAN_OPTIONS=verify_asan_link_order=0",
-                                 "VANTREL_FAULT_LOG=" + logPath};
+                                 "VANTREL_FAULT_LOG=" + logPath, "TMPDIR=" + scratch / "tmp"};
     if (c.noUnnamed) {
         env.push_back("VANTREL_NO_TMPFILE=1");
     }
@@ -126,10 +131,12 @@ TEST_P(FaultInjection, EveryFailingCallKeepsTheTargetAndLeavesNothingBehind) {
     ASSERT_EQ(RunCliWith(args, env), 0);
     const std::vector<FaultPoint> points = ReadLog(logPath);
     ASSERT_GE(points.size(), c.packed ? 10u : 5u);
-    // Each unnamed file, and only such a file, is linked to its hidden name.
+    // Each unnamed file is linked once, to its name or its hidden name; the
+    // archive, which replaces nothing, is linked to its name from a named
+    // temporary file too, where there are no unnamed ones.
     const auto links = std::count_if(points.begin(), points.end(),
                                      [](const FaultPoint& p) { return p.call == "link"; });
-    EXPECT_EQ(links, c.noUnnamed ? 0 : c.packed ? 2 : 1);
+    EXPECT_EQ(links, (c.noUnnamed ? 0 : 1) + (c.packed ? 1 : 0));
 
     std::printf("%s (%zu failure points)\n", c.name, points.size());
     for (const FaultPoint& point : points) {
@@ -140,12 +147,6 @@ TEST_P(FaultInjection, EveryFailingCallKeepsTheTargetAndLeavesNothingBehind) {
         const int status = RunCliWith(args, faultEnv);
 
         const std::string role = Role(point, scratch);
-        // Closing the freshly reserved, still empty archive name loses nothing,
-        // and the packing goes on; every other failure stops the command.
-        const bool harmless = role == "archive name reserved" && point.call == "close";
-        const int expected = InFolder(point.path, scratch / "out") ? SaveFailed
-                             : harmless                            ? 0
-                                                                   : InputUnreadable;
         const bool written = status == 0;
         const bool targetRight = written           ? DecodeBmpContent(target, c.packed) == content
                                  : c.targetExisted ? ReadBytes(target) == oldBitmap
@@ -155,7 +156,8 @@ TEST_P(FaultInjection, EveryFailingCallKeepsTheTargetAndLeavesNothingBehind) {
             expectedOut.insert("sym.bmp");
         }
         const bool clean = EntriesOf(scratch / "in") == std::set<std::string>{"data.bin"} &&
-                           EntriesOf(scratch / "out") == expectedOut;
+                           EntriesOf(scratch / "out") == expectedOut &&
+                           EntriesOf(scratch / "tmp").empty();
 
         std::printf("  %2d %-9s %-26s -> exit %d, target %s, %s\n", point.index, point.call.c_str(),
                     role.c_str(), status,
@@ -163,7 +165,7 @@ TEST_P(FaultInjection, EveryFailingCallKeepsTheTargetAndLeavesNothingBehind) {
                     : targetRight ? "intact"
                                   : "DAMAGED",
                     clean ? "no leftovers" : "LEFTOVERS");
-        EXPECT_EQ(status, expected) << point.call << " " << point.path;
+        EXPECT_EQ(status, SaveFailed) << point.call << " " << point.path;
         EXPECT_TRUE(targetRight) << point.call << " " << point.path;
         EXPECT_TRUE(clean) << point.call << " " << point.path;
     }
