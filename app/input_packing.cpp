@@ -32,6 +32,16 @@ std::string ArchivePathIn(const std::string& folder) {
     return folder + "/" + name;
 }
 
+// The archiver writes the compressed stream first and falls back to a stored
+// copy only at the end when that is smaller, so an archive that ends up
+// fitting may pass through a larger stream. A stream holds a byte in at most
+// 16 bits (the longest code) plus its tables, so twice the size and 4 KiB
+// never refuse an archive that would fit, and still stop an input of any size
+// after a few kilobytes.
+std::uint64_t ArchiveWriteLimit(std::uint64_t largestArchive) {
+    return 2 * largestArchive + 4096;
+}
+
 // What each of the module's answers means to the command.
 int StatusFor(int result, bool ourLimit) {
     switch (result) {
@@ -98,8 +108,8 @@ int PackInputFile(const std::string& inputPath, const std::string& folder, std::
     bool ourLimit = false;
     {
         // An archive larger than a symbol holds is of no use, so the archiver
-        // may write no more: its write fails there and the packing stops.
-        const FileSizeLimit limit(largestArchive);
+        // may write little more: its write fails there and the packing stops.
+        const FileSizeLimit limit(ArchiveWriteLimit(largestArchive));
         ourLimit = limit.lowered();
         result = unlha(nullptr, commandLine.c_str(), output, kArchiverOutputSize);
     }

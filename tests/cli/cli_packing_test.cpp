@@ -72,15 +72,16 @@ TEST(ArchiverCliPacking, SymbolHoldsAnArchiveOfTheInputAndNothingStaysBehind) {
 
 TEST(ArchiverCliPacking, ReportedSizeIsTheArchives) {
     // Random bytes are stored: the archive is the data, a 25 + 8 byte header
-    // and end marker. One that a lower level would hold is reported with its
-    // size; one over what any symbol holds (2953 bytes) is stopped there.
+    // and end marker. One that is near what a symbol holds is reported with
+    // its size; a far larger one stops the packing early.
     const struct {
         std::size_t bytes;
         const char* level;
         const char* says;
     } cases[] = {
         {2000, "H", "LZH 書庫は 2033 バイトですが、レベル H"},
-        {2930, "L", "LZH 書庫に圧縮しても収まりません"},
+        {2930, "L", "LZH 書庫は 2963 バイトですが"},
+        {20000, "L", "LZH 書庫に圧縮しても収まりません"},
     };
     for (const auto& c : cases) {
         TempFolder folder;
