@@ -76,24 +76,15 @@ std::string SplitCapacityHint(std::uint64_t inputSize, std::int32_t level, Packi
         hint.append(text, static_cast<std::size_t>(used));
     }
     hint += "。";
-    switch (packing) {
-        case PackingOutlook::Packed:
-            break;
-        case PackingOutlook::Unknown:
-            hint += "--lha で LZH 書庫に圧縮すると収まる場合があります。";
-            break;
-        case PackingOutlook::WouldFit:
-            used = std::snprintf(text, sizeof text,
-                                 "--lha で LZH 書庫に圧縮すると %llu バイトになり、収まります。",
-                                 static_cast<unsigned long long>(packedSize));
-            hint.append(text, static_cast<std::size_t>(used));
-            break;
-        case PackingOutlook::WouldNotFit:
-            used = std::snprintf(text, sizeof text,
-                                 "--lha で LZH 書庫に圧縮しても %llu バイトで、収まりません。",
-                                 static_cast<unsigned long long>(packedSize));
-            hint.append(text, static_cast<std::size_t>(used));
-            break;
+    if (packing == PackingOutlook::Unknown) {
+        hint += "--lha で LZH 書庫に圧縮すると収まる場合があります。";
+    } else if (packing != PackingOutlook::Packed) {
+        used = std::snprintf(text, sizeof text,
+                             packing == PackingOutlook::WouldFit
+                                 ? "--lha で LZH 書庫に圧縮すると %llu バイトになり、収まります。"
+                                 : "--lha で LZH 書庫に圧縮しても %llu バイトで、収まりません。",
+                             static_cast<unsigned long long>(packedSize));
+        hint.append(text, static_cast<std::size_t>(used));
     }
     return hint;
 }

@@ -24,10 +24,9 @@
 
 namespace {
 
-// Exit codes beyond the GenerateStatus values 0 to 4 (sysexits.h).
-constexpr int exitUsage = 64;      // EX_USAGE
-constexpr int exitMismatch = 70;   // EX_SOFTWARE: the written symbol reads back wrong
-constexpr int exitNoChecker = 69;  // EX_UNAVAILABLE: the symbol could not be checked
+// Exit codes beyond the GenerateStatus values 0 to 4 (sysexits.h); --verify's are in
+// symbol_check.h.
+constexpr int exitUsage = 64;  // EX_USAGE
 
 // Whether --verify checks the archive's member against the input file: it
 // does when the input was packed from a file, which it reads again. Packed
@@ -154,23 +153,12 @@ int Generate(const CliOptions& options) {
     }
 
     if (options.verify) {
-        switch (CheckSymbolFile(settings.outputPath, ExpectedRestore(options, encoded),
-                                ChecksMember(options))) {
-            case SymbolCheck::Match:
-                break;
-            case SymbolCheck::Mismatch:
-                std::fprintf(stderr,
-                             "検証に失敗しました: %s から読み取ったデータが入力と一致しません\n",
-                             settings.outputPath.c_str());
-                return exitMismatch;
-            case SymbolCheck::Unreadable:
-                std::fprintf(stderr, "検証に失敗しました: %s からＱＲコードを読み取れません\n",
-                             settings.outputPath.c_str());
-                return exitMismatch;
-            case SymbolCheck::ModuleMissing:
-                std::fprintf(stderr, "検証できません: 検証モジュール %s.so を読み込めません\n",
-                             restoreModuleName);
-                return exitNoChecker;
+        const int status = ReportSymbolCheck(
+            CheckSymbolFile(settings.outputPath, ExpectedRestore(options, encoded),
+                            ChecksMember(options)),
+            settings.outputPath);
+        if (status != Ok) {
+            return status;
         }
     }
     // With the image on the standard output the message goes to the

@@ -23,8 +23,7 @@
 
 namespace {
 
-constexpr int exitUnavailable = 69;  // EX_UNAVAILABLE: the sheet or restore module is missing
-constexpr int exitMismatch = 70;     // EX_SOFTWARE: the written set reads back wrong
+constexpr int exitUnavailable = 69;  // EX_UNAVAILABLE: the sheet module cannot be loaded
 
 // Packing is tried for the hint only on inputs a set could plausibly hold once packed.
 constexpr std::uint64_t largestTrialPacking = 16u << 20;
@@ -191,26 +190,9 @@ int VerifySet(const CliOptions& options, const std::vector<std::uint8_t>& encode
     if (options.lhaPacking && !ReadWholeFile(options.inputPath, maxMemberBytes, input)) {
         input.clear();
     }
-    const std::string& first = symbols.front();
-    switch (
-        CheckSymbolSetFiles(symbols, options.lhaPacking ? input : encoded, options.lhaPacking)) {
-        case SymbolCheck::Match:
-            return Ok;
-        case SymbolCheck::Mismatch:
-            std::fprintf(stderr,
-                         "検証に失敗しました: %s から読み取ったデータが入力と一致しません\n",
-                         first.c_str());
-            return exitMismatch;
-        case SymbolCheck::Unreadable:
-            std::fprintf(stderr, "検証に失敗しました: %s からＱＲコードを読み取れません\n",
-                         first.c_str());
-            return exitMismatch;
-        case SymbolCheck::ModuleMissing:
-            std::fprintf(stderr, "検証できません: 検証モジュール %s.so を読み込めません\n",
-                         restoreModuleName);
-            return exitUnavailable;
-    }
-    return exitMismatch;
+    return ReportSymbolCheck(
+        CheckSymbolSetFiles(symbols, options.lhaPacking ? input : encoded, options.lhaPacking),
+        symbols.front());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "symbol_check.h"
 
+#include <cstdio>
+
 #include "member_extraction.h"
 #include "restore_module.h"
 #include "set_assembly.h"
@@ -64,4 +66,27 @@ SymbolCheck CheckSymbolSetFiles(const std::vector<std::string>& imagePaths,
         return SymbolCheck::Mismatch;
     }
     return ComparePayload(module, set.message, expected, packed);
+}
+
+int ReportSymbolCheck(SymbolCheck result, const std::string& imagePath) {
+    constexpr int exitMismatch = 70;   // EX_SOFTWARE: the written symbol reads back wrong
+    constexpr int exitNoChecker = 69;  // EX_UNAVAILABLE: the symbol could not be checked
+    switch (result) {
+        case SymbolCheck::Match:
+            return 0;
+        case SymbolCheck::Mismatch:
+            std::fprintf(stderr,
+                         "検証に失敗しました: %s から読み取ったデータが入力と一致しません\n",
+                         imagePath.c_str());
+            return exitMismatch;
+        case SymbolCheck::Unreadable:
+            std::fprintf(stderr, "検証に失敗しました: %s からＱＲコードを読み取れません\n",
+                         imagePath.c_str());
+            return exitMismatch;
+        case SymbolCheck::ModuleMissing:
+            std::fprintf(stderr, "検証できません: 検証モジュール %s.so を読み込めません\n",
+                         restoreModuleName);
+            return exitNoChecker;
+    }
+    return exitMismatch;
 }

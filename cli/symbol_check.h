@@ -23,3 +23,8 @@ SymbolCheck CheckSymbolFile(const std::string& imagePath, const std::vector<std:
 // each file holds one symbol of the set, and the joined bytes restore to `expected`.
 SymbolCheck CheckSymbolSetFiles(const std::vector<std::string>& imagePaths,
                                 const std::vector<std::uint8_t>& expected, bool packed);
+
+// Reports a check's result on standard error as the tool does, naming `imagePath`, and returns
+// the exit status: 0 for Match, 70 when the image reads back wrong or not at all, 69 when the
+// restore module is missing.
+int ReportSymbolCheck(SymbolCheck result, const std::string& imagePath);
