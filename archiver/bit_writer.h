@@ -20,23 +20,34 @@ class BitWriter {
         pending_ = (pending_ << width) | (value & ((std::uint64_t{1} << width) - 1));
         pendingBits_ += width;
         bitCount_ += static_cast<std::uint64_t>(width);
-        while (pendingBits_ >= 8) {
-            pendingBits_ -= 8;
-            bytes_.push_back(static_cast<std::uint8_t>(pending_ >> pendingBits_));
+        // Bits leave four bytes at a time, which fewer than 64 ever wait for.
+        if (pendingBits_ >= 32) {
+            pendingBits_ -= 32;
+            const auto word = static_cast<std::uint32_t>(pending_ >> pendingBits_);
+            const std::uint8_t out[4] = {
+                static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
+                static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
+            bytes_.insert(bytes_.end(), out, out + 4);
+            pending_ &= (std::uint64_t{1} << pendingBits_) - 1;
         }
-        pending_ &= (std::uint64_t{1} << pendingBits_) - 1;
     }
 
-    // Fills the last byte with 0 bits; the stream ends there.
+    // Fills the last byte with 0 bits and moves every waiting byte to
+    // bytes(); the stream ends there.
     void PadToByte() {
-        if (pendingBits_ > 0) {
-            Put(0, 8 - pendingBits_);
+        if (pendingBits_ % 8 != 0) {
+            Put(0, 8 - pendingBits_ % 8);
         }
+        for (; pendingBits_ > 0; pendingBits_ -= 8) {
+            bytes_.push_back(static_cast<std::uint8_t>(pending_ >> (pendingBits_ - 8)));
+        }
+        pending_ = 0;
     }
 
     std::uint64_t bitCount() const { return bitCount_; }
 
-    // The completed bytes; the caller may drain them (clear the vector).
+    // Completed bytes (up to three more wait until PadToByte); the caller may
+    // drain them (clear the vector).
     std::vector<std::uint8_t>& bytes() { return bytes_; }
 
   private:

@@ -100,7 +100,9 @@ void Lh5Parser::FindCandidates(const std::uint8_t* data, std::size_t start, std:
             continue;
         }
         const int count = finder_.FindAndInsert(pos, end, effort.maxChain, found);
-        candidates_.insert(candidates_.end(), found, found + count);
+        for (int c = 0; c < count; ++c) {
+            candidates_.push_back(found[c]);  // mostly one or none: no call to a copy
+        }
         if (count > 0) {
             const std::size_t longest = found[count - 1].length;
             if (longest >= static_cast<std::size_t>(effort.longMatch) || pos + longest == end) {
