@@ -310,8 +310,13 @@ void CMainDialog::OnGenerate(wxCommandEvent& /*event*/) {
         m_sizeText->SetLabelText(Text(outcome.sizeText));
     }
     if (outcome.showMessage) {
-        m_services.ShowMessageBox(this, Text(ClosingMessage(outcome.status, settings.version)),
-                                  Text(closingMessageCaption), wxOK | wxICON_NONE);
+        std::string message = ClosingMessage(outcome.status, settings.version);
+        // A refused output would otherwise read as a failed write: the box says why.
+        if (outcome.cause.error == 0 && outcome.cause.text == outputIsInputText) {
+            message += "\n" + outcome.cause.text;
+        }
+        m_services.ShowMessageBox(this, Text(message), Text(closingMessageCaption),
+                                  wxOK | wxICON_NONE);
     }
     settings.inputLength = 0;
 }

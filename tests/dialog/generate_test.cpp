@@ -138,6 +138,32 @@ TEST_F(DialogGenerateEnd, FailuresEndInTheirMessageAndWriteNothing) {
     }
 }
 
+TEST_F(DialogGenerateEnd, TheInputItselfIsRefusedAsOutputAndSaysSo) {
+    struct SameFileCase {
+        const char* what;
+        std::string output;
+    };
+    const std::string input = temp / "notes.bmp";
+    std::filesystem::create_symlink(input, temp / "link.bmp");
+    const SameFileCase cases[] = {{"the input's own name", input},
+                                  {"a link to it", temp / "link.bmp"}};
+    for (const SameFileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> bytes = SeededBytes(100, 61);
+        WriteBytes(input, bytes);
+        BrowseTo(input);
+        services.messages.clear();
+        services.fileAnswers.push_back(Chosen(c.output));
+        services.messageAnswers.push_back(wxYES);  // overwrite it, says the user
+        Click(IDC_GENERATE);
+        ASSERT_EQ(services.messages.size(), 2u);  // the question, then the closing message
+        EXPECT_EQ(services.messages[1].text,
+                  "ファイル保存に失敗しました\n出力先が入力ファイルそのものです");
+        EXPECT_EQ(ReadBytes(input), bytes);
+        EXPECT_TRUE(std::filesystem::is_symlink(temp / "link.bmp"));
+    }
+}
+
 TEST_F(DialogGenerateEnd, InputGoneSinceBrowsingIsReported) {
     const std::string output = temp / "gone.bmp";
     Prepare(100, 0, 0, 0, output);
