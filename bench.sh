@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release tree and runs the benchmark binary: Vantrel's encoder against libqrencode
-# and qrcodegen, the BMP writer against a plain write, the archiver module against zlib, all in
-# one run with the repetitions interleaved at random. Arguments go to the binary (Google
+# and qrcodegen, the BMP writer against a minimal durable replacement of the same file, the
+# archiver against zlib, all in one run with the repetitions interleaved at random. Arguments go to the binary (Google
 # Benchmark flags, e.g. --benchmark_filter=W3). The closing table is the one the README's
 # "Performance" section shows.
 #
@@ -95,18 +95,29 @@ PY
 }
 
 # Generating, as whole processes: the command-line tool against qrencode for W3 at module size
-# 3 (qrencode's default; PNG is what it writes), the same tool with and without --lha on a
-# licence text that fits a symbol either way, and the peak memory of both tools at module
-# size 20.
+# 3 (qrencode's default; PNG is what it writes), once here and once in a memory-backed folder,
+# where the fsync that makes our file durable (and that qrencode does not do) costs nothing;
+# the same tool with and without --lha on a licence text that fits a symbol either way; and the
+# peak memory of both tools at module size 20.
 bench_generate() {
-  local cli=$1 work
+  local cli=$1 work memory=
   work=$(mktemp -d)
   "$dir/bin/vantrel_bench" --write-w3="$work/w3.bin"
   head -c 2953 /usr/share/common-licenses/GPL-3 > "$work/text.txt"
+  if [ -d /dev/shm ] && memory=$(mktemp -d /dev/shm/vantrel-bench.XXXXXX); then
+    cp "$work/w3.bin" "$memory/"
+  fi
   (cd "$work" &&
     hyperfine -N --warmup 20 --min-runs 200 --export-json w3.json \
       "$cli -s 3 -o out.bmp w3.bin" "qrencode -8 -t PNG -r w3.bin -o out.png" &&
-    medians w3.json &&
+    medians w3.json) &&
+  if [ -n "$memory" ]; then
+    (cd "$memory" &&
+      hyperfine -N --warmup 20 --min-runs 200 --export-json w3.json \
+        "$cli -s 3 -o out.bmp w3.bin" "qrencode -8 -t PNG -r w3.bin -o out.png" &&
+      medians w3.json)
+  fi &&
+  (cd "$work" &&
     hyperfine -N --warmup 20 --min-runs 200 --export-json lha.json \
       "$cli -o plain.bmp text.txt" "$cli --lha -o packed.bmp text.txt" &&
     medians lha.json &&
@@ -114,7 +125,7 @@ bench_generate() {
       for _ in $(seq 21); do /usr/bin/time -f %M $tool 2>&1 >/dev/null | tail -1; done |
         sort -n | sed -n 11p | xargs printf "  peak RSS %s KB (median of 21)  $tool\n"
     done)
-  rm -rf "$work"
+  rm -rf "$work" ${memory:+"$memory"}
 }
 
 if [ $# -eq 0 ] && command -v hyperfine >/dev/null && command -v qrencode >/dev/null; then
