@@ -14,13 +14,18 @@ class DialogKeys : public MainDialogTest {
         Focus();
     }
 
-    // Without a window manager the dialog gets the keyboard only when asked.
+    // Without a window manager the dialog gets the keyboard only when asked,
+    // and a request made before the window is mapped is lost: ask again until
+    // it is taken.
     void Focus() {
-        dialog->Raise();
-        dialog->SetFocus();
-        Get<wxTextCtrl>(IDC_PATH_EDIT).SetFocus();
-        ASSERT_TRUE(PollUntil([&] { return dialog->IsActive(); }, std::chrono::seconds(5)))
-            << "the dialog never got the keyboard";
+        bool active = false;
+        for (int request = 0; request < 10 && !active; ++request) {
+            dialog->Raise();
+            dialog->SetFocus();
+            Get<wxTextCtrl>(IDC_PATH_EDIT).SetFocus();
+            active = PollUntil([&] { return dialog->IsActive(); }, std::chrono::seconds(1));
+        }
+        ASSERT_TRUE(active) << "the dialog never got the keyboard";
         RunEventsFor(std::chrono::milliseconds(100));
     }
 
