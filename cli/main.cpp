@@ -10,6 +10,7 @@
 
 #include "capacity_hint.h"
 #include "cli_options.h"
+#include "file_size_limit.h"
 #include "generate_command.h"
 #include "generate_settings.h"
 #include "load_input_file.h"
@@ -205,5 +206,8 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the user's file-size limit fails with EFBIG and is
+    // reported; it does not end the process without a word.
+    IgnoreFileSizeSignal();
     return CheckedExit(Run(argc, argv));
 }

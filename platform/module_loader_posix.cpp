@@ -64,6 +64,9 @@ bool LoadedModule::Load(const std::string& libraryName) {
     if (file.empty()) {
         return false;
     }
+    // The failure reported is that of a file that is there, when one is: the
+    // reason it could not be loaded matters more than a folder without it.
+    std::string firstFound;
     bool lackedMemory = false;
     const std::string programFolder = ProgramFolder();
     for (const std::string& folder : {programFolder, programFolder + kInstalledModuleFolder}) {
@@ -73,7 +76,13 @@ bool LoadedModule::Load(const std::string& libraryName) {
                 return true;
             }
             lackedMemory = lackedMemory || outOfMemory_;
+            if (firstFound.empty() && access((folder + file).c_str(), F_OK) == 0) {
+                firstFound = failure_;
+            }
         }
+    }
+    if (!firstFound.empty()) {
+        failure_ = firstFound;
     }
     outOfMemory_ = lackedMemory;
     return false;
@@ -97,7 +106,10 @@ bool LoadedModule::LoadFile(const std::string& path) {
     const int error = errno;
     const char* text = dlerror();
     failure_ = text != nullptr ? text : path;
-    outOfMemory_ = error == ENOMEM || failure_.find("Cannot allocate memory") != std::string::npos;
+    // The loader says "failed to map segment" when the address space is full.
+    outOfMemory_ = error == ENOMEM ||
+                   failure_.find("Cannot allocate memory") != std::string::npos ||
+                   failure_.find("failed to map segment") != std::string::npos;
     return false;
 }
 
