@@ -100,23 +100,19 @@ PY
 # the same tool with and without --lha on a licence text that fits a symbol either way; and the
 # peak memory of both tools at module size 20.
 bench_generate() {
-  local cli=$1 work memory=
+  local cli=$1 work memory= folder
   work=$(mktemp -d)
   "$dir/bin/vantrel_bench" --write-w3="$work/w3.bin"
   head -c 2953 /usr/share/common-licenses/GPL-3 > "$work/text.txt"
   if [ -d /dev/shm ] && memory=$(mktemp -d /dev/shm/vantrel-bench.XXXXXX); then
     cp "$work/w3.bin" "$memory/"
   fi
-  (cd "$work" &&
-    hyperfine -N --warmup 20 --min-runs 200 --export-json w3.json \
-      "$cli -s 3 -o out.bmp w3.bin" "qrencode -8 -t PNG -r w3.bin -o out.png" &&
-    medians w3.json) &&
-  if [ -n "$memory" ]; then
-    (cd "$memory" &&
+  for folder in "$work" $memory; do
+    (cd "$folder" &&
       hyperfine -N --warmup 20 --min-runs 200 --export-json w3.json \
         "$cli -s 3 -o out.bmp w3.bin" "qrencode -8 -t PNG -r w3.bin -o out.png" &&
       medians w3.json)
-  fi &&
+  done
   (cd "$work" &&
     hyperfine -N --warmup 20 --min-runs 200 --export-json lha.json \
       "$cli -o plain.bmp text.txt" "$cli --lha -o packed.bmp text.txt" &&
