@@ -30,6 +30,13 @@ int DeferredRenames::Unlink(const char* path) {
 }
 
 int DeferredRenames::Rename(const char* from, const char* to) {
+    // Two files of one group under one name: the second would silently replace the first.
+    for (const auto& [hidden, target] : pending) {
+        if (target == to) {
+            errno = EEXIST;
+            return -1;
+        }
+    }
     try {
         pending.emplace_back(from, to);
     } catch (const std::bad_alloc&) {

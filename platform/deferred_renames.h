@@ -23,7 +23,8 @@ class DeferredRenames : public FileOps {
     ssize_t Write(int fd, const void* buffer, std::size_t size) override;
     int Fsync(int fd) override;
     int Close(int fd) override;
-    // Records the rename and reports success; the file stays under its hidden name.
+    // Records the rename and reports success; the file stays under its hidden name. A target
+    // already recorded is refused (EEXIST), so no file of the group replaces another.
     int Rename(const char* from, const char* to) override;
     int Linkat(int fromDir, const char* from, int toDir, const char* to, int flags) override;
     int Unlink(const char* path) override;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "atomic_file_writer.h"
 #include "bitmap_layout.h"
 #include "deferred_renames.h"
 #include "file_test_support.h"
@@ -98,6 +99,23 @@ TEST(SymbolSet, AFailureAnywhereLeavesTheOldSetAsItWas) {
         EXPECT_TRUE(f.AllOld());
         EXPECT_EQ(f.folder.Entries(), before);
     }
+}
+
+// A sheet named like one of the symbols' files must not replace it: the group refuses a second
+// file under one name, and nothing is written.
+TEST(SymbolSet, TwoFilesOfOneGroupUnderOneNameAreRefused) {
+    SetFixture f;
+    DeferredRenames renames;
+    const SetOutcome outcome =
+        WriteSymbolSet(f.plan, f.message.data(), 3, -1, f.output, WriteBmp, renames);
+    ASSERT_EQ(outcome.status, Ok);
+    AtomicFileWriter sheet(renames);
+    ASSERT_TRUE(sheet.Begin(outcome.paths[2].c_str()));
+    ASSERT_TRUE(sheet.Write("sheet", 5));
+    EXPECT_FALSE(sheet.Commit());
+    EXPECT_EQ(errno, EEXIST);
+    renames.Discard();
+    EXPECT_TRUE(f.folder.Entries().empty());
 }
 
 // The renames themselves come one after another: when one fails, the members before it are
