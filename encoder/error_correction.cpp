@@ -179,25 +179,25 @@ void SymbolEncoder::AddErrorCorrection() {
     totalCodewords = row.totalCodewords;
     std::memset(codewords, 0, static_cast<std::size_t>(totalCodewords));
 
-    int blockStart = 0;  // where the block's data codewords begin in dataCodewords
-    for (int b = 0; b < blocks; ++b) {
-        const bool longer = b >= first.blockCount;
-        const int d = longer ? second.blockDataCodewords : first.blockDataCodewords;
-        assert(d + 1 <= static_cast<int>(sizeof eccWork));
-        const std::uint8_t* blockData = dataCodewords + blockStart;
-
-        // Data codewords are interleaved column by column; the extra codeword of each longer
-        // block comes after all columns the blocks share.
-        for (int j = 0; j < first.blockDataCodewords; ++j) {
-            codewords[blocks * j + b] = blockData[j];
+    // Data codewords are interleaved column by column, written in order: codeword j of every
+    // block, then the extra codeword of each longer block after all columns the blocks share.
+    const int d0 = first.blockDataCodewords;
+    // The longest block and the zero the division shifts in fit the work buffer.
+    assert(d0 + (second.blockCount > 0 ? 1 : 0) + 1 <= static_cast<int>(sizeof eccWork));
+    const std::uint8_t* longerData = dataCodewords + first.blockCount * d0;  // blocks of d0 + 1
+    std::uint8_t* out = codewords;
+    for (int j = 0; j < d0; ++j) {
+        for (int b = 0; b < first.blockCount; ++b) {
+            *out++ = dataCodewords[b * d0 + j];
         }
-        if (longer) {
-            codewords[blocks * first.blockDataCodewords + (b - first.blockCount)] =
-                blockData[d - 1];
+        for (int b = 0; b < second.blockCount; ++b) {
+            *out++ = longerData[b * (d0 + 1) + j];
         }
-
-        blockStart += d;
     }
+    for (int b = 0; b < second.blockCount; ++b) {
+        *out++ = longerData[b * (d0 + 1) + d0];
+    }
+    assert(out == codewords + dataTotal);
 
     // Error correction of all blocks at once, one per vector lane, where the processor allows.
     const WideDivide wide = SelectedDivision().divide;
@@ -212,7 +212,7 @@ void SymbolEncoder::AddErrorCorrection() {
 
     // Error correction: the blocks of a group share their length, so up to four of them are
     // divided side by side, which keeps the processor busy while each one waits for its table.
-    blockStart = 0;
+    int blockStart = 0;
     for (int b = 0; b < blocks;) {
         const bool longer = b >= first.blockCount;
         const int d = longer ? second.blockDataCodewords : first.blockDataCodewords;

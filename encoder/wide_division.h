@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "always_inline.h"
 #include "ecc_tables.h"
@@ -86,45 +88,65 @@ struct InterleavedBlocks {
 
 // Lanes supplies Vector, Zero, Load (32 bytes), Xor, Prepare (the factor in the form Multiply
 // takes) and Multiply (by a Coefficient), and Blend (the second argument in the lanes from
-// `firstLane` on, the first elsewhere).
-template <class Lanes>
-VANTREL_ALWAYS_INLINE void DivideInterleaved(const InterleavedBlocks& in, std::uint8_t* ecc) {
+// `firstLane` on, the first elsewhere). The count is fixed at compile time and every step is
+// written out over it, so that the remainders stay in registers at any optimisation level.
+// One codeword of every block into the remainders r[0] to r[E - 1] (r[E] is 0).
+template <class Lanes, std::size_t... J>
+VANTREL_ALWAYS_INLINE void DivisionStep(
+    typename Lanes::Vector* r,
+    const std::array<wide_division_detail::Coefficient, wide_division_detail::maxTabledCount>& c,
+    typename Lanes::Vector codeword, std::index_sequence<J...>) {
+    const auto factor = Lanes::Prepare(Lanes::Xor(codeword, r[0]));
+    ((r[J] = Lanes::Xor(r[J + 1], Lanes::Multiply(factor, c[J]))), ...);
+}
+
+template <class Lanes, int E, std::size_t... J>
+VANTREL_ALWAYS_INLINE void DivideWithCount(const InterleavedBlocks& in, std::uint8_t* ecc,
+                                           std::index_sequence<J...>) {
     using Vector = typename Lanes::Vector;
-    const auto& coefficients = wideCoefficients[eccTableIndex[in.e]];
-    const int e = in.e;
+    const auto& c = wideCoefficients[eccTableIndex[E]];
     for (int chunk = 0; chunk < in.blocks; chunk += 32) {
         const int lanes = in.blocks - chunk < 32 ? in.blocks - chunk : 32;
-        // r[j]: the remainder's coefficient of x^(e-1-j) of every block; r[e] stays 0.
-        Vector r[wide_division_detail::maxTabledCount + 1];
-        for (int j = 0; j <= e; ++j) {
-            r[j] = Lanes::Zero();
-        }
-        const auto Step = [&](Vector codeword) {
-            const auto factor = Lanes::Prepare(Lanes::Xor(codeword, r[0]));
-            for (int j = 0; j < e; ++j) {
-                r[j] = Lanes::Xor(r[j + 1], Lanes::Multiply(factor, coefficients[j]));
-            }
-        };
+        // r[j]: the remainder's coefficient of x^(E-1-j) of every block; r[E] stays 0.
+        Vector r[E + 1];
+        ((r[J] = Lanes::Zero()), ...);
+        r[E] = Lanes::Zero();
         for (int i = 0; i < in.d; ++i) {
-            Step(Lanes::Load(in.codewords + in.blocks * i + chunk));
+            DivisionStep<Lanes>(r, c, Lanes::Load(in.codewords + in.blocks * i + chunk),
+                                std::index_sequence<J...>());
         }
         if (in.longer) {
             // One more step for the longer blocks only; the shorter keep their remainders.
-            Vector kept[wide_division_detail::maxTabledCount];
-            for (int j = 0; j < e; ++j) {
-                kept[j] = r[j];
-            }
-            Step(Lanes::Load(in.codewords + in.blocks * in.d - in.shortBlocks + chunk));
-            for (int j = 0; j < e; ++j) {
-                r[j] = Lanes::Blend(kept[j], r[j], in.shortBlocks - chunk);
-            }
+            Vector kept[E];
+            ((kept[J] = r[J]), ...);
+            DivisionStep<Lanes>(
+                r, c, Lanes::Load(in.codewords + in.blocks * in.d - in.shortBlocks + chunk),
+                std::index_sequence<J...>());
+            ((r[J] = Lanes::Blend(kept[J], r[J], in.shortBlocks - chunk)), ...);
         }
-        for (int j = 0; j < e; ++j) {
-            std::uint8_t row[32];
-            Lanes::Store(row, r[j]);
-            std::memcpy(ecc + in.blocks * j + chunk, row, static_cast<std::size_t>(lanes));
+        std::uint8_t rows[E][32];
+        (Lanes::Store(rows[J], r[J]), ...);
+        for (int j = 0; j < E; ++j) {
+            std::memcpy(ecc + in.blocks * j + chunk, rows[j], static_cast<std::size_t>(lanes));
         }
     }
+}
+
+template <class Lanes, std::size_t... K>
+VANTREL_ALWAYS_INLINE void DivideWithAnyCount(const InterleavedBlocks& in, std::uint8_t* ecc,
+                                              std::index_sequence<K...>) {
+    // The one instantiation whose count is the blocks'.
+    (void)((in.e == eccCodewordCounts[K]
+                ? (DivideWithCount<Lanes, eccCodewordCounts[K]>(
+                       in, ecc, std::make_index_sequence<eccCodewordCounts[K]>()),
+                   true)
+                : false) ||
+           ...);
+}
+
+template <class Lanes>
+VANTREL_ALWAYS_INLINE void DivideInterleaved(const InterleavedBlocks& in, std::uint8_t* ecc) {
+    DivideWithAnyCount<Lanes>(in, ecc, std::make_index_sequence<std::size(eccCodewordCounts)>());
 }
 
 // The ways the division runs: product tables for any processor, or the wide forms above.
