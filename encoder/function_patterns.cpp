@@ -1,4 +1,5 @@
 // Matrix assembly: the function patterns, then the stages that fill and finish the symbol.
+#include <array>
 #include <cassert>
 #include <cstring>
 
@@ -34,11 +35,24 @@ constexpr std::uint32_t PatternColumn(const std::uint8_t* rows, int side, int k)
     return column;
 }
 
+template <int Side>
+constexpr std::array<std::uint32_t, Side> PatternColumns(const std::uint8_t* rows) {
+    std::array<std::uint32_t, Side> columns{};
+    for (int k = 0; k < Side; ++k) {
+        columns[k] = PatternColumn(rows, Side, k);
+    }
+    return columns;
+}
+
+constexpr auto finderColumns = PatternColumns<7>(finderPattern);
+constexpr auto alignmentColumns = PatternColumns<5>(alignmentPattern);
+static_assert(finderColumns[0] == 0x7F && finderColumns[1] == 0x41 && alignmentColumns[2] == 0x15);
+
 // The 7 x 7 finder pattern drawn with its top-left module at (x, y).
 template <class Canvas>
 void DrawFinderPattern(Canvas& canvas, int x, int y) {
     for (int k = 0; k < 7; ++k) {
-        canvas.SetColumn(x + k, y, 7, PatternColumn(finderPattern, 7, k));
+        canvas.SetColumn(x + k, y, 7, finderColumns[k]);
     }
 }
 
@@ -50,7 +64,7 @@ void DrawAlignmentPattern(Canvas& canvas, int x, int y) {
     }
     assert(x >= 2 && y >= 2 && x + 3 <= canvas.size && y + 3 <= canvas.size);
     for (int k = 0; k < 5; ++k) {
-        canvas.SetColumn(x - 2 + k, y - 2, 5, PatternColumn(alignmentPattern, 5, k));
+        canvas.SetColumn(x - 2 + k, y - 2, 5, alignmentColumns[k]);
     }
 }
 
@@ -141,7 +155,7 @@ void DrawFunctionLines(int version, PackedLines& free, PackedLines& dark) {
 
 void SymbolEncoder::BuildMatrix() {
     assert(version >= 1 && version <= 40 && symbolSize == 4 * version + 17);
-    if (SelectedMatrixRoute() == MatrixRoute::packed) {
+    if (SelectedMatrixRoute() != MatrixRoute::bytes) {
         BuildPackedMatrix();
         return;
     }

@@ -11,7 +11,8 @@
 #include "module_matrix.h"
 #include "packed_lines.h"
 
-enum class MatrixRoute { bytes, packed };
+// packedAvx512 is the packed route with the finished symbol expanded by AVX-512.
+enum class MatrixRoute { bytes, packed, packedAvx512 };
 
 bool MatrixRouteSupported(MatrixRoute route);
 MatrixRoute SelectedMatrixRoute();
@@ -42,5 +43,10 @@ void PlaceStream(const std::uint8_t* forward, const std::uint8_t* reversed, int 
 void ExpandColumns(const PackedLines& base, const PackedLines& free,
                    const std::array<std::array<std::uint64_t, lineWords>, 12>& pattern, int n,
                    ModuleMatrix& modules);
+
+// The same with AVX-512 (BW): three masked byte moves a column.
+void ExpandColumnsAvx512(const PackedLines& base, const PackedLines& free,
+                         const std::array<std::array<std::uint64_t, lineWords>, 12>& pattern, int n,
+                         ModuleMatrix& modules);
 
 }  // namespace packed_route

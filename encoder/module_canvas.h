@@ -3,6 +3,7 @@
 // finished. A canvas sets a function module light or dark and tells whether one is set.
 #pragma once
 
+#include "always_inline.h"
 #include "module_matrix.h"
 #include "packed_lines.h"
 
@@ -40,7 +41,7 @@ struct PackedCanvas {
         return ((free.line[x + 1][y / 64] >> (y % 64)) & 1) == 0;
     }
     // `length` (up to 32) modules down column x from row y, in one or two words.
-    void SetColumn(int x, int y, int length, std::uint32_t darkBits) {
+    VANTREL_ALWAYS_INLINE void SetColumn(int x, int y, int length, std::uint32_t darkBits) {
         const std::uint64_t run = (std::uint64_t{1} << length) - 1;
         const int w = y / 64;
         const int b = y % 64;
@@ -49,7 +50,8 @@ struct PackedCanvas {
             SetLanes(x, w + 1, run >> (64 - b), std::uint64_t{darkBits} >> (64 - b));
         }
     }
-    void SetLanes(int x, int w, std::uint64_t lanes, std::uint64_t darkLanes) {
+    VANTREL_ALWAYS_INLINE void SetLanes(int x, int w, std::uint64_t lanes,
+                                        std::uint64_t darkLanes) {
         free.line[x + 1][w] &= ~lanes;
         dark.line[x + 1][w] = (dark.line[x + 1][w] & ~lanes) | darkLanes;
     }

@@ -10,8 +10,14 @@
 namespace {
 
 MatrixRoute& Selected() {
-    static MatrixRoute route =
-        MatrixRouteSupported(MatrixRoute::packed) ? MatrixRoute::packed : MatrixRoute::bytes;
+    static MatrixRoute route = [] {
+        for (const MatrixRoute r : {MatrixRoute::packedAvx512, MatrixRoute::packed}) {
+            if (MatrixRouteSupported(r)) {
+                return r;
+            }
+        }
+        return MatrixRoute::bytes;
+    }();
     return route;
 }
 
@@ -20,6 +26,8 @@ MatrixRoute& Selected() {
 bool MatrixRouteSupported(MatrixRoute route) {
     switch (route) {
 #ifdef VANTREL_WIDE_PATHS
+        case MatrixRoute::packedAvx512:
+            return Processor().bmi2 && Processor().avx512;
         case MatrixRoute::packed:
             return Processor().bmi2 && Processor().avx2;
 #endif
@@ -35,7 +43,14 @@ MatrixRoute SelectedMatrixRoute() {
 }
 
 const char* MatrixRouteName(MatrixRoute route) {
-    return route == MatrixRoute::packed ? "packed columns (BMI2, AVX2)" : "module bytes";
+    switch (route) {
+        case MatrixRoute::packedAvx512:
+            return "packed columns (BMI2, AVX-512)";
+        case MatrixRoute::packed:
+            return "packed columns (BMI2, AVX2)";
+        default:
+            return "module bytes";
+    }
 }
 
 bool SelectMatrixRoute(MatrixRoute route) {
@@ -64,6 +79,12 @@ void SymbolEncoder::BuildPackedMatrix() {
     assert(maskPattern >= 0 && maskPattern <= 7);
 
     DrawFormatLines(level, maskPattern, n, freeColumns, baseColumns);
-    packed_route::ExpandColumns(baseColumns, freeColumns, maskColumnBits[maskPattern], n, modules);
+    if (Selected() == MatrixRoute::packedAvx512) {
+        packed_route::ExpandColumnsAvx512(baseColumns, freeColumns, maskColumnBits[maskPattern], n,
+                                          modules);
+    } else {
+        packed_route::ExpandColumns(baseColumns, freeColumns, maskColumnBits[maskPattern], n,
+                                    modules);
+    }
 #endif
 }

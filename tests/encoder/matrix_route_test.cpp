@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "encoder_test_support.h"
 #include "matrix_routes.h"
@@ -29,9 +30,19 @@ std::unique_ptr<SymbolEncoder> EncodeOn(MatrixRoute route, int version, int leve
     return e;
 }
 
-TEST(EncoderMatrixRoutes, PackedRouteGivesTheByteRoutesMatrix) {
-    if (!MatrixRouteSupported(MatrixRoute::packed)) {
-        GTEST_SKIP() << MatrixRouteName(MatrixRoute::packed) << " is not available here";
+class EncoderMatrixRoutes : public testing::TestWithParam<MatrixRoute> {};
+
+std::string RouteTestName(const testing::TestParamInfo<MatrixRoute>& info) {
+    return info.param == MatrixRoute::packed ? "PackedAvx2" : "PackedAvx512";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPackedRoute, EncoderMatrixRoutes,
+                         testing::Values(MatrixRoute::packed, MatrixRoute::packedAvx512),
+                         RouteTestName);
+
+TEST_P(EncoderMatrixRoutes, PackedRouteGivesTheByteRoutesMatrix) {
+    if (!MatrixRouteSupported(GetParam())) {
+        GTEST_SKIP() << MatrixRouteName(GetParam()) << " is not available here";
     }
     for (int version = 1; version <= 40; ++version) {
         for (int level = 0; level < 4; ++level) {
@@ -42,7 +53,7 @@ TEST(EncoderMatrixRoutes, PackedRouteGivesTheByteRoutesMatrix) {
                     SCOPED_TRACE(testing::Message() << "version " << version << " level " << level
                                                     << " mask " << mask << " length " << length);
                     const auto bytes = EncodeOn(MatrixRoute::bytes, version, level, mask, data);
-                    const auto packed = EncodeOn(MatrixRoute::packed, version, level, mask, data);
+                    const auto packed = EncodeOn(GetParam(), version, level, mask, data);
                     ASSERT_EQ(packed->maskPattern, bytes->maskPattern);
                     ASSERT_EQ(std::memcmp(packed->modules, bytes->modules, sizeof bytes->modules),
                               0);
