@@ -59,7 +59,6 @@ void SymbolEncoder::ScoreAllMasks(int scores[8]) {
     // a mask inverts exactly the modules without Function.
     PackColumns(modules, n, ModuleFlag::FunctionDark | ModuleFlag::DataBit, false, baseColumns);
     PackColumns(modules, n, ModuleFlag::Function, true, freeColumns);
-    TransposeLines(baseColumns, n, baseRows);
     ScorePackedMasks(scores);
 }
 
@@ -80,12 +79,12 @@ void SymbolEncoder::ScorePackedMasks(int scores[8]) {
     }
 #endif
     if (n < 32) {
+        TransposeLines(baseColumns, n, baseRows);
         ScoreSmallSymbolMasks(scores);
         return;
     }
-    PlaceSideBySide(baseColumns, baseRows, n, baseLines);
-    PlaceSideBySide(freeColumns, freeColumns, n, freeLines);
-    ScoreMasksSideBySide(baseLines, freeLines, n, maskedLines, scores);
+    PlaceSideBySide(baseColumns, n, baseLines);
+    ScoreMasksSideBySide(baseLines, freeColumns, n, maskedLines, scores);
 }
 
 void SymbolEncoder::ScoreSmallSymbolMasks(int scores[8]) {

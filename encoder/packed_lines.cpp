@@ -57,21 +57,19 @@ void ClearGuards(SideBySideLines& lines, int n) {
     std::memset(lines.line[n + 1], 0, sizeof lines.line[n + 1]);
 }
 
-void PlaceSideBySide(const PackedLines& columns, const PackedLines& rows, int n,
-                     SideBySideLines& both) {
-    // Only the words a symbol uses are read: TransposeLines writes no others.
+void PlaceSideBySide(const PackedLines& columns, int n, SideBySideLines& both) {
+    // Only the words a symbol uses are read; the transposition writes no others.
     const int words = WordsFor(n);
     for (int t = 0; t < n; ++t) {
         std::uint64_t* out = both.line[t + 1];
-        for (int w = 0; w < words; ++w) {
-            out[w] = columns.line[t + 1][w];
-            out[rowWordOffset + w] = rows.line[t + 1][w];
+        for (int w = 0; w < lineWords; ++w) {
+            out[w] = w < words ? columns.line[t + 1][w] : 0;
         }
-        for (int w = words; w < rowWordOffset; ++w) {
+        for (int w = lineWords; w < sideBySideWords; ++w) {
             out[w] = 0;
-            out[rowWordOffset + w] = 0;
         }
     }
+    TransposeInto(columns, n, &both.line[0][rowWordOffset], sideBySideWords);
     ClearGuards(both, n);
 }
 
@@ -115,7 +113,15 @@ void PackColumns(const ModuleMatrix& modules, int n, std::uint8_t flags, bool in
 }
 
 void TransposeLines(const PackedLines& columns, int n, PackedLines& rows) {
+    TransposeInto(columns, n, &rows.line[0][0], lineWords);
+    ClearGuards(rows, n);
+}
+
+void TransposeInto(const PackedLines& columns, int n, std::uint64_t* rows, int stride) {
     const int words = WordsFor(n);
+    const auto Row = [rows, stride](int y) {
+        return rows + static_cast<std::ptrdiff_t>(y + 1) * stride;
+    };
     std::uint64_t block[64];
     if (n <= 32) {
         // A symbol of up to 32 modules fits the corner of one block.
@@ -124,9 +130,8 @@ void TransposeLines(const PackedLines& columns, int n, PackedLines& rows) {
         }
         TransposeBlock<32>(block);
         for (int y = 0; y < n; ++y) {
-            rows.line[y + 1][0] = block[y];
+            Row(y)[0] = block[y];
         }
-        ClearGuards(rows, n);
         return;
     }
     for (int columnWord = 0; columnWord < words; ++columnWord) {
@@ -138,9 +143,8 @@ void TransposeLines(const PackedLines& columns, int n, PackedLines& rows) {
             }
             TransposeBlock<64>(block);
             for (int j = 0; j < 64 && 64 * rowWord + j < n; ++j) {
-                rows.line[64 * rowWord + j + 1][columnWord] = block[j];
+                Row(64 * rowWord + j)[columnWord] = block[j];
             }
         }
     }
-    ClearGuards(rows, n);
 }

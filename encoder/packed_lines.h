@@ -50,6 +50,10 @@ void TransposeLines(const PackedLines& columns, int n, PackedLines& rows);
 void ClearGuards(PackedLines& lines, int n);
 void ClearGuards(SideBySideLines& lines, int n);
 
-// both := columns and rows of a symbol of side n side by side, guards cleared.
-void PlaceSideBySide(const PackedLines& columns, const PackedLines& rows, int n,
-                     SideBySideLines& both);
+// both := the columns of a symbol of side n and, transposed, its rows side by side, guards
+// cleared.
+void PlaceSideBySide(const PackedLines& columns, int n, SideBySideLines& both);
+
+// TransposeLines into rows stored `stride` words apart from `rows` (row y at rows + (y + 1) *
+// stride), writing the words the symbol uses and no guard.
+void TransposeInto(const PackedLines& columns, int n, std::uint64_t* rows, int stride);

@@ -71,7 +71,6 @@ void SymbolEncoder::BuildPackedMatrix() {
 
     // Choose the mask by score, with the format area still all light.
     if (maskPattern == -1) {
-        TransposeLines(baseColumns, n, baseRows);
         int scores[8];
         ScorePackedMasks(scores);
         maskPattern = LowestScoring(scores);

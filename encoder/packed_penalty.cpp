@@ -89,6 +89,14 @@ struct WordsLayout {
         }
         return r;
     }
+    // A line of PackedLines in both halves.
+    VANTREL_ALWAYS_INLINE static Word LoadFree(const std::uint64_t* words) {
+        Word r{};
+        for (int i = 0; i < lineWords; ++i) {
+            r.w[i] = r.w[rowWordOffset + i] = words[i];
+        }
+        return r;
+    }
     VANTREL_ALWAYS_INLINE static void Store(std::uint64_t* words, const Word& a) {
         for (int i = 0; i < sideBySideWords; ++i) {
             words[i] = a.w[i];
@@ -165,7 +173,7 @@ int ScoreSideBySideGeneric(const SideBySideLines& lines, int n) {
     return ScoreSideBySideLines<WordsLayout>(lines, n);
 }
 
-void ScoreMasksGeneric(const SideBySideLines& base, const SideBySideLines& free, int n,
+void ScoreMasksGeneric(const SideBySideLines& base, const PackedLines& free, int n,
                        SideBySideLines& masked, int scores[8]) {
     ScoreMasksOfSideBySideLines<WordsLayout>(base, free, n, masked, scores);
 }
@@ -180,7 +188,7 @@ void ScoreMasksGeneric(const SideBySideLines& base, const SideBySideLines& free,
 }
 
 [[gnu::target("popcnt")]] void ScoreMasksWithPopcount(const SideBySideLines& base,
-                                                      const SideBySideLines& free, int n,
+                                                      const PackedLines& free, int n,
                                                       SideBySideLines& masked, int scores[8]) {
     ScoreMasksOfSideBySideLines<WordsLayout>(base, free, n, masked, scores);
 }
@@ -188,7 +196,7 @@ void ScoreMasksGeneric(const SideBySideLines& base, const SideBySideLines& free,
 
 struct PathEntries {
     int (*score)(const SideBySideLines& lines, int n);
-    void (*scoreMasks)(const SideBySideLines& base, const SideBySideLines& free, int n,
+    void (*scoreMasks)(const SideBySideLines& base, const PackedLines& free, int n,
                        SideBySideLines& masked, int scores[8]);
 };
 
@@ -240,7 +248,7 @@ int PortableScore(const SideBySideLines& lines, int n) {
     return ScoreSideBySideGeneric(lines, n);
 }
 
-void PortableScoreMasks(const SideBySideLines& base, const SideBySideLines& free, int n,
+void PortableScoreMasks(const SideBySideLines& base, const PackedLines& free, int n,
                         SideBySideLines& masked, int scores[8]) {
 #ifdef VANTREL_POPCOUNT_DISPATCH
     if (Processor().popcount) {
@@ -297,7 +305,7 @@ int PackedPenalty(const PackedLines& columns, const PackedLines& rows, int n) {
         return MergedPackedPenalty(both, n);
     }
     SideBySideLines lines;
-    PlaceSideBySide(columns, rows, n, lines);
+    PlaceSideBySide(columns, n, lines);
     return Selected().entries.score(lines, n);
 }
 
@@ -319,7 +327,7 @@ int MergedPackedPenalty(const PackedLines& both, int n) {
     return ScoreMergedGeneric(both, n);
 }
 
-void ScoreMasksSideBySide(const SideBySideLines& base, const SideBySideLines& free, int n,
+void ScoreMasksSideBySide(const SideBySideLines& base, const PackedLines& free, int n,
                           SideBySideLines& masked, int scores[8]) {
     assert(n >= 32);
     Selected().entries.scoreMasks(base, free, n, masked, scores);

@@ -17,8 +17,9 @@ void MergeSmallSymbol(const PackedLines& columns, const PackedLines& rows, int n
 int MergedPackedPenalty(const PackedLines& both, int n);
 
 // The scores of the eight masks of a symbol of side n from 32 up: line t under mask m is
-// base ^ (free & maskSideBySideBits[m][t % 12]). `masked` is scratch.
-void ScoreMasksSideBySide(const SideBySideLines& base, const SideBySideLines& free, int n,
+// base ^ (free & maskSideBySideBits[m][t % 12]), where `free`, the modules a mask may invert,
+// are the same along columns and rows and so given once, as columns. `masked` is scratch.
+void ScoreMasksSideBySide(const SideBySideLines& base, const PackedLines& free, int n,
                           SideBySideLines& masked, int scores[8]);
 
 // The ways the side-by-side lines are scanned: one for any processor, and wide vectors where the

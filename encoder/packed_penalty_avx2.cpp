@@ -61,6 +61,12 @@ struct Avx2Layout {
         return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words)),
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + rowWordOffset))};
     }
+    // A line of PackedLines in both halves. The fourth word read belongs to the next line; the
+    // mask patterns are 0 there, so it never reaches a masked line.
+    static Word LoadFree(const std::uint64_t* words) {
+        const __m256i line = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
+        return {line, line};
+    }
     static void Store(std::uint64_t* words, Word a) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(words), a.columns);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + rowWordOffset), a.rows);
@@ -90,7 +96,7 @@ int Avx2Score(const SideBySideLines& lines, int n) {
     return ScoreSideBySideLines<Avx2Layout>(lines, n);
 }
 
-void Avx2ScoreMasks(const SideBySideLines& base, const SideBySideLines& free, int n,
+void Avx2ScoreMasks(const SideBySideLines& base, const PackedLines& free, int n,
                     SideBySideLines& masked, int scores[8]) {
     ScoreMasksOfSideBySideLines<Avx2Layout>(base, free, n, masked, scores);
 }

@@ -37,6 +37,12 @@ struct Avx512Layout {
     static Word Zero() { return {_mm512_setzero_si512()}; }
     static Word Load(const std::uint64_t* words) { return {_mm512_loadu_si512(words)}; }
     static void Store(std::uint64_t* words, Word a) { _mm512_storeu_si512(words, a.v); }
+    // A line of PackedLines in both halves. The fourth word read belongs to the next line; the
+    // mask patterns are 0 there, so it never reaches a masked line.
+    static Word LoadFree(const std::uint64_t* words) {
+        return {
+            _mm512_broadcast_i64x4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words)))};
+    }
     static Word AndNot(Word a, Word b) { return {_mm512_andnot_si512(a.v, b.v)}; }
     // Ternary logic: the immediate is the truth table, bit (a << 2 | b << 1 | c) the result for
     // those inputs.
@@ -74,7 +80,7 @@ int Avx512Score(const SideBySideLines& lines, int n) {
     return ScoreSideBySideLines<Avx512Layout>(lines, n);
 }
 
-void Avx512ScoreMasks(const SideBySideLines& base, const SideBySideLines& free, int n,
+void Avx512ScoreMasks(const SideBySideLines& base, const PackedLines& free, int n,
                       SideBySideLines& masked, int scores[8]) {
     ScoreMasksOfSideBySideLines<Avx512Layout>(base, free, n, masked, scores);
 }

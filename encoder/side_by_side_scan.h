@@ -22,14 +22,14 @@ VANTREL_ALWAYS_INLINE int ScoreSideBySideLines(const SideBySideLines& lines, int
 
 template <class Layout>
 VANTREL_ALWAYS_INLINE void ScoreMasksOfSideBySideLines(const SideBySideLines& base,
-                                                       const SideBySideLines& free, int n,
+                                                       const PackedLines& free, int n,
                                                        SideBySideLines& masked, int scores[8]) {
     ClearGuards(masked, n);
     for (int mask = 0; mask < 8; ++mask) {
         const auto& pattern = maskSideBySideBits[mask];
         for (int t = 0, phase = 0; t < n; ++t, phase = phase == 11 ? 0 : phase + 1) {
             Layout::Store(masked.line[t + 1],
-                          Layout::Load(base.line[t + 1]) ^ (Layout::Load(free.line[t + 1]) &
+                          Layout::Load(base.line[t + 1]) ^ (Layout::LoadFree(free.line[t + 1]) &
                                                             Layout::Load(pattern[phase].data())));
         }
         scores[mask] = ScoreSideBySideLines<Layout>(masked, n);
@@ -39,12 +39,12 @@ VANTREL_ALWAYS_INLINE void ScoreMasksOfSideBySideLines(const SideBySideLines& ba
 // The entries of each path; the wide ones exist where the build targets x86-64.
 namespace penalty_paths {
 int PortableScore(const SideBySideLines& lines, int n);
-void PortableScoreMasks(const SideBySideLines& base, const SideBySideLines& free, int n,
+void PortableScoreMasks(const SideBySideLines& base, const PackedLines& free, int n,
                         SideBySideLines& masked, int scores[8]);
 int Avx2Score(const SideBySideLines& lines, int n);
-void Avx2ScoreMasks(const SideBySideLines& base, const SideBySideLines& free, int n,
+void Avx2ScoreMasks(const SideBySideLines& base, const PackedLines& free, int n,
                     SideBySideLines& masked, int scores[8]);
 int Avx512Score(const SideBySideLines& lines, int n);
-void Avx512ScoreMasks(const SideBySideLines& base, const SideBySideLines& free, int n,
+void Avx512ScoreMasks(const SideBySideLines& base, const PackedLines& free, int n,
                       SideBySideLines& masked, int scores[8]);
 }  // namespace penalty_paths

@@ -107,7 +107,7 @@ class SymbolEncoder {
     // each mask in turn on the matrix as PlaceCodewords leaves it (function modules 0x30 or
     // 0x20, data modules 0x02 or 0x00), but on packed lines: modules stays unchanged.
     void ScoreAllMasks(int scores[8]);
-    // Its part from the packed lines on: baseColumns, freeColumns and baseRows filled.
+    // Its part from the packed lines on: baseColumns and freeColumns filled.
     void ScorePackedMasks(int scores[8]);
     void ScoreSmallSymbolMasks(int scores[8]);  // its part for sides below 32
     int ChooseMask();  // the mask with the lowest score, the lowest number among equals
@@ -128,7 +128,6 @@ class SymbolEncoder {
     PackedLines freeRows;
     PackedLines darkRows;
     SideBySideLines baseLines;
-    SideBySideLines freeLines;
     SideBySideLines maskedLines;
 
     // The codeword bits as module bytes (DataBit or 0) in the order placement takes them, and
