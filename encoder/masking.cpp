@@ -93,14 +93,7 @@ void SymbolEncoder::ScoreSmallSymbolMasks(int scores[8]) {
     // each mask derives one array from them.
     MergeSmallSymbol(baseColumns, baseRows, n, baseRows);
     MergeSmallSymbol(freeColumns, freeColumns, n, freeRows);
-    for (int mask = 0; mask < 8; ++mask) {
-        for (int t = 0, phase = 0; t < n; ++t, phase = phase == 11 ? 0 : phase + 1) {
-            darkRows.line[t + 1][0] =
-                baseRows.line[t + 1][0] ^ (freeRows.line[t + 1][0] & maskMergedBits[mask][phase]);
-        }
-        ClearGuards(darkRows, n);
-        scores[mask] = MergedPackedPenalty(darkRows, n);
-    }
+    ScoreSmallMasks(baseRows, freeRows, n, maskedLines, scores);
 }
 
 int SymbolEncoder::ChooseMask() {

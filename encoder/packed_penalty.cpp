@@ -327,6 +327,28 @@ int MergedPackedPenalty(const PackedLines& both, int n) {
     return ScoreMergedGeneric(both, n);
 }
 
+void ScoreSmallMasks(const PackedLines& base, const PackedLines& free, int n,
+                     SideBySideLines& masked, int scores[8]) {
+    assert(n < 32);
+#ifdef VANTREL_WIDE_PATHS
+    if (Selected().path == PenaltyPath::avx512) {
+        penalty_paths::Avx512ScoreSmallMasks(base, free, n, masked, scores);
+        return;
+    }
+#else
+    (void)masked;
+#endif
+    PackedLines dark;
+    for (int mask = 0; mask < 8; ++mask) {
+        for (int t = 0, phase = 0; t < n; ++t, phase = phase == 11 ? 0 : phase + 1) {
+            dark.line[t + 1][0] =
+                base.line[t + 1][0] ^ (free.line[t + 1][0] & maskMergedBits[mask][phase]);
+        }
+        ClearGuards(dark, n);
+        scores[mask] = MergedPackedPenalty(dark, n);
+    }
+}
+
 void ScoreMasksSideBySide(const SideBySideLines& base, const PackedLines& free, int n,
                           SideBySideLines& masked, int scores[8]) {
     assert(n >= 32);

@@ -16,6 +16,11 @@ void MergeSmallSymbol(const PackedLines& columns, const PackedLines& rows, int n
 // PackedPenalty of a small symbol (n below 32) in that merged form.
 int MergedPackedPenalty(const PackedLines& both, int n);
 
+// The scores of the eight masks of a small symbol (n below 32) in the merged form: line t under
+// mask m is base ^ (free & maskMergedBits[m][t % 12]). `masked` is scratch.
+void ScoreSmallMasks(const PackedLines& base, const PackedLines& free, int n,
+                     SideBySideLines& masked, int scores[8]);
+
 // The scores of the eight masks of a symbol of side n from 32 up: line t under mask m is
 // base ^ (free & maskSideBySideBits[m][t % 12]), where `free`, the modules a mask may invert,
 // are the same along columns and rows and so given once, as columns. `masked` is scratch.

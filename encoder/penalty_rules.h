@@ -85,15 +85,14 @@ class RunWindows {
         x3 = x4;
     }
 
-    int Score() const { return RunPenalty(windows.Total(), firstWindows.Total()); }
+    typename Layout::Tally windows;
+    typename Layout::Tally firstWindows;
 
   private:
     const Line& D;
     const Word outside;
     Word x0, x1, x2, x3;
     Word previous;
-    typename Layout::Tally windows;
-    typename Layout::Tally firstWindows;
 };
 
 // Finder-like patterns along a scan: a pattern starting at t is a dark module between light ones
@@ -124,7 +123,7 @@ class FinderLikePatterns {
         i5 = i6;
     }
 
-    int Score() const { return FinderLikePenalty(patterns.Total()); }
+    typename Layout::Tally patterns;
 
   private:
     VANTREL_ALWAYS_INLINE Word Isolated(int t) const {
@@ -133,7 +132,6 @@ class FinderLikePatterns {
 
     const Line& D;
     Word i0, i1, i2, i3, i4, i5;
-    typename Layout::Tally patterns;
 };
 
 // 2 x 2 blocks between lines t and t + 1: lanes k where both lines agree in lanes k and k + 1.
@@ -153,22 +151,39 @@ class Blocks {
         shifted = next;
     }
 
-    // Each block is found once among the columns and once among the rows.
-    int Score() const { return BlockPenalty(blocks.Total() / 2); }
+    typename Layout::Tally blocks;
 
   private:
     const Line& D;
     const Word pairs;
     Word shifted;  // line t shifted, for Step(t)
-    typename Layout::Tally blocks;
 };
 
-// All four rules over the n lines D(0) to D(n - 1) of a layout that holds every column and every
-// row of a symbol of side n once; D(-1) and D(n) are light guard lines, and lanes outside the
-// symbol are light. `outside` holds the lanes outside the symbol, `pairLanes` as for Blocks.
+// What a scan over every column and every row of a symbol counts for the four rules; each 2 x 2
+// block and each dark module is seen twice, once among the columns and once among the rows.
+template <class Layout>
+struct Counts {
+    typename Layout::Tally windows;
+    typename Layout::Tally firstWindows;
+    typename Layout::Tally patterns;
+    typename Layout::Tally doubleBlocks;
+    typename Layout::Tally doubleDark;
+};
+
+// The score of a symbol of `modules` modules from those counts.
+VANTREL_ALWAYS_INLINE constexpr int Penalty(int windows, int firstWindows, int patterns,
+                                            int doubleBlocks, int doubleDark, int modules) {
+    return RunPenalty(windows, firstWindows) + FinderLikePenalty(patterns) +
+           BlockPenalty(doubleBlocks / 2) + ProportionPenalty(doubleDark / 2, modules);
+}
+
+// The counts over the n lines D(0) to D(n - 1) of a layout that holds every column and every row
+// of a symbol of side n once; D(-1) and D(n) are light guard lines, and lanes outside the symbol
+// are light. `outside` holds the lanes outside the symbol, `pairLanes` as for Blocks.
 template <class Layout, class Line>
-VANTREL_ALWAYS_INLINE int ScoreSideBySide(const Line& D, int n, typename Layout::Word outside,
-                                          typename Layout::Word pairLanes) {
+VANTREL_ALWAYS_INLINE Counts<Layout> CountSideBySide(const Line& D, int n,
+                                                     typename Layout::Word outside,
+                                                     typename Layout::Word pairLanes) {
     RunWindows<Layout, Line> runs(D, outside);
     FinderLikePatterns<Layout, Line> finders(D);
     Blocks<Layout, Line> blocks(D, pairLanes);
@@ -189,10 +204,16 @@ VANTREL_ALWAYS_INLINE int ScoreSideBySide(const Line& D, int n, typename Layout:
         dark.Add(D(t));
     }
     dark.Add(D(t));
+    return {runs.windows, runs.firstWindows, finders.patterns, blocks.blocks, dark};
+}
 
-    // Every dark module is counted twice, once in each direction.
-    return runs.Score() + finders.Score() + blocks.Score() +
-           ProportionPenalty(dark.Total() / 2, n * n);
+// All four rules over such lines, for a layout that holds one symbol.
+template <class Layout, class Line>
+VANTREL_ALWAYS_INLINE int ScoreSideBySide(const Line& D, int n, typename Layout::Word outside,
+                                          typename Layout::Word pairLanes) {
+    const Counts<Layout> c = CountSideBySide<Layout>(D, n, outside, pairLanes);
+    return Penalty(c.windows.Total(), c.firstWindows.Total(), c.patterns.Total(),
+                   c.doubleBlocks.Total(), c.doubleDark.Total(), n * n);
 }
 
 }  // namespace penalty

@@ -45,6 +45,8 @@ int Avx2Score(const SideBySideLines& lines, int n);
 void Avx2ScoreMasks(const SideBySideLines& base, const PackedLines& free, int n,
                     SideBySideLines& masked, int scores[8]);
 int Avx512Score(const SideBySideLines& lines, int n);
+void Avx512ScoreSmallMasks(const PackedLines& base, const PackedLines& free, int n,
+                           SideBySideLines& masked, int scores[8]);
 void Avx512ScoreMasks(const SideBySideLines& base, const PackedLines& free, int n,
                       SideBySideLines& masked, int scores[8]);
 }  // namespace penalty_paths

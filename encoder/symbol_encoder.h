@@ -126,7 +126,6 @@ class SymbolEncoder {
     PackedLines freeColumns;
     PackedLines baseRows;
     PackedLines freeRows;
-    PackedLines darkRows;
     SideBySideLines baseLines;
     SideBySideLines maskedLines;
 
