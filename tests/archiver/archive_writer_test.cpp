@@ -159,3 +159,22 @@ TEST(ArchiverWriter, MemberNameIsTheBaseNameWithoutSeparators) {
 }
 
 }  // namespace
+
+namespace {
+
+// The archive holds the input's bytes, so only its owner may read it,
+// whatever the umask says.
+TEST(ArchiverWriter, TheArchiveIsReadableByItsOwnerAlone) {
+    ScratchFolder folder;
+    WriteFileBytes(folder.path() + "in.txt", EnglishText(3000, 9));
+    chmod((folder.path() + "in.txt").c_str(), 0600);
+    const mode_t previous = umask(0);
+    const int result = lzh::WriteArchive(folder.path() + "a.lzh", folder.path() + "in.txt");
+    umask(previous);
+    ASSERT_EQ(result, UnlhaOk);
+    struct stat info {};
+    ASSERT_EQ(lstat((folder.path() + "a.lzh").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+}  // namespace

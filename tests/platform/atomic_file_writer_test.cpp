@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,160 @@ TEST(OutputAtomicFileWriter, FallsBackToANamedFileOnlyWhereUnnamedOnesAreUnsuppo
         ASSERT_TRUE(writer.Commit());
         EXPECT_EQ(ReadBytes(path), kNewBytes);
         EXPECT_EQ(folder.Entries(), std::set<std::string>{"out.bmp"});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A named temporary file (where there are no unnamed ones) is private while it
+// is written; the finished file gets the permissions a new file gets here.
+TEST(OutputAtomicFileWriter, AHiddenNewFileIsPrivateUntilItTakesTheTargetsName) {
+    TempFolder folder;
+    const std::string path = folder / "new.bmp";
+    const mode_t previous = umask(022);
+    FaultyFileOps ops;
+    ops.refuseUnnamed = EOPNOTSUPP;
+    AtomicFileWriter writer(ops);
+    ASSERT_TRUE(writer.Begin(path.c_str()));
+    ASSERT_TRUE(writer.Write(kNewBytes.data(), kNewBytes.size()));
+    const std::set<std::string> whileWriting = folder.Entries();
+    ASSERT_EQ(whileWriting.size(), 1u);
+    EXPECT_EQ(ModeOf(folder / *whileWriting.begin()), 0600u);
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(ModeOf(path), 0644u);
+    umask(previous);
+}
+
+// With newOrEmptyOnly the writer takes a free name or an empty reservation
+// and leaves anything else as it is, a link included; ownerOnly keeps 0600.
+TEST(OutputAtomicFileWriter, WhatHoldsTheNameDecidesWhetherAPrivateFileMayTakeIt) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> setUp;
+        bool written;
+    } cases[] = {
+        {"a free name", [](const std::string&) {}, true},
+        {"an empty reservation", [](const std::string& p) { WriteBytes(p, {}); }, true},
+        {"a file with content", [](const std::string& p) { WriteBytes(p, BytesOf("keep")); },
+         false},
+        {"a link to a free name", [](const std::string& p) { symlink("elsewhere", p.c_str()); },
+         false},
+        {"a folder", [](const std::string& p) { mkdir(p.c_str(), 0700); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string path = folder / "1767323046.lzh";
+        c.setUp(path);
+        const std::set<std::string> before = folder.Entries();
+        AtomicWriteOptions options;
+        options.ownerOnly = true;
+        options.newOrEmptyOnly = true;
+        options.durable = false;
+        AtomicFileWriter writer;
+        const bool written = writer.Begin(path.c_str(), options) &&
+                             writer.Write(kNewBytes.data(), kNewBytes.size()) && writer.Commit();
+        EXPECT_EQ(written, c.written);
+        if (written) {
+            EXPECT_EQ(ReadBytes(path), kNewBytes);
+            EXPECT_EQ(ModeOf(path), 0600u);
+        } else {
+            EXPECT_EQ(writer.failure().error, EEXIST);
+            EXPECT_EQ(folder.Entries(), before);
+            EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere"));
+        }
+    }
+}
+
+// The kernel's protected-symlinks rule, applied whatever the system's
+// setting: in a sticky, world-writable folder a link is followed only when it
+// belongs to the writer or to the folder's owner. Owners can be chosen only
+// by root.
+TEST(OutputAtomicFileWriter, ALinkIsFollowedOnlyWhereTheProtectedSymlinksRuleAllows) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "choosing the owners of a folder and a link needs root";
+    }
+    constexpr uid_t folderOwner = 5000;
+    constexpr uid_t stranger = 4242;
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        uid_t linkOwner;
+        bool followed;
+    } cases[] = {
+        {"a stranger's link in a sticky shared folder", 01777, stranger, false},
+        {"the folder owner's link there", 01777, folderOwner, true},
+        {"the writer's own link there", 01777, 0, true},
+        {"a stranger's link in a shared folder that is not sticky", 0777, stranger, true},
+        {"a stranger's link in a sticky folder others may not write", 01755, stranger, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        const std::string shared = root / "shared";
+        const std::string victim = root / "precious";
+        WriteBytes(victim, BytesOf("the victim's file"));
+        mkdir(shared.c_str(), 0700);
+        ASSERT_EQ(chown(shared.c_str(), folderOwner, folderOwner), 0);
+        ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+        const std::string link = shared + "/out.bmp";
+        ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+        AtomicFileWriter writer;
+        const bool written = writer.Begin(link.c_str()) &&
+                             writer.Write(kNewBytes.data(), kNewBytes.size()) && writer.Commit();
+        EXPECT_EQ(written, c.followed);
+        EXPECT_EQ(ReadBytes(victim), c.followed ? kNewBytes : BytesOf("the victim's file"));
+        struct stat info {};
+        EXPECT_EQ(lstat(link.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link itself is never replaced";
+        if (!c.followed) {
+            EXPECT_EQ(writer.failure().error, EACCES);
+            EXPECT_EQ(writer.failure().path, link);
+        }
+    }
+}
+
+// A dangling link is followed by the same rule as any other: the file it
+// names is created, and the link stays.
+TEST(OutputAtomicFileWriter, ADanglingLinkHasItsTargetCreated) {
+    TempFolder folder;
+    mkdir((folder / "sub").c_str(), 0700);
+    ASSERT_EQ(symlink("sub/made.bmp", (folder / "link.bmp").c_str()), 0);
+    AtomicFileWriter writer;
+    ASSERT_TRUE(writer.Begin((folder / "link.bmp").c_str()));
+    ASSERT_TRUE(writer.Write(kNewBytes.data(), kNewBytes.size()));
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(ReadBytes(folder / "sub/made.bmp"), kNewBytes);
+    struct stat info {};
+    ASSERT_EQ(lstat((folder / "link.bmp").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+// A failure names the call's path and the system's reason.
+TEST(OutputAtomicFileWriter, AFailureNamesThePathAndTheReason) {
+    TempFolder folder;
+    const struct {
+        std::string target;
+        std::string path;
+        int error;
+    } cases[] = {
+        {folder / "missing/out.bmp", folder / "missing", ENOENT},
+        {folder.path, folder.path, EISDIR},
+        {folder / std::string(300, 'n'), folder / std::string(300, 'n'), ENAMETOOLONG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        AtomicFileWriter writer;
+        const bool written =
+            writer.Begin(c.target.c_str()) && writer.Write(kNewBytes.data(), 10) && writer.Commit();
+        ASSERT_FALSE(written);
+        EXPECT_EQ(writer.failure().error, c.error);
+        EXPECT_EQ(writer.failure().path, c.path);
+        EXPECT_EQ(errno, c.error);
     }
 }
 
