@@ -53,27 +53,30 @@ inline constexpr std::int32_t dataCodewords[41][4] = {
 };
 
 // Codewords one byte segment of n bytes needs in `version`: a 4-bit mode, a
-// count of 8 bits below version 10 and 16 bits from there, 8 bits per byte.
-constexpr std::int64_t SegmentCodewords(std::int64_t n, int version) {
+// count of 8 bits below version 10 and 16 bits from there, 8 bits per byte;
+// `headerBits` more before it (20 for a structured-append header: a 4-bit
+// mode, 4 bits of position, 4 of total and 8 of parity).
+constexpr std::int64_t SegmentCodewords(std::int64_t n, int version, int headerBits = 0) {
     const std::int64_t countBits = version <= 9 ? 8 : 16;
-    return (4 + countBits + 8 * n + 7) / 8;
+    return (headerBits + 4 + countBits + 8 * n + 7) / 8;
 }
 
-constexpr bool Fits(std::int64_t n, int version, int level) {
-    return SegmentCodewords(n, version) <= dataCodewords[version][level];
+constexpr bool Fits(std::int64_t n, int version, int level, int headerBits = 0) {
+    return SegmentCodewords(n, version, headerBits) <= dataCodewords[version][level];
 }
 
 // The version Encode must choose, or 0 when it must fail: the smallest version
 // from the requested one (0 meaning 1) that holds the data, and only the
 // requested one itself unless the encoder may go above it.
-constexpr int ExpectedVersion(std::int64_t n, int level, int requestedVersion, bool autoExtend) {
+constexpr int ExpectedVersion(std::int64_t n, int level, int requestedVersion, bool autoExtend,
+                              int headerBits = 0) {
     if (n <= 0) {
         return 0;
     }
     const int first = requestedVersion < 1 ? 1 : requestedVersion;
     const int last = requestedVersion == 0 || autoExtend ? 40 : first;
     for (int version = first; version <= last; ++version) {
-        if (Fits(n, version, level)) {
+        if (Fits(n, version, level, headerBits)) {
             return version;
         }
     }
