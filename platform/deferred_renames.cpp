@@ -16,6 +16,15 @@ ssize_t DeferredRenames::Read(int fd, void* buffer, std::size_t size) {
 ssize_t DeferredRenames::Write(int fd, const void* buffer, std::size_t size) {
     return base.Write(fd, buffer, size);
 }
+ssize_t DeferredRenames::Pwrite(int fd, const void* buffer, std::size_t size, off_t offset) {
+    return base.Pwrite(fd, buffer, size, offset);
+}
+int DeferredRenames::Ftruncate(int fd, off_t size) {
+    return base.Ftruncate(fd, size);
+}
+int DeferredRenames::Futimens(int fd, const struct timespec times[2]) {
+    return base.Futimens(fd, times);
+}
 int DeferredRenames::Fsync(int fd) {
     return base.Fsync(fd);
 }

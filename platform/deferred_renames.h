@@ -21,6 +21,8 @@ class DeferredRenames : public FileOps {
     int Fstat(int fd, struct stat* info) override;
     ssize_t Read(int fd, void* buffer, std::size_t size) override;
     ssize_t Write(int fd, const void* buffer, std::size_t size) override;
+    ssize_t Pwrite(int fd, const void* buffer, std::size_t size, off_t offset) override;
+    int Ftruncate(int fd, off_t size) override;
     int Fsync(int fd) override;
     int Close(int fd) override;
     // Records the rename and reports success; the file stays under its hidden name. A target
@@ -28,6 +30,7 @@ class DeferredRenames : public FileOps {
     int Rename(const char* from, const char* to) override;
     int Linkat(int fromDir, const char* from, int toDir, const char* to, int flags) override;
     int Unlink(const char* path) override;
+    int Futimens(int fd, const struct timespec times[2]) override;
     bool HoldsRenamesBack() const override { return true; }
 
     // Renames every recorded file over its target, in the order written. Returns false when a
