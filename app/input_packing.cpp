@@ -7,6 +7,7 @@
 
 #include "file_size_limit.h"
 #include "generate_settings.h"
+#include "input_file.h"
 #include "load_input_file.h"
 #include "module_loader.h"
 #include "unlha.h"
@@ -32,13 +33,19 @@ std::string ArchivePathIn(const std::string& folder) {
     return folder + "/" + name;
 }
 
-// The archiver writes the compressed stream first and falls back to a stored
+// The most the archiver may write for an archive of up to `largestArchive`
+// bytes. It writes the compressed stream first and falls back to a stored
 // copy only at the end when that is smaller, so an archive that ends up
-// fitting may pass through a larger stream. A stream holds a byte in at most
-// 16 bits (the longest code) plus its tables, so twice the size and 4 KiB
-// never refuse an archive that would fit, and still stop an input of any size
-// after a few kilobytes.
-std::uint64_t ArchiveWriteLimit(std::uint64_t largestArchive) {
+// fitting may pass through a larger stream, but only for an input that fits
+// stored, no larger than largestArchive. A stream holds a byte in at most 16
+// bits (the longest code) plus its tables, so for such an input twice the size
+// and 4 KiB never refuse an archive that would fit; a larger input can fit
+// only compressed, so its stream may not pass largestArchive at all.
+std::uint64_t ArchiveWriteLimit(const std::string& inputPath, std::uint64_t largestArchive) {
+    InputFile input;
+    if (input.Open(inputPath.c_str()) && input.Size() > largestArchive) {
+        return largestArchive;
+    }
     return 2 * largestArchive + 4096;
 }
 
@@ -108,8 +115,9 @@ int PackInputFile(const std::string& inputPath, const std::string& folder, std::
     bool ourLimit = false;
     {
         // An archive larger than a symbol holds is of no use, so the archiver
-        // may write little more: its write fails there and the packing stops.
-        const FileSizeLimit limit(ArchiveWriteLimit(largestArchive));
+        // may write little or nothing more: its write fails there and the
+        // packing stops.
+        const FileSizeLimit limit(ArchiveWriteLimit(inputPath, largestArchive));
         ourLimit = limit.lowered();
         result = unlha(nullptr, commandLine.c_str(), output, kArchiverOutputSize);
     }

@@ -261,3 +261,56 @@ TEST_F(AppGenerateCommand, PackingWithTheArchiverModuleLeavesNoArchiveBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every failure carries its cause for the second line (the command-line tool)
+// or the message box (the dialog): the path and the system's reason, or the
+// reason in words; an output that is the input is refused before anything is
+// written, packed or not.
+TEST(AppGenerateCommandCause, EachFailureNamesItsPathAndReason) {
+    TempFolder folder;
+    const std::string input = folder / "notes.txt";
+    WriteBytes(input, BytesOf("the user's notes"));
+    WriteBytes(folder / "empty", {});
+    ASSERT_EQ(symlink("notes.txt", (folder / "alias.bmp").c_str()), 0);
+    const struct {
+        const char* what;
+        std::string input;
+        std::string output;
+        bool packed;
+        int status;
+        std::string path;
+        int error;
+        std::string text;
+    } cases[] = {
+        {"missing input", folder / "none", folder / "out.bmp", false, InputUnreadable,
+         folder / "none", ENOENT, ""},
+        {"a folder as input", folder.path, folder / "out.bmp", false, InputUnreadable, folder.path,
+         EISDIR, ""},
+        {"empty input", folder / "empty", folder / "out.bmp", false, InputUnreadable,
+         folder / "empty", 0, emptyInputText},
+        {"empty input, packed", folder / "empty", folder / "out.bmp", true, InputUnreadable,
+         folder / "empty", 0, emptyInputText},
+        {"output in a missing folder", input, folder / "no/out.bmp", false, SaveFailed,
+         folder / "no", ENOENT, ""},
+        {"the input as the output", input, input, false, SaveFailed, input, 0, outputIsInputText},
+        {"the input as the output, packed", input, input, true, SaveFailed, input, 0,
+         outputIsInputText},
+        {"a link to the input as the output", input, folder / "alias.bmp", false, SaveFailed,
+         folder / "alias.bmp", 0, outputIsInputText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GenerateSettings settings;
+        settings.outputPath = c.output;
+        const GenerateOutcome outcome = RunGenerateCommand(settings, c.input, c.packed);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.cause.path, c.path);
+        EXPECT_EQ(outcome.cause.error, c.error);
+        EXPECT_EQ(outcome.cause.text, c.text);
+        EXPECT_EQ(ReadBytes(input), BytesOf("the user's notes"));
+    }
+}
+
+}  // namespace

@@ -555,7 +555,7 @@ TEST(UnprivilegedSafety, AKillAtTheLastStepsLeavesOnlyPrivateFiles) {
         SCOPED_TRACE(c.name);
         UserFolders folders;
         folders.Put(folders.home + "/in.txt", kPrivateText);
-        folders.Put(folders.home + "/out.bmp", kPrecious, 0600);
+        folders.Put(folders.home + "/out.bmp", kPrecious, 0644);
         RunOptions options;
         options.tracer = {"/usr/bin/strace",
                           "-f",
