@@ -43,6 +43,28 @@ std::string TemporaryNameFor(const std::string& target) {
     return target.substr(0, nameStart) + "." + target.substr(nameStart, maxNameKept) + suffix;
 }
 
+// Tries fresh hidden names beside `target` until `claim` takes one
+// exclusively, which is then `taken`. False, with errno set and `failedPath`
+// naming the attempt, when a claim fails for another reason than a taken name
+// or every name tried is taken.
+template <class Claim>
+bool ClaimFreshName(const std::string& target, std::string& taken, std::string& failedPath,
+                    Claim claim) {
+    for (int attempt = 0; attempt < freshNameAttempts; ++attempt) {
+        std::string candidate = TemporaryNameFor(target);
+        if (claim(candidate)) {
+            taken = std::move(candidate);
+            return true;
+        }
+        if (errno != EEXIST) {
+            failedPath = std::move(candidate);
+            return false;
+        }
+    }
+    failedPath = target;
+    return false;
+}
+
 // The kernel's protected-symlinks rule (fs.protected_symlinks), applied here
 // whatever the setting: in a sticky, world-writable folder such as /tmp, a
 // link is followed only when it belongs to the one following it or to the
@@ -200,37 +222,26 @@ bool AtomicFileWriter::CreateNamed() {
     if (!replacing) {
         finalMode = 0666 & ~ProcessUmask();
     }
-    for (int attempt = 0; attempt < freshNameAttempts; ++attempt) {
-        std::string candidate = TemporaryNameFor(targetPath);
-        const int fd =
-            fileOps.Open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            descriptor = fd;
-            tempPath = std::move(candidate);
-            return true;
-        }
-        if (errno != EEXIST) {
-            return Fail(candidate);
-        }
-    }
-    return Fail(targetPath);
+    std::string failedPath;
+    const bool created =
+        ClaimFreshName(targetPath, tempPath, failedPath, [this](const std::string& candidate) {
+            descriptor =
+                fileOps.Open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            return descriptor >= 0;
+        });
+    return created || Fail(failedPath);
 }
 
 // Gives the complete unnamed file its hidden name beside the target.
 bool AtomicFileWriter::NameUnnamed() {
     const std::string procPath = ProcPathOf(descriptor);
-    for (int attempt = 0; attempt < freshNameAttempts; ++attempt) {
-        std::string candidate = TemporaryNameFor(targetPath);
-        if (fileOps.Linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, candidate.c_str(),
-                           AT_SYMLINK_FOLLOW) == 0) {
-            tempPath = std::move(candidate);
-            return true;
-        }
-        if (errno != EEXIST) {
-            return Fail(candidate);
-        }
-    }
-    return Fail(targetPath);
+    std::string failedPath;
+    const bool named = ClaimFreshName(
+        targetPath, tempPath, failedPath, [this, &procPath](const std::string& candidate) {
+            return fileOps.Linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, candidate.c_str(),
+                                  AT_SYMLINK_FOLLOW) == 0;
+        });
+    return named || Fail(failedPath);
 }
 
 // A name nobody holds takes the complete file directly: one link, exclusive,

@@ -2,7 +2,14 @@
 // with its one visible function, and the failures the generate command
 // reports as an unavailable archiver.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <string>
+
+#include "file_test_support.h"
 #include "module_loader.h"
 
 namespace {
@@ -45,6 +52,53 @@ TEST(ArchiverModuleLoader, MissingModuleAndMissingFunction) {
     ASSERT_TRUE(module.Load("no_unlha_module.dll"));
     EXPECT_EQ(module.FindFunction("Unlha"), nullptr);
     EXPECT_NE(module.FindFunction("NotTheArchiver"), nullptr);
+}
+
+// Kilobytes of address space the process holds now (VmSize).
+long AddressSpaceKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    long value = -1;
+    while (status >> field) {
+        if (field == "VmSize:") {
+            status >> value;
+            break;
+        }
+    }
+    return value;
+}
+
+// A module that is there but cannot be mapped for want of address space is
+// said to be so, not taken for a missing module.
+TEST(ArchiverModuleLoader, AModuleThatCannotBeMappedForWantOfMemoryIsSaidToBeSo) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves the address space itself";
+#endif
+    // A copy under a new name, which no earlier test can have left mapped.
+    TempFolder folder;
+    const std::string copy = folder / "unmapped_copy.so";
+    WriteBytes(copy, ReadBytes(platform::ProgramFolder() + "unlha32.so"));
+    ASSERT_FALSE(ReadBytes(copy).empty());
+    const long used = AddressSpaceKilobytes();
+    ASSERT_GT(used, 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Room for little more than what is mapped already.
+        const rlim_t limit = static_cast<rlim_t>(used + 256) * 1024;
+        const rlimit addressSpace{limit, limit};
+        setrlimit(RLIMIT_AS, &addressSpace);
+        platform::LoadedModule module;
+        const bool loaded = module.LoadFile(copy);
+        _exit(loaded ? 1 : module.outOfMemory() ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: it loaded after all; 2: not said to be memory";
+
+    platform::LoadedModule missing;
+    EXPECT_FALSE(missing.Load("no_such_module.dll"));
+    EXPECT_FALSE(missing.outOfMemory());
 }
 
 }  // namespace
