@@ -74,7 +74,8 @@ int MatchFinder::FindAndInsert(std::size_t pos, std::size_t end, int maxChain,
     int count = 0;
     std::size_t best = kMinMatch - 1;
     const std::uint8_t* here = data_ + pos;
-    std::uint32_t entry = head_[HashAt(pos)];
+    const std::uint32_t hash = HashAt(pos);
+    std::uint32_t entry = head_[hash];
     for (int steps = 0; entry != 0 && steps < maxChain; ++steps) {
         const std::size_t earlier = entry - 1;
         const std::size_t distance = pos - earlier;
@@ -96,7 +97,9 @@ int MatchFinder::FindAndInsert(std::size_t pos, std::size_t end, int maxChain,
         }
         entry = prev_[earlier];
     }
-    Insert(pos);
+    // Enters pos as Insert does, with the hash already at hand.
+    prev_[pos] = head_[hash];
+    head_[hash] = static_cast<std::uint32_t>(pos + 1);
     const int kept = std::min(count, kMaxCandidates);
     std::copy(found + (count - kept), found + count, out);
     return kept;
