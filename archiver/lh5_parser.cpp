@@ -167,6 +167,18 @@ void Lh5Parser::ShortestPathParse(const std::uint8_t* data, std::size_t start, s
         if (first == last) {
             continue;
         }
+        if (last - first == 1) {
+            // One candidate, as most positions with any have: it serves every length.
+            const MatchCandidate only = candidates[first];
+            const float distance =
+                here + classPrice[static_cast<std::size_t>(PositionClass(only.q))];
+            std::uint64_t* from = path + k;
+            for (std::size_t length = kMinMatch; length <= only.length; ++length) {
+                from[length] = std::min(from[length],
+                                        PathStep(distance + lengthPrice[length], length, only.q));
+            }
+            continue;
+        }
         float bestClass = std::numeric_limits<float>::infinity();
         std::uint16_t bestQ = 0;
         for (std::uint32_t c = last; c-- > first;) {
