@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int repetitions = 5;
-constexpr double minSecondsPerRepetition = 0.01;
+constexpr int repetitions = 7;
+constexpr double minSecondsPerRepetition = 0.02;
 constexpr const char* levelNames = "LMQH";
 constexpr QRecLevel peerLevel[4] = {QR_ECLEVEL_L, QR_ECLEVEL_M, QR_ECLEVEL_Q, QR_ECLEVEL_H};
 
