@@ -47,33 +47,35 @@ struct WordLayout {
     VANTREL_ALWAYS_INLINE static Word ShiftDown(Word a) { return a >> 1; }
 };
 
-// Side-by-side lines as eight plain words, for any processor.
+// Side-by-side lines as eight plain words, for any processor: every operation is WordLayout's,
+// word by word.
 struct Words {
     std::uint64_t w[sideBySideWords];
-
-    VANTREL_ALWAYS_INLINE friend Words operator^(const Words& a, const Words& b) {
-        Words r;
-        for (int i = 0; i < sideBySideWords; ++i) {
-            r.w[i] = a.w[i] ^ b.w[i];
-        }
-        return r;
-    }
-    VANTREL_ALWAYS_INLINE friend Words operator&(const Words& a, const Words& b) {
-        Words r;
-        for (int i = 0; i < sideBySideWords; ++i) {
-            r.w[i] = a.w[i] & b.w[i];
-        }
-        return r;
-    }
 };
+
+template <class Operation, class... Arguments>
+VANTREL_ALWAYS_INLINE Words EachWord(Operation operation, const Arguments&... arguments) {
+    Words r;
+    for (int i = 0; i < sideBySideWords; ++i) {
+        r.w[i] = operation(arguments.w[i]...);
+    }
+    return r;
+}
+
+VANTREL_ALWAYS_INLINE Words operator^(const Words& a, const Words& b) {
+    return EachWord([](std::uint64_t x, std::uint64_t y) { return x ^ y; }, a, b);
+}
+VANTREL_ALWAYS_INLINE Words operator&(const Words& a, const Words& b) {
+    return EachWord([](std::uint64_t x, std::uint64_t y) { return x & y; }, a, b);
+}
 
 struct WordsLayout {
     using Word = Words;
+    using W = std::uint64_t;
 
     struct Tally {
         int count = 0;
         VANTREL_ALWAYS_INLINE void Add(const Word& lanes) {
-            // Words 3 and 7 hold no lanes of any symbol.
             for (int i = 0; i < sideBySideWords; ++i) {
                 count += __builtin_popcountll(lanes.w[i]);
             }
@@ -103,49 +105,28 @@ struct WordsLayout {
         }
     }
     VANTREL_ALWAYS_INLINE static Word AndNot(const Word& a, const Word& b) {
-        Word r;
-        for (int i = 0; i < sideBySideWords; ++i) {
-            r.w[i] = ~a.w[i] & b.w[i];
-        }
-        return r;
+        return EachWord([](W x, W y) { return WordLayout::AndNot(x, y); }, a, b);
     }
     VANTREL_ALWAYS_INLINE static Word NoneOf(const Word& a, const Word& b, const Word& c,
                                              const Word& d, const Word& e) {
-        Word r;
-        for (int i = 0; i < sideBySideWords; ++i) {
-            r.w[i] = WordLayout::NoneOf(a.w[i], b.w[i], c.w[i], d.w[i], e.w[i]);
-        }
-        return r;
+        return EachWord([](W p, W q, W r, W s, W t) { return WordLayout::NoneOf(p, q, r, s, t); },
+                        a, b, c, d, e);
     }
     VANTREL_ALWAYS_INLINE static Word AllOf(const Word& a, const Word& b, const Word& c,
                                             const Word& d, const Word& e) {
-        Word r;
-        for (int i = 0; i < sideBySideWords; ++i) {
-            r.w[i] = WordLayout::AllOf(a.w[i], b.w[i], c.w[i], d.w[i], e.w[i]);
-        }
-        return r;
+        return EachWord([](W p, W q, W r, W s, W t) { return WordLayout::AllOf(p, q, r, s, t); }, a,
+                        b, c, d, e);
     }
     VANTREL_ALWAYS_INLINE static Word DifferOr(const Word& a, const Word& b, const Word& c) {
-        Word r;
-        for (int i = 0; i < sideBySideWords; ++i) {
-            r.w[i] = WordLayout::DifferOr(a.w[i], b.w[i], c.w[i]);
-        }
-        return r;
+        return EachWord([](W p, W q, W r) { return WordLayout::DifferOr(p, q, r); }, a, b, c);
     }
     VANTREL_ALWAYS_INLINE static Word OnlyMiddle(const Word& a, const Word& b, const Word& c) {
-        Word r;
-        for (int i = 0; i < sideBySideWords; ++i) {
-            r.w[i] = WordLayout::OnlyMiddle(a.w[i], b.w[i], c.w[i]);
-        }
-        return r;
+        return EachWord([](W p, W q, W r) { return WordLayout::OnlyMiddle(p, q, r); }, a, b, c);
     }
     VANTREL_ALWAYS_INLINE static Word AllEqual(const Word& a, const Word& b, const Word& c,
                                                const Word& d) {
-        Word r;
-        for (int i = 0; i < sideBySideWords; ++i) {
-            r.w[i] = WordLayout::AllEqual(a.w[i], b.w[i], c.w[i], d.w[i]);
-        }
-        return r;
+        return EachWord([](W p, W q, W r, W s) { return WordLayout::AllEqual(p, q, r, s); }, a, b,
+                        c, d);
     }
     VANTREL_ALWAYS_INLINE static Word ShiftDown(const Word& a) {
         Word r;

@@ -1,17 +1,7 @@
 // The side-by-side scan with a whole line in one AVX-512 register: the columns' lanes in its
 // lower half, the rows' in its upper half, counted with the vector popcount. Built with the
 // AVX-512 instructions enabled for this file alone; called only where the processor has them.
-// GCC 12's own AVX-512 header starts some intrinsics from an undefined register, which its
-// uninitialised-use warnings then report at the header's lines.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "avx512_intrinsics.h"
 
 #include "side_by_side_scan.h"
 

@@ -1,16 +1,6 @@
 // The packed route's expansion with AVX-512: a column's 177 module bytes in three masked moves
 // of its lanes. Built with AVX-512 for this file alone; called only where the processor has it.
-#if defined(__GNUC__) && !defined(__clang__)
-// GCC 12's AVX-512 header starts some intrinsics from an undefined register, which its
-// uninitialised-use warnings then report at the header's lines.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "avx512_intrinsics.h"
 
 #include <cstring>
 
