@@ -7,10 +7,9 @@
 // link is a failure point of its own; on a file system without unnamed files
 // they are created under a hidden name instead, and the walk is made there
 // too. The archive is written in a private folder under $TMPDIR. Each time
-// the status must name the failure (3, the file could not be written, with a
-// second line naming it), the target must keep its old bytes (or be the
-// complete new symbol when nothing was lost), and no partial or temporary
-// file may be left in any folder.
+// the status must name the failure (3: a file could not be written), the
+// target must keep its old bytes (or be the complete new symbol when nothing
+// was lost), and no partial or temporary file may be left in any folder.
 #include <gtest/gtest.h>
 
 #include <ostream>
