@@ -256,3 +256,42 @@ TEST(OutputAtomicFileWriter, AFailureNamesThePathAndTheReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// The writer removes or renames a hidden name only while it still names the
+// file the writer holds (same device and inode): a file someone else put
+// under that name meanwhile is left alone.
+TEST(OutputAtomicFileWriter, AHiddenNameTakenOverMeanwhileIsNeitherRemovedNorRenamed) {
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "discard");
+        TempFolder folder;
+        const std::string path = folder / "out.bmp";
+        WriteBytes(path, BytesOf("the old file"));
+        FaultyFileOps ops;
+        ops.refuseUnnamed = EOPNOTSUPP;  // the new file has its hidden name from the start
+        AtomicFileWriter writer(ops);
+        ASSERT_TRUE(writer.Begin(path.c_str()));
+        ASSERT_TRUE(writer.Write(kNewBytes.data(), kNewBytes.size()));
+        std::string hidden;
+        for (const std::string& name : folder.Entries()) {
+            if (name != "out.bmp") {
+                hidden = folder / name;
+            }
+        }
+        ASSERT_FALSE(hidden.empty());
+        // Another file takes the hidden name.
+        WriteBytes(folder / "other", BytesOf("someone else's file"));
+        ASSERT_EQ(rename((folder / "other").c_str(), hidden.c_str()), 0);
+
+        if (commit) {
+            EXPECT_FALSE(writer.Commit());
+        } else {
+            writer.Discard();
+        }
+        EXPECT_EQ(ReadBytes(hidden), BytesOf("someone else's file"));
+        EXPECT_EQ(ReadBytes(path), BytesOf("the old file"));
+    }
+}
+
+}  // namespace
