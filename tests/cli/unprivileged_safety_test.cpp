@@ -335,42 +335,48 @@ TEST(UnprivilegedSafety, OutputPathsFollowLinksOnlyWhereTheyAreSafeAndNeverRepla
 // replaced or deleted, whatever another program writes there), and a
 // read-only folder is no obstacle.
 TEST(UnprivilegedSafety, PackingLeavesTheInputsFolderAloneAndWorksBesideAReadOnlyInput) {
-    UserFolders folders;
-    const std::string inputs = folders.home + "/inputs";
-    mkdir(inputs.c_str(), 0700);
-    UserFolders::GiveToUser(inputs);
-    folders.Put(inputs + "/in.txt", kPrivateText);
-    // Another program's archives under the names packing would have picked.
-    const unsigned long now = static_cast<unsigned long>(std::time(nullptr));
-    for (unsigned long s = now; s < now + 4; ++s) {
-        folders.Put(inputs + "/" + std::to_string(s) + ".lzh", kPrecious, 0644);
-    }
-    chmod(inputs.c_str(), 0500);  // read-only from here on
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "a read-only folder" : "a folder the user may write");
+        UserFolders folders;
+        const std::string inputs = folders.home + "/inputs";
+        mkdir(inputs.c_str(), 0700);
+        UserFolders::GiveToUser(inputs);
+        folders.Put(inputs + "/in.txt", kPrivateText);
+        // Another program's archives under the names packing would have picked.
+        const unsigned long now = static_cast<unsigned long>(std::time(nullptr));
+        for (unsigned long s = now; s < now + 4; ++s) {
+            folders.Put(inputs + "/" + std::to_string(s) + ".lzh", kPrecious, 0644);
+        }
+        if (readOnly) {
+            chmod(inputs.c_str(), 0500);
+        }
 
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(
-                  watch, inputs.c_str(),
-                  IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE),
-              0);
-    const UserRun run = folders.Run({"--lha", "-o", folders.home + "/out.bmp", inputs + "/in.txt"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, inputs.c_str(),
+                                    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                        IN_MODIFY | IN_CLOSE_WRITE),
+                  0);
+        const UserRun run =
+            folders.Run({"--lha", "-o", folders.home + "/out.bmp", inputs + "/in.txt"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
 
-    alignas(inotify_event) char events[4096];
-    const ssize_t got = read(watch, events, sizeof events);
-    std::vector<std::string> changed;
-    for (ssize_t at = 0; got > 0 && at < got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        changed.emplace_back(event->len > 0 ? event->name : "(the folder)");
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        alignas(inotify_event) char events[4096];
+        const ssize_t got = read(watch, events, sizeof events);
+        std::vector<std::string> changed;
+        for (ssize_t at = 0; got > 0 && at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            changed.emplace_back(event->len > 0 ? event->name : "(the folder)");
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+        close(watch);
+        EXPECT_EQ(changed, std::vector<std::string>{}) << "files came and went beside the input";
+        for (unsigned long s = now; s < now + 4; ++s) {
+            EXPECT_EQ(ReadBytes(inputs + "/" + std::to_string(s) + ".lzh"), kPrecious);
+        }
+        EXPECT_EQ(Tree(folders.tmp), std::vector<std::string>{}) << "the private folder is removed";
+        chmod(inputs.c_str(), 0700);
     }
-    close(watch);
-    EXPECT_EQ(changed, std::vector<std::string>{}) << "files came and went beside the input";
-    for (unsigned long s = now; s < now + 4; ++s) {
-        EXPECT_EQ(ReadBytes(inputs + "/" + std::to_string(s) + ".lzh"), kPrecious);
-    }
-    EXPECT_EQ(Tree(folders.tmp), std::vector<std::string>{}) << "the private folder is removed";
-    chmod(inputs.c_str(), 0700);
 }
 
 struct StatusCase {
