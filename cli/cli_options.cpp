@@ -116,7 +116,7 @@ bool StoreMask(std::string_view value, CliOptions& options, std::string& error) 
     return true;
 }
 
-[[maybe_unused]] bool StoreName(std::string_view value, CliOptions& options, std::string& error) {
+bool StoreName(std::string_view value, CliOptions& options, std::string& error) {
     if (!IsPlainMemberName(value)) {
         error =
             "書庫に収める名前には / や \" を含まないファイル名を指定してください: " + Quoted(value);
@@ -207,6 +207,8 @@ constexpr CliOptionRow optionTable[] = {
     {'\0', "mask", "auto|0..7", "マスクパターン (既定: auto。評価点の最も低いものを選びます)",
      StoreMask},
     {'\0', "lha", "", "LZH 書庫に圧縮してから収めます (Unlha32.dll が必要です)", StoreLha},
+    {'\0', "name", "NAME", "標準入力を --lha で収めるときの書庫の中の名前 (既定: stdin)",
+     StoreName},
     {'\0', "verify", "", "書き出した BMP か PNG を読み戻して復号し、入力と一致するか確かめます",
      StoreVerify},
     {'d', "restore", "",

@@ -10,11 +10,14 @@
 
 #include "capacity_hint.h"
 #include "cli_options.h"
+#include "file_ops.h"
 #include "file_size_limit.h"
 #include "generate_command.h"
 #include "generate_settings.h"
+#include "image_sink.h"
 #include "load_input_file.h"
 #include "member_extraction.h"
+#include "private_folder.h"
 #include "restore_command.h"
 #include "restore_module.h"
 #include "split_generate.h"
@@ -33,19 +36,18 @@ constexpr int exitUsage = 64;  // EX_USAGE
 // does when the input was packed from a file, which it reads again. Packed
 // standard input cannot be read twice, so the archive's bytes are compared.
 bool ChecksMember(const CliOptions& options) {
-    return options.lhaPacking && options.inputPath != standardStream;
+    return options.lhaPacking;
 }
 
 // What a restore of the written symbol must give back: the bytes encoded, or
 // the input file itself when it was packed into an archive.
-std::vector<std::uint8_t> ExpectedRestore(const CliOptions& options,
+std::vector<std::uint8_t> ExpectedRestore(const CliOptions& options, const std::string& packedPath,
                                           const std::vector<std::uint8_t>& encoded) {
     std::vector<std::uint8_t> input;
     if (!ChecksMember(options)) {
         return encoded;
     }
-    return ReadWholeFile(options.inputPath, maxMemberBytes, input) ? input
-                                                                   : std::vector<std::uint8_t>{};
+    return ReadWholeFile(packedPath, maxMemberBytes, input) ? input : std::vector<std::uint8_t>{};
 }
 
 constexpr const char* standardInputName = "標準入力";
@@ -100,6 +102,71 @@ int ReadStreamedInput(const CliOptions& options, std::vector<std::uint8_t>& byte
     return Ok;
 }
 
+// Copies a streamed input that is to be packed into the file NAME (--name,
+// else "stdin") of a private folder, for the archiver to read as any input
+// file: up to maxMemberBytes, the most a restore unpacks, in pieces, so that
+// no more than a piece is ever held. Returns Ok with `path` naming the copy,
+// or the status of the failure after printing its two lines.
+int SpoolStreamForPacking(const CliOptions& options, PrivateFolder& folder, std::string& path) {
+    const bool standardInput = options.inputPath == standardStream;
+    const std::string name = standardInput ? standardInputName : options.inputPath;
+    FailureCause cause;
+    const std::string member = options.memberName.empty() ? "stdin" : options.memberName;
+    const int out = folder.Create(cause) ? folder.CreateFile(member, cause) : -1;
+    if (out < 0) {
+        PrintClosingMessage(SaveFailed);
+        std::fprintf(stderr, "vantrel-cli: %s\n", cause.Describe().c_str());
+        return SaveFailed;
+    }
+    const int in = standardInput ? STDIN_FILENO : OpenStream(options.inputPath.c_str());
+    std::uint64_t total = 0;
+    int status = Ok;
+    std::vector<std::uint8_t> piece(64 * 1024);
+    StreamSink file(SystemFileOps(), out);
+    while (in >= 0 && status == Ok) {
+        const std::int64_t got = ReadStream(in, piece.data(), piece.size());
+        if (got < 0) {
+            cause.Record(name, errno);
+            status = InputUnreadable;
+        } else if (got == 0) {
+            break;
+        } else if ((total += static_cast<std::uint64_t>(got)) > maxMemberBytes) {
+            status = CapacityExceeded;
+        } else if (!file.Write(piece.data(), static_cast<std::size_t>(got))) {
+            cause.Record(folder.PathOf(member), errno);
+            status = SaveFailed;
+        }
+    }
+    if (in < 0) {
+        cause.Record(name, errno);
+        status = InputUnreadable;
+    } else if (!standardInput) {
+        close(in);
+    }
+    if (close(out) != 0 && status == Ok) {
+        cause.Record(folder.PathOf(member), errno);
+        status = SaveFailed;
+    }
+    if (status == Ok && total == 0) {
+        cause.RecordText(name, "入力が空です");
+        status = InputUnreadable;
+    }
+    if (status != Ok) {
+        PrintClosingMessage(status);
+        if (status == CapacityExceeded) {
+            std::fprintf(stderr,
+                         "%sは %llu バイトを超えます。--lha で収める入力は %llu バイトまでです。\n",
+                         name.c_str(), static_cast<unsigned long long>(maxMemberBytes),
+                         static_cast<unsigned long long>(maxMemberBytes));
+        } else {
+            std::fprintf(stderr, "vantrel-cli: %s\n", cause.Describe().c_str());
+        }
+        return status;
+    }
+    path = folder.PathOf(member);
+    return Ok;
+}
+
 int Generate(const CliOptions& options) {
     GenerateSettings& settings = generateSettings;
     settings.level = options.level;
@@ -117,18 +184,20 @@ int Generate(const CliOptions& options) {
     image.descriptor = toStandardOutput ? STDOUT_FILENO : -1;
     hooks.image = &image;
 
+    // A stream is read here: whole when it fits a symbol, or into a file
+    // that the packing reads.
     std::vector<std::uint8_t> streamed;
+    PrivateFolder spool;
+    std::string packedPath = options.inputPath;
     if (options.inputPath == standardStream || IsStreamPath(options.inputPath.c_str())) {
-        if (options.lhaPacking) {
-            PrintClosingMessage(InputUnreadable);
-            PrintCause(options.inputPath, "--lha はまだ標準入力に対応していません");
-            return InputUnreadable;
-        }
-        const int status = ReadStreamedInput(options, streamed);
+        const int status = options.lhaPacking ? SpoolStreamForPacking(options, spool, packedPath)
+                                              : ReadStreamedInput(options, streamed);
         if (status != Ok) {
             return status;
         }
-        hooks.inputBytes = &streamed;
+        if (!options.lhaPacking) {
+            hooks.inputBytes = &streamed;
+        }
     }
 
     std::vector<std::uint8_t> encoded;
@@ -137,7 +206,7 @@ int Generate(const CliOptions& options) {
         hooks.encodedBytes = &encoded;
     }
     const GenerateOutcome outcome =
-        RunGenerateCommand(settings, options.inputPath, options.lhaPacking, hooks);
+        RunGenerateCommand(settings, packedPath, options.lhaPacking, hooks);
 
     if (outcome.status != Ok) {
         PrintClosingMessage(outcome.status);
@@ -155,7 +224,7 @@ int Generate(const CliOptions& options) {
 
     if (options.verify) {
         const int status = ReportSymbolCheck(
-            CheckSymbolFile(settings.outputPath, ExpectedRestore(options, encoded),
+            CheckSymbolFile(settings.outputPath, ExpectedRestore(options, packedPath, encoded),
                             ChecksMember(options)),
             settings.outputPath);
         if (status != Ok) {

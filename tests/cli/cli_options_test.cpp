@@ -67,6 +67,8 @@ TEST(CliOptions, ShortLongAttachedSeparateAndGroupedFormsInAnyOrder) {
         {{"in", "-t", "ANSI"}, "in=in out=- type=ANSI l=L v=1 s=2 m=4 dpi=0 mask=-1"},
         {{"-"}, "in=- out=- type=BMP l=L v=1 s=2 m=4 dpi=0 mask=-1"},
         {{"-", "-o", "f.bmp"}, "in=- out=f.bmp type=BMP l=L v=1 s=2 m=4 dpi=0 mask=-1"},
+        {{"-", "--lha", "--name=notes.tar", "-o", "n.png"},
+         "in=- out=n.png type=PNG l=L v=1 s=2 m=4 dpi=0 mask=-1 lha name=notes.tar"},
         {{"--mask", "7", "--lha", "-l", "m", "in"},
          "in=in out=in_QRCODE.bmp type=BMP l=M v=1 s=2 m=4 dpi=0 mask=7 lha"},
         {{"--mask", "3", "--mask", "auto", "-l", "Q", "-lL", "in"},  // the last one counts
@@ -92,6 +94,7 @@ TEST(CliOptions, ShortLongAttachedSeparateAndGroupedFormsInAnyOrder) {
 }
 
 TEST(CliOptions, BadOptionsAndValuesAreUsageErrorsThatSayWhat) {
+    const std::string longName(256, 'n');  // one byte more than a file name may have
     const struct {
         std::vector<std::string_view> args;
         std::string says;
@@ -126,6 +129,15 @@ TEST(CliOptions, BadOptionsAndValuesAreUsageErrorsThatSayWhat) {
         {{"--verify=yes", "in"}, "--verify"},
         {{"---", "in"}, "\"---\""},
         {{"-t", "GIF", "in"}, "\"GIF\""},
+        {{"-", "--lha", "--name", "../x"}, "\"../x\""},
+        {{"-", "--lha", "--name", "a/b"}, "\"a/b\""},
+        {{"-", "--lha", "--name", ".."}, "\"..\""},
+        {{"-", "--lha", "--name", "."}, "\".\""},
+        {{"-", "--lha", "--name="}, "\"\""},
+        {{"-", "--lha", "--name", "say\"hi"}, "say"},
+        {{"-", "--lha", "--name", longName}, "nnnn"},
+        {{"-", "--name", "x"}, "--name"},            // without --lha
+        {{"in", "--lha", "--name", "x"}, "--name"},  // a file keeps its own name
         {{"--type=", "in"}, "\"\""},
         {{"-m", "41", "in"}, "\"41\""},
         {{"--dpi=0", "in"}, "\"0\""},

@@ -371,4 +371,70 @@ TEST_F(CliStreamsAndTypes, StreamPathsAndFilesNamedLikeOptions) {
     ExpectDecodesTo(folder / "-x_QRCODE.bmp", Bytes("a file named -x"));
 }
 
+// Standard input packed with --lha becomes the archive's one member, under
+// --name or "stdin", as bsdtar and lhasa (independent readers) show; the copy the
+// archiver reads lives in a private folder under TMPDIR that is gone after
+// every run, whatever its end.
+TEST_F(CliStreamsAndTypes, PackedStandardInputIsOneMemberUnderItsName) {
+    TempFolder temporary;
+    const char* const previous = std::getenv("TMPDIR");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("TMPDIR", temporary.path.c_str(), 1);
+
+    std::string text;
+    for (int line = 1; line <= 1200; ++line) {
+        text += std::to_string(line) + '\n';  // 4,893 bytes: packed they fit a symbol
+    }
+    const std::vector<std::uint8_t> bytes = Bytes(text);
+    const struct {
+        std::vector<std::string> args;
+        std::string image;
+        const char* member;
+    } cases[] = {
+        {{"-", "--lha", "--name", "notes.tar", "-o", folder / "named.png", "--verify"},
+         folder / "named.png",
+         "notes.tar"},
+        {{"--lha", "-", "-o", folder / "plain.bmp"}, folder / "plain.bmp", "stdin"},
+        {{"--lha", "--name=日本語.txt", "-", "-o", folder / "japanese.bmp"},
+         folder / "japanese.bmp",
+         "日本語.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        const CliRun run = RunCliPiped(c.args, folder, bytes);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        bool found = false;
+        WriteBytes(folder / "read.lzh", DecodeWithZxing(c.image, folder, found));
+        ASSERT_TRUE(found);
+        const std::string list =
+            "bsdtar tf '" + (folder / "read.lzh") + "' > '" + (folder / "list.txt") + "'";
+        ASSERT_EQ(std::system(list.c_str()), 0);
+        const std::vector<std::uint8_t> listing = ReadBytes(folder / "list.txt");
+        EXPECT_EQ(std::string(listing.begin(), listing.end()), c.member + std::string("\n"));
+        const std::string print =
+            "lhasa pq '" + (folder / "read.lzh") + "' > '" + (folder / "member") + "'";
+        ASSERT_EQ(std::system(print.c_str()), 0);
+        EXPECT_EQ(ReadBytes(folder / "member"), bytes);
+        EXPECT_TRUE(temporary.Entries().empty());
+    }
+
+    const CliRun empty = RunCliPiped({"-", "--lha"}, folder, {});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_EQ(
+        empty.err,
+        "指定されたファイルが見つからないか、壊れています\nvantrel-cli: 標準入力: 入力が空です\n");
+    // More than a restore would unpack is refused without reading further.
+    const CliRun endless = RunCli({"/dev/zero", "--lha", "-o", folder / "zero.bmp"}, folder);
+    EXPECT_EQ(endless.exitCode, 2);
+    EXPECT_TRUE(Contains(endless.err, "67108864 バイトを超えます")) << endless.err;
+    EXPECT_TRUE(temporary.Entries().empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "zero.bmp"));
+
+    if (previous != nullptr) {
+        setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+}
+
 }  // namespace
