@@ -5,6 +5,7 @@
 #include "ecc_tables.h"
 #include "galois_field.h"
 #include "generator_polynomials.h"
+#include "path_choice.h"
 #include "processor_features.h"
 #include "symbol_encoder.h"
 #include "wide_division.h"
@@ -70,74 +71,37 @@ void DivideSideBySide(const ecc_tables_detail::ProductTable& products, const std
 
 using WideDivide = void (*)(const InterleavedBlocks& in, std::uint8_t* ecc);
 
-WideDivide DivisionOf(DivisionPath path) {
-    switch (path) {
-#ifdef VANTREL_WIDE_PATHS
-        case DivisionPath::gfni:
-            return division_paths::GfniDivide;
-        case DivisionPath::avx2:
-            return division_paths::Avx2Divide;
-#endif
-        default:
-            return nullptr;  // the product tables
-    }
-}
+using DivisionChoice = PathChoice<DivisionPath, WideDivide, 3>;
 
-struct DivisionSelection {
-    DivisionPath path;
-    WideDivide divide;
-};
-
-DivisionSelection& SelectedDivision() {
-    static DivisionSelection selection = [] {
-        for (const DivisionPath path : {DivisionPath::gfni, DivisionPath::avx2}) {
-            if (DivisionPathSupported(path)) {
-                return DivisionSelection{path, DivisionOf(path)};
-            }
-        }
-        return DivisionSelection{DivisionPath::tables, nullptr};
-    }();
-    return selection;
+DivisionChoice& Choice() {
+    static const DivisionChoice::Option options[] = {
+        {DivisionPath::gfni, "GFNI",
+         [] { return VANTREL_WIDE_SUPPORTED(Processor().avx2 && Processor().gfni); },
+         VANTREL_WIDE_ENTRY(division_paths::GfniDivide)},
+        {DivisionPath::avx2, "AVX2", [] { return VANTREL_WIDE_SUPPORTED(Processor().avx2); },
+         VANTREL_WIDE_ENTRY(division_paths::Avx2Divide)},
+        {DivisionPath::tables, "product tables", [] { return true; }, nullptr},
+    };
+    static DivisionChoice choice(options);
+    return choice;
 }
 
 }  // namespace
 
 bool DivisionPathSupported(DivisionPath path) {
-    switch (path) {
-#ifdef VANTREL_WIDE_PATHS
-        case DivisionPath::gfni:
-            return Processor().avx2 && Processor().gfni;
-        case DivisionPath::avx2:
-            return Processor().avx2;
-#endif
-        case DivisionPath::tables:
-            return true;
-        default:
-            return false;
-    }
+    return Choice().Supported(path);
 }
 
 DivisionPath SelectedDivisionPath() {
-    return SelectedDivision().path;
+    return Choice().Selected();
 }
 
 const char* DivisionPathName(DivisionPath path) {
-    switch (path) {
-        case DivisionPath::gfni:
-            return "GFNI";
-        case DivisionPath::avx2:
-            return "AVX2";
-        default:
-            return "product tables";
-    }
+    return Choice().Name(path);
 }
 
 bool SelectDivisionPath(DivisionPath path) {
-    if (!DivisionPathSupported(path)) {
-        return false;
-    }
-    SelectedDivision() = {path, DivisionOf(path)};
-    return true;
+    return Choice().Select(path);
 }
 
 void SymbolEncoder::ComputeEcc(std::uint8_t* buffer, int d, int e) {
@@ -200,7 +164,7 @@ void SymbolEncoder::AddErrorCorrection() {
     assert(out == codewords + dataTotal);
 
     // Error correction of all blocks at once, one per vector lane, where the processor allows.
-    const WideDivide wide = SelectedDivision().divide;
+    const WideDivide wide = Choice().SelectedEntry();
     if (wide != nullptr && eccTableIndex[ecc] >= 0) {
         const InterleavedBlocks in{
             codewords, blocks, first.blockCount, first.blockDataCodewords, second.blockCount > 0,

@@ -4,61 +4,43 @@
 #include "mask_patterns.h"
 #include "matrix_routes.h"
 #include "module_canvas.h"
+#include "path_choice.h"
 #include "processor_features.h"
 #include "symbol_encoder.h"
 
 namespace {
 
-MatrixRoute& Selected() {
-    static MatrixRoute route = [] {
-        for (const MatrixRoute r : {MatrixRoute::packedAvx512, MatrixRoute::packed}) {
-            if (MatrixRouteSupported(r)) {
-                return r;
-            }
-        }
-        return MatrixRoute::bytes;
-    }();
-    return route;
+// The routes carry no entry of their own: BuildMatrix and BuildPackedMatrix ask which one is on.
+using RouteChoice = PathChoice<MatrixRoute, bool, 3>;
+
+RouteChoice& Choice() {
+    static const RouteChoice::Option options[] = {
+        {MatrixRoute::packedAvx512, "packed columns (BMI2, AVX-512)",
+         [] { return VANTREL_WIDE_SUPPORTED(Processor().bmi2 && Processor().avx512); }, true},
+        {MatrixRoute::packed, "packed columns (BMI2, AVX2)",
+         [] { return VANTREL_WIDE_SUPPORTED(Processor().bmi2 && Processor().avx2); }, true},
+        {MatrixRoute::bytes, "module bytes", [] { return true; }, false},
+    };
+    static RouteChoice choice(options);
+    return choice;
 }
 
 }  // namespace
 
 bool MatrixRouteSupported(MatrixRoute route) {
-    switch (route) {
-#ifdef VANTREL_WIDE_PATHS
-        case MatrixRoute::packedAvx512:
-            return Processor().bmi2 && Processor().avx512;
-        case MatrixRoute::packed:
-            return Processor().bmi2 && Processor().avx2;
-#endif
-        case MatrixRoute::bytes:
-            return true;
-        default:
-            return false;
-    }
+    return Choice().Supported(route);
 }
 
 MatrixRoute SelectedMatrixRoute() {
-    return Selected();
+    return Choice().Selected();
 }
 
 const char* MatrixRouteName(MatrixRoute route) {
-    switch (route) {
-        case MatrixRoute::packedAvx512:
-            return "packed columns (BMI2, AVX-512)";
-        case MatrixRoute::packed:
-            return "packed columns (BMI2, AVX2)";
-        default:
-            return "module bytes";
-    }
+    return Choice().Name(route);
 }
 
 bool SelectMatrixRoute(MatrixRoute route) {
-    if (!MatrixRouteSupported(route)) {
-        return false;
-    }
-    Selected() = route;
-    return true;
+    return Choice().Select(route);
 }
 
 void SymbolEncoder::BuildPackedMatrix() {
@@ -78,7 +60,7 @@ void SymbolEncoder::BuildPackedMatrix() {
     assert(maskPattern >= 0 && maskPattern <= 7);
 
     DrawFormatLines(level, maskPattern, n, freeColumns, baseColumns);
-    if (Selected() == MatrixRoute::packedAvx512) {
+    if (Choice().Selected() == MatrixRoute::packedAvx512) {
         packed_route::ExpandColumnsAvx512(baseColumns, freeColumns, maskColumnBits[maskPattern], n,
                                           modules);
     } else {

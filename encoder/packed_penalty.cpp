@@ -9,6 +9,7 @@
 
 #include <cassert>
 
+#include "path_choice.h"
 #include "processor_features.h"
 #include "side_by_side_scan.h"
 
@@ -181,39 +182,23 @@ struct PathEntries {
                        SideBySideLines& masked, int scores[8]);
 };
 
-PathEntries EntriesOf(PenaltyPath path) {
-    switch (path) {
-#ifdef VANTREL_WIDE_PATHS
-        case PenaltyPath::avx512:
-            return {penalty_paths::Avx512Score, penalty_paths::Avx512ScoreMasks};
-        case PenaltyPath::avx2:
-            return {penalty_paths::Avx2Score, penalty_paths::Avx2ScoreMasks};
-#endif
-        default:
-            return {penalty_paths::PortableScore, penalty_paths::PortableScoreMasks};
-    }
-}
+using PenaltyChoice = PathChoice<PenaltyPath, PathEntries, 3>;
 
-PenaltyPath WidestSupported() {
-    for (const PenaltyPath path : {PenaltyPath::avx512, PenaltyPath::avx2}) {
-        if (PenaltyPathSupported(path)) {
-            return path;
-        }
-    }
-    return PenaltyPath::portable;
-}
-
-struct Selection {
-    PenaltyPath path;
-    PathEntries entries;
-};
-
-Selection& Selected() {
-    static Selection selection = [] {
-        const PenaltyPath path = WidestSupported();
-        return Selection{path, EntriesOf(path)};
-    }();
-    return selection;
+PenaltyChoice& Choice() {
+    static const PenaltyChoice::Option options[] = {
+        {PenaltyPath::avx512, "AVX-512", [] { return VANTREL_WIDE_SUPPORTED(Processor().avx512); },
+         VANTREL_WIDE_ENTRY(
+             (PathEntries{penalty_paths::Avx512Score, penalty_paths::Avx512ScoreMasks}))},
+        {PenaltyPath::avx2, "AVX2", [] { return VANTREL_WIDE_SUPPORTED(Processor().avx2); },
+         VANTREL_WIDE_ENTRY(
+             (PathEntries{penalty_paths::Avx2Score, penalty_paths::Avx2ScoreMasks}))},
+        {PenaltyPath::portable,
+         "portable",
+         [] { return true; },
+         {penalty_paths::PortableScore, penalty_paths::PortableScoreMasks}},
+    };
+    static PenaltyChoice choice(options);
+    return choice;
 }
 
 }  // namespace
@@ -242,41 +227,19 @@ void PortableScoreMasks(const SideBySideLines& base, const PackedLines& free, in
 }  // namespace penalty_paths
 
 bool PenaltyPathSupported(PenaltyPath path) {
-    switch (path) {
-#ifdef VANTREL_WIDE_PATHS
-        case PenaltyPath::avx512:
-            return Processor().avx512;
-        case PenaltyPath::avx2:
-            return Processor().avx2;
-#endif
-        case PenaltyPath::portable:
-            return true;
-        default:
-            return false;
-    }
+    return Choice().Supported(path);
 }
 
 PenaltyPath SelectedPenaltyPath() {
-    return Selected().path;
+    return Choice().Selected();
 }
 
 const char* PenaltyPathName(PenaltyPath path) {
-    switch (path) {
-        case PenaltyPath::avx512:
-            return "AVX-512";
-        case PenaltyPath::avx2:
-            return "AVX2";
-        default:
-            return "portable";
-    }
+    return Choice().Name(path);
 }
 
 bool SelectPenaltyPath(PenaltyPath path) {
-    if (!PenaltyPathSupported(path)) {
-        return false;
-    }
-    Selected() = {path, EntriesOf(path)};
-    return true;
+    return Choice().Select(path);
 }
 
 int PackedPenalty(const PackedLines& columns, const PackedLines& rows, int n) {
@@ -287,7 +250,7 @@ int PackedPenalty(const PackedLines& columns, const PackedLines& rows, int n) {
     }
     SideBySideLines lines;
     PlaceSideBySide(columns, n, lines);
-    return Selected().entries.score(lines, n);
+    return Choice().SelectedEntry().score(lines, n);
 }
 
 void MergeSmallSymbol(const PackedLines& columns, const PackedLines& rows, int n,
@@ -312,7 +275,7 @@ void ScoreSmallMasks(const PackedLines& base, const PackedLines& free, int n,
                      SideBySideLines& masked, int scores[8]) {
     assert(n < 32);
 #ifdef VANTREL_WIDE_PATHS
-    if (Selected().path == PenaltyPath::avx512) {
+    if (Choice().Selected() == PenaltyPath::avx512) {
         penalty_paths::Avx512ScoreSmallMasks(base, free, n, masked, scores);
         return;
     }
@@ -333,5 +296,5 @@ void ScoreSmallMasks(const PackedLines& base, const PackedLines& free, int n,
 void ScoreMasksSideBySide(const SideBySideLines& base, const PackedLines& free, int n,
                           SideBySideLines& masked, int scores[8]) {
     assert(n >= 32);
-    Selected().entries.scoreMasks(base, free, n, masked, scores);
+    Choice().SelectedEntry().scoreMasks(base, free, n, masked, scores);
 }

@@ -1,0 +1,71 @@
+// The choice among the ways one stage can run, for each stage with instruction-set paths: the
+// first option the processor supports, in the order listed (the widest first, the portable one
+// last), taken on first use; the tests route the stage through each option in turn.
+#pragma once
+
+#include <cstddef>
+
+template <class Path, class Entry>
+struct PathOption {
+    Path path;
+    const char* name;
+    bool (*supported)();  // by this processor and this build
+    Entry entry;
+};
+
+template <class Path, class Entry, std::size_t N>
+class PathChoice {
+  public:
+    using Option = PathOption<Path, Entry>;
+
+    explicit PathChoice(const Option (&options)[N]) : options_(options) {
+        while (selected_ + 1 < N && !options_[selected_].supported()) {
+            ++selected_;
+        }
+    }
+
+    bool Supported(Path path) const {
+        const Option* option = Find(path);
+        return option != nullptr && option->supported();
+    }
+    const char* Name(Path path) const {
+        const Option* option = Find(path);
+        return option != nullptr ? option->name : "unknown";
+    }
+    Path Selected() const { return options_[selected_].path; }
+    const Entry& SelectedEntry() const { return options_[selected_].entry; }
+
+    // False, changing nothing, where the path is not supported.
+    bool Select(Path path) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (options_[i].path == path && options_[i].supported()) {
+                selected_ = i;
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    const Option* Find(Path path) const {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (options_[i].path == path) {
+                return &options_[i];
+            }
+        }
+        return nullptr;
+    }
+
+    const Option (&options_)[N];
+    std::size_t selected_ = 0;
+};
+
+// Where the build has no wide paths, their options stay listed (for their names) but unsupported.
+#ifdef VANTREL_WIDE_PATHS
+#define VANTREL_WIDE_ENTRY(entry) entry
+#define VANTREL_WIDE_SUPPORTED(condition) condition
+#else
+#define VANTREL_WIDE_ENTRY(entry) \
+    {}
+#define VANTREL_WIDE_SUPPORTED(condition) false
+#endif
