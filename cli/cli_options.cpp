@@ -126,33 +126,10 @@ bool StoreName(std::string_view value, CliOptions& options, std::string& error) 
     return true;
 }
 
-bool StoreLha(std::string_view, CliOptions& options, std::string&) {
-    options.lhaPacking = true;
-    return true;
-}
-
-bool StoreVerify(std::string_view, CliOptions& options, std::string&) {
-    options.verify = true;
-    return true;
-}
-
-bool StoreRestore(std::string_view, CliOptions& options, std::string&) {
-    options.restore = true;
-    return true;
-}
-
-bool StoreForce(std::string_view, CliOptions& options, std::string&) {
-    options.force = true;
-    return true;
-}
-
-bool StoreRaw(std::string_view, CliOptions& options, std::string&) {
-    options.raw = true;
-    return true;
-}
-
-bool StoreSplit(std::string_view, CliOptions& options, std::string&) {
-    options.split = true;
+// A flag: the option sets its field.
+template <bool CliOptions::*field>
+bool SetFlag(std::string_view, CliOptions& options, std::string&) {
+    options.*field = true;
     return true;
 }
 
@@ -180,16 +157,6 @@ bool StorePaper(std::string_view value, CliOptions& options, std::string& error)
     return true;
 }
 
-bool StoreHelp(std::string_view, CliOptions& options, std::string&) {
-    options.help = true;
-    return true;
-}
-
-bool StoreShowVersion(std::string_view, CliOptions& options, std::string&) {
-    options.showVersion = true;
-    return true;
-}
-
 constexpr CliOptionRow optionTable[] = {
     {'o', "output", "FILE",
      "出力先。- は標準出力 (既定: INPUT_QRCODE.bmp など。標準入力と UTF8, ANSI は標準出力)",
@@ -206,25 +173,26 @@ constexpr CliOptionRow optionTable[] = {
      StoreDpi},
     {'\0', "mask", "auto|0..7", "マスクパターン (既定: auto。評価点の最も低いものを選びます)",
      StoreMask},
-    {'\0', "lha", "", "LZH 書庫に圧縮してから収めます (Unlha32.dll が必要です)", StoreLha},
+    {'\0', "lha", "", "LZH 書庫に圧縮してから収めます (Unlha32.dll が必要です)",
+     SetFlag<&CliOptions::lhaPacking>},
     {'\0', "name", "NAME", "標準入力を --lha で収めるときの書庫の中の名前 (既定: stdin)",
      StoreName},
     {'\0', "verify", "", "書き出した BMP か PNG を読み戻して復号し、入力と一致するか確かめます",
-     StoreVerify},
+     SetFlag<&CliOptions::verify>},
     {'d', "restore", "",
      "画像 IMAGE... のＱＲコードから元のファイルを復元します (書庫なら中のファイルを取り出します)",
-     StoreRestore},
-    {'\0', "force", "", "復元で既存のファイルを置き換えます", StoreForce},
+     SetFlag<&CliOptions::restore>},
+    {'\0', "force", "", "復元で既存のファイルを置き換えます", SetFlag<&CliOptions::force>},
     {'\0', "raw", "", "復元でＱＲコードのバイト列をそのまま書き出します (書庫を展開しません)",
-     StoreRaw},
+     SetFlag<&CliOptions::raw>},
     {'\0', "split", "",
      "一つに収まらなければ最大 16 個のＱＲコードに分けて連結します (OUTPUT-01.bmp から番号付き)",
-     StoreSplit},
+     SetFlag<&CliOptions::split>},
     {'\0', "sheet", "FILE", "--split のＱＲコードを印刷用に並べて書き出します (.pdf, .png, .svg)",
      StoreSheet},
     {'\0', "paper", "a4|letter", "--sheet の用紙 (既定: a4)", StorePaper},
-    {'h', "help", "", "この説明を表示します", StoreHelp},
-    {'V', "version", "", "プログラム名とバージョンを表示します", StoreShowVersion},
+    {'h', "help", "", "この説明を表示します", SetFlag<&CliOptions::help>},
+    {'V', "version", "", "プログラム名とバージョンを表示します", SetFlag<&CliOptions::showVersion>},
 };
 
 struct ExitStatusRow {
