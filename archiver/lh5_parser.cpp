@@ -101,7 +101,7 @@ void Lh5Parser::FindCandidates(const std::uint8_t* data, std::size_t start, std:
         }
         const int count = finder_.FindAndInsert(pos, end, effort.maxChain, found);
         for (int c = 0; c < count; ++c) {
-            candidates_.push_back(found[c]);  // mostly one or none: no call to a copy
+            candidates_.push_back(found[c]);  // mostly one or none: cheaper than a copy call
         }
         if (count > 0) {
             const std::size_t longest = found[count - 1].length;
