@@ -56,16 +56,16 @@ void BuildPixelRow(const ModuleMatrix& modules, std::int32_t symbolSize, std::in
         return;
     }
 
-    // The pixels are shifted in a module at a time (at most 20 bits) and
-    // leave 32 at a time, so fewer than 52 bits ever wait in `pending`. The
-    // modules are random, so their colour picks bits, not a branch.
-    const std::uint64_t whiteBits = (std::uint64_t{1} << moduleSize) - 1;
+    // The pixels are shifted in at most 32 at a time and leave 32 at a time,
+    // so fewer than 64 bits ever wait in `pending`. The modules are random,
+    // so their colour picks bits, not a branch.
+    const std::uint32_t whiteBits = (std::uint32_t{1} << moduleSize) - 1;
     std::uint64_t pending = 0;
     std::int32_t pendingBits = 0;
     std::uint8_t* out = row;
-    const auto put = [&](bool white) {
-        pending = (pending << moduleSize) | (whiteBits & (std::uint64_t{0} - white));
-        pendingBits += moduleSize;
+    const auto put = [&](std::uint32_t bits, std::int32_t width) {
+        pending = (pending << width) | bits;
+        pendingBits += width;
         if (pendingBits >= 32) {
             pendingBits -= 32;
             const auto word = static_cast<std::uint32_t>(pending >> pendingBits);
@@ -76,14 +76,34 @@ void BuildPixelRow(const ModuleMatrix& modules, std::int32_t symbolSize, std::in
             out += 4;
         }
     };
+    const auto white = [&](std::int32_t x) { return modules[x][y] == 0; };  // black is bit 0
     for (std::int32_t q = 0; q < g.margin; ++q) {
-        put(true);
+        put(whiteBits, moduleSize);
     }
-    for (std::int32_t x = 0; x < symbolSize; ++x) {
-        put(modules[x][y] == 0);  // black is bit 0
+    std::int32_t x = 0;
+    if (moduleSize <= 8) {
+        // Four modules at a time, up to 32 pixels: their colours pick the
+        // pixels from a table of the sixteen patterns at this module size.
+        std::uint32_t pattern[16];
+        for (std::uint32_t colours = 0; colours < 16; ++colours) {
+            pattern[colours] = 0;
+            for (int i = 3; i >= 0; --i) {
+                pattern[colours] = (pattern[colours] << moduleSize) |
+                                   (whiteBits & (std::uint32_t{0} - ((colours >> i) & 1)));
+            }
+        }
+        for (; x + 4 <= symbolSize; x += 4) {
+            const std::uint32_t colours =
+                std::uint32_t{white(x)} << 3 | std::uint32_t{white(x + 1)} << 2 |
+                std::uint32_t{white(x + 2)} << 1 | std::uint32_t{white(x + 3)};
+            put(pattern[colours], 4 * moduleSize);
+        }
+    }
+    for (; x < symbolSize; ++x) {
+        put(whiteBits & (std::uint32_t{0} - std::uint32_t{white(x)}), moduleSize);
     }
     for (std::int32_t q = 0; q < g.margin; ++q) {
-        put(true);
+        put(whiteBits, moduleSize);
     }
     // The last bits go out left-aligned; the row's padding bits are zero.
     for (; pendingBits > 0; pendingBits -= 8) {
