@@ -12,19 +12,6 @@ namespace {
 
 constexpr char levelLetters[] = "LMQH";
 
-SheetSymbol SheetSymbolOf(const SymbolEncoder& encoder) {
-    SheetSymbol symbol;
-    symbol.side = encoder.symbolSize;
-    symbol.modules.resize(static_cast<std::size_t>(symbol.side) * symbol.side);
-    for (int y = 0; y < symbol.side; ++y) {
-        for (int x = 0; x < symbol.side; ++x) {
-            symbol.modules[static_cast<std::size_t>(y) * symbol.side + x] =
-                encoder.modules[x][y] != 0 ? 1 : 0;
-        }
-    }
-    return symbol;
-}
-
 // The ordinary symbol of a message that one symbol holds, exactly as without splitting.
 SetOutcome WriteSingleSymbol(const std::vector<std::uint8_t>& message, const SplitRequest& request,
                              FileOps& fileOps, std::int32_t& version) {

@@ -19,6 +19,19 @@ std::string SetMemberPath(const std::string& outputPath, std::int32_t position) 
     return outputPath.substr(0, dot) + number + outputPath.substr(dot);
 }
 
+SheetSymbol SheetSymbolOf(const SymbolEncoder& encoder) {
+    SheetSymbol symbol;
+    symbol.side = encoder.symbolSize;
+    symbol.modules.resize(static_cast<std::size_t>(symbol.side) * symbol.side);
+    for (int y = 0; y < symbol.side; ++y) {
+        for (int x = 0; x < symbol.side; ++x) {
+            symbol.modules[static_cast<std::size_t>(y) * symbol.side + x] =
+                encoder.modules[x][y] != 0 ? 1 : 0;
+        }
+    }
+    return symbol;
+}
+
 SetOutcome WriteSymbolSet(const SplitPlan& plan, const std::uint8_t* message, std::int32_t level,
                           std::int32_t maskPattern, const std::string& outputPath,
                           const SymbolImageWriter& write, FileOps& fileOps) {
@@ -39,15 +52,7 @@ SetOutcome WriteSymbolSet(const SplitPlan& plan, const std::uint8_t* message, st
                 outcome.status = SaveFailed;
                 return outcome;
             }
-            SheetSymbol& symbol = outcome.symbols.emplace_back();
-            symbol.side = encoder->symbolSize;
-            symbol.modules.resize(static_cast<std::size_t>(symbol.side) * symbol.side);
-            for (int y = 0; y < symbol.side; ++y) {
-                for (int x = 0; x < symbol.side; ++x) {
-                    symbol.modules[static_cast<std::size_t>(y) * symbol.side + x] =
-                        encoder->modules[x][y] != 0 ? 1 : 0;
-                }
-            }
+            outcome.symbols.push_back(SheetSymbolOf(*encoder));
         }
     } catch (const std::bad_alloc&) {
         outcome.status = SaveFailed;

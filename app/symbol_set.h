@@ -24,6 +24,9 @@ std::string SetMemberPath(const std::string& outputPath, std::int32_t position);
 using SymbolImageWriter =
     std::function<bool(const SymbolEncoder& symbol, const char* path, FileOps& fileOps)>;
 
+// The finished symbol of `encoder` as the sheet takes it.
+SheetSymbol SheetSymbolOf(const SymbolEncoder& encoder);
+
 struct SetOutcome {
     std::int32_t status = 0;           // GenerateStatus: Ok, CapacityExceeded or SaveFailed
     std::vector<std::string> paths;    // the files written (or that were to be), in order
