@@ -1,10 +1,13 @@
 // The 32 byte lanes of an AVX2 register as the wide division moves them, shared by the files of
-// the division built for AVX2 (with and without GFNI); only those include it.
+// the division built for AVX2 and up; only those include it. Its code is each file's own (an
+// unnamed namespace), so that no file built for wider instructions lends its copy to another.
 #pragma once
 
 #include <immintrin.h>
 
 #include <cstdint>
+
+namespace {
 
 struct ByteLanesAvx2 {
     using Vector = __m256i;
@@ -27,3 +30,5 @@ struct ByteLanesAvx2 {
         return _mm256_blendv_epi8(first, second, take);
     }
 };
+
+}  // namespace

@@ -71,10 +71,13 @@ void DivideSideBySide(const ecc_tables_detail::ProductTable& products, const std
 
 using WideDivide = void (*)(const InterleavedBlocks& in, std::uint8_t* ecc);
 
-using DivisionChoice = PathChoice<DivisionPath, WideDivide, 3>;
+using DivisionChoice = PathChoice<DivisionPath, WideDivide, 4>;
 
 DivisionChoice& Choice() {
     static const DivisionChoice::Option options[] = {
+        {DivisionPath::gfniAvx512, "GFNI with AVX-512",
+         [] { return VANTREL_WIDE_SUPPORTED(Processor().avx512 && Processor().gfni); },
+         VANTREL_WIDE_ENTRY(division_paths::GfniAvx512Divide)},
         {DivisionPath::gfni, "GFNI",
          [] { return VANTREL_WIDE_SUPPORTED(Processor().avx2 && Processor().gfni); },
          VANTREL_WIDE_ENTRY(division_paths::GfniDivide)},

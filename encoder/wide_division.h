@@ -150,7 +150,7 @@ VANTREL_ALWAYS_INLINE void DivideInterleaved(const InterleavedBlocks& in, std::u
 }
 
 // The ways the division runs: product tables for any processor, or the wide forms above.
-enum class DivisionPath { tables, avx2, gfni };
+enum class DivisionPath { tables, avx2, gfni, gfniAvx512 };
 
 bool DivisionPathSupported(DivisionPath path);
 DivisionPath SelectedDivisionPath();
@@ -162,4 +162,5 @@ bool SelectDivisionPath(DivisionPath path);
 namespace division_paths {
 void Avx2Divide(const InterleavedBlocks& in, std::uint8_t* ecc);
 void GfniDivide(const InterleavedBlocks& in, std::uint8_t* ecc);
+void GfniAvx512Divide(const InterleavedBlocks& in, std::uint8_t* ecc);
 }  // namespace division_paths

@@ -125,13 +125,13 @@ class EncoderDivisionPaths : public testing::TestWithParam<DivisionPath> {
 };
 
 std::string DivisionTestName(const testing::TestParamInfo<DivisionPath>& info) {
-    constexpr const char* names[] = {"Tables", "Avx2", "Gfni"};
+    constexpr const char* names[] = {"Tables", "Avx2", "Gfni", "GfniAvx512"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, EncoderDivisionPaths,
                          testing::Values(DivisionPath::tables, DivisionPath::avx2,
-                                         DivisionPath::gfni),
+                                         DivisionPath::gfni, DivisionPath::gfniAvx512),
                          DivisionTestName);
 
 // For every version and level: the sequence splits back into blocks that each are codewords of
