@@ -52,6 +52,7 @@ std::vector<std::uint8_t> ExpectedRestore(const CliOptions& options, const std::
 
 constexpr const char* standardInputName = "標準入力";
 constexpr const char* standardOutputName = "標準出力";
+constexpr const char* emptyStreamText = "入力が空です";
 
 // The second line of a failure: what it concerns and why.
 void PrintCause(const std::string& what, const char* reason) {
@@ -63,35 +64,61 @@ void PrintClosingMessage(int status) {
     std::fprintf(stderr, "%s\n", ClosingMessage(status, 0).c_str());
 }
 
-// Reads a streamed input (standard input, a pipe, a FIFO, a device) whole,
-// but never more than one byte beyond what a symbol holds. Returns Ok, or
-// the status of the failure after printing its two lines.
+// Both lines of a failure whose second line is its cause; returns the status.
+int ReportFailure(int status, const FailureCause& cause) {
+    PrintClosingMessage(status);
+    std::fprintf(stderr, "vantrel-cli: %s\n", cause.Describe().c_str());
+    return status;
+}
+
+// A streamed input open for reading: the standard input, or a path that
+// names a pipe, a FIFO or a device.
+class InputStream {
+  public:
+    explicit InputStream(const std::string& inputPath)
+        : standardInput(inputPath == standardStream),
+          name(standardInput ? standardInputName : inputPath),
+          descriptor(standardInput ? STDIN_FILENO : OpenStream(inputPath.c_str())) {}
+    ~InputStream() {
+        if (!standardInput && descriptor >= 0) {
+            close(descriptor);
+        }
+    }
+    InputStream(const InputStream&) = delete;
+    InputStream& operator=(const InputStream&) = delete;
+
+    // Reads up to `capacity` bytes, as ReadStream; on -1 `cause` says why,
+    // and so it does when the stream could not be opened.
+    std::int64_t Read(std::uint8_t* buffer, std::size_t capacity, FailureCause& cause) {
+        const std::int64_t got = descriptor >= 0 ? ReadStream(descriptor, buffer, capacity) : -1;
+        if (got < 0) {
+            cause.Record(name, errno);
+        }
+        return got;
+    }
+
+    const bool standardInput;
+    const std::string name;  // for messages: "標準入力" or the path
+
+  private:
+    const int descriptor;
+};
+
+// Reads a streamed input whole, but never more than one byte beyond what a
+// symbol holds. Returns Ok, or the status of the failure after printing its
+// two lines.
 int ReadStreamedInput(const CliOptions& options, std::vector<std::uint8_t>& bytes) {
-    const bool standardInput = options.inputPath == standardStream;
-    const std::string name = standardInput ? standardInputName : options.inputPath;
-    const int fd = standardInput ? STDIN_FILENO : OpenStream(options.inputPath.c_str());
-    if (fd < 0) {
-        const int error = errno;
-        PrintClosingMessage(InputUnreadable);
-        PrintCause(name, std::strerror(error));
-        return InputUnreadable;
-    }
+    InputStream stream(options.inputPath);
+    FailureCause cause;
     bytes.resize(largestSymbolInput + 1);
-    const std::int64_t got = ReadStream(fd, bytes.data(), bytes.size());
-    const int error = errno;
-    if (!standardInput) {
-        close(fd);
-    }
+    const std::int64_t got = stream.Read(bytes.data(), bytes.size(), cause);
     if (got < 0) {
-        PrintClosingMessage(InputUnreadable);
-        PrintCause(name, std::strerror(error));
-        return InputUnreadable;
+        return ReportFailure(InputUnreadable, cause);
     }
     bytes.resize(static_cast<std::size_t>(got));
     if (bytes.empty()) {
-        PrintClosingMessage(InputUnreadable);
-        PrintCause(name, "入力が空です");
-        return InputUnreadable;
+        cause.RecordText(stream.name, emptyStreamText);
+        return ReportFailure(InputUnreadable, cause);
     }
     if (bytes.size() > largestSymbolInput) {
         PrintClosingMessage(CapacityExceeded);
@@ -108,25 +135,20 @@ int ReadStreamedInput(const CliOptions& options, std::vector<std::uint8_t>& byte
 // no more than a piece is ever held. Returns Ok with `path` naming the copy,
 // or the status of the failure after printing its two lines.
 int SpoolStreamForPacking(const CliOptions& options, PrivateFolder& folder, std::string& path) {
-    const bool standardInput = options.inputPath == standardStream;
-    const std::string name = standardInput ? standardInputName : options.inputPath;
-    FailureCause cause;
     const std::string member = options.memberName.empty() ? "stdin" : options.memberName;
+    FailureCause cause;
     const int out = folder.Create(cause) ? folder.CreateFile(member, cause) : -1;
     if (out < 0) {
-        PrintClosingMessage(SaveFailed);
-        std::fprintf(stderr, "vantrel-cli: %s\n", cause.Describe().c_str());
-        return SaveFailed;
+        return ReportFailure(SaveFailed, cause);
     }
-    const int in = standardInput ? STDIN_FILENO : OpenStream(options.inputPath.c_str());
+    InputStream stream(options.inputPath);
+    StreamSink file(SystemFileOps(), out);
+    std::vector<std::uint8_t> piece(64 * 1024);
     std::uint64_t total = 0;
     int status = Ok;
-    std::vector<std::uint8_t> piece(64 * 1024);
-    StreamSink file(SystemFileOps(), out);
-    while (in >= 0 && status == Ok) {
-        const std::int64_t got = ReadStream(in, piece.data(), piece.size());
+    while (status == Ok) {
+        const std::int64_t got = stream.Read(piece.data(), piece.size(), cause);
         if (got < 0) {
-            cause.Record(name, errno);
             status = InputUnreadable;
         } else if (got == 0) {
             break;
@@ -137,31 +159,24 @@ int SpoolStreamForPacking(const CliOptions& options, PrivateFolder& folder, std:
             status = SaveFailed;
         }
     }
-    if (in < 0) {
-        cause.Record(name, errno);
-        status = InputUnreadable;
-    } else if (!standardInput) {
-        close(in);
-    }
     if (close(out) != 0 && status == Ok) {
         cause.Record(folder.PathOf(member), errno);
         status = SaveFailed;
     }
     if (status == Ok && total == 0) {
-        cause.RecordText(name, "入力が空です");
+        cause.RecordText(stream.name, emptyStreamText);
         status = InputUnreadable;
     }
-    if (status != Ok) {
+    if (status == CapacityExceeded) {
         PrintClosingMessage(status);
-        if (status == CapacityExceeded) {
-            std::fprintf(stderr,
-                         "%sは %llu バイトを超えます。--lha で収める入力は %llu バイトまでです。\n",
-                         name.c_str(), static_cast<unsigned long long>(maxMemberBytes),
-                         static_cast<unsigned long long>(maxMemberBytes));
-        } else {
-            std::fprintf(stderr, "vantrel-cli: %s\n", cause.Describe().c_str());
-        }
+        std::fprintf(stderr,
+                     "%sは %llu バイトを超えます。--lha で収める入力は %llu バイトまでです。\n",
+                     stream.name.c_str(), static_cast<unsigned long long>(maxMemberBytes),
+                     static_cast<unsigned long long>(maxMemberBytes));
         return status;
+    }
+    if (status != Ok) {
+        return ReportFailure(status, cause);
     }
     path = folder.PathOf(member);
     return Ok;

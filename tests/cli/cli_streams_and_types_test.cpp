@@ -339,6 +339,16 @@ TEST_F(CliStreamsAndTypes, StreamFailuresGiveTheMessageAndTheirCause) {
         EXPECT_EQ(folder.Entries(), (std::set<std::string>{"dir", "fifo"}));
     }
 
+    // A FIFO the user may not read, tried as an ordinary user (root reads anything).
+    ASSERT_EQ(mkfifo((folder / "closed").c_str(), 0000), 0);
+    ASSERT_EQ(chmod(folder.path.c_str(), 0755), 0);
+    const CliRun refused = RunCli({"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                   VANTREL_CLI_PATH, folder / "closed", "-o", folder / "x.bmp"},
+                                  folder, {}, "/usr/bin/setpriv");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err,
+              unreadable + "vantrel-cli: " + (folder / "closed") + ": Permission denied\n");
+
     // The standard output that cannot take the image: the cause names it.
     CliLimits limits;
     limits.standardOutput = full;
