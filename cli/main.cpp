@@ -190,6 +190,16 @@ int Generate(const CliOptions& options) {
     settings.moduleSize = options.moduleSize;
     settings.outputPath = OutputPathFor(options);
     const bool toStandardOutput = settings.outputPath == standardStream;
+    // An image's bytes would only garble a terminal, so they are not written
+    // to one; the text types are drawn for it.
+    if (toStandardOutput && !IsTextType(options.type) && isatty(STDOUT_FILENO) == 1) {
+        const std::string_view type = NameOf(options.type).name;
+        std::fprintf(stderr,
+                     "vantrel-cli: %.*s の画像は端末に書き出しません。-o FILE で保存するか、"
+                     "-t UTF8 で表示してください\n",
+                     static_cast<int>(type.size()), type.data());
+        return exitUsage;
+    }
 
     GenerateHooks hooks;
     ImageRequest image;

@@ -381,6 +381,39 @@ TEST_F(CliStreamsAndTypes, StreamPathsAndFilesNamedLikeOptions) {
     ExpectDecodesTo(folder / "-x_QRCODE.bmp", Bytes("a file named -x"));
 }
 
+// An image meant for the standard output is not poured onto a terminal, but
+// the text types are drawn there; nothing is read or written for a refusal.
+TEST_F(CliStreamsAndTypes, ImagesAreNotWrittenToATerminal) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const int screen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(screen, 0);
+    CliLimits onTerminal;
+    onTerminal.standardOutput = screen;
+    const std::string input = Save("tiny.txt", "hi");
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{input, "-o", "-"}, 64},
+        {{input, "-o", "-", "-t", "PNG"}, 64},
+        {{input, "-o", "-", "-t", "svg"}, 64},
+        {{input, "-o", "-", "-t", "UTF8"}, 0},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(c.args, folder, onTerminal);
+        EXPECT_EQ(run.exitCode, c.status) << c.args.back() << run.err;
+        if (c.status != 0) {
+            EXPECT_NE(run.err.find("端末に書き出しません"), std::string::npos) << run.err;
+        }
+    }
+    close(screen);
+    close(terminal);
+}
+
 // Standard input packed with --lha becomes the archive's one member, under
 // --name or "stdin", as bsdtar and lhasa (independent readers) show; the copy the
 // archiver reads lives in a private folder under TMPDIR that is gone after
