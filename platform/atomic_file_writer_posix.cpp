@@ -105,6 +105,29 @@ bool NoUnnamedFilesHere(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
+// Writes all `size` bytes through `writeSome(bytes, count, done)`, one call's
+// worth at a time: interruptions are retried, and a call that writes nothing
+// is an input/output error.
+template <typename WriteSome>
+bool WriteWhole(const void* data, std::size_t size, WriteSome writeSome) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t written = writeSome(bytes + done, size - done, done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            if (written == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 std::string ProcPathOf(int fd) {
     char procPath[40];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
@@ -340,46 +363,20 @@ bool AtomicFileWriter::Write(const void* data, std::size_t size) {
     if (failed || descriptor < 0) {
         return false;
     }
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    while (size > 0) {
-        const ssize_t written = fileOps.Write(descriptor, bytes, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            if (written == 0) {
-                errno = EIO;
-            }
-            return Fail(targetPath);
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+    const auto writeSome = [&](const unsigned char* bytes, std::size_t count, std::size_t) {
+        return fileOps.Write(descriptor, bytes, count);
+    };
+    return WriteWhole(data, size, writeSome) || Fail(targetPath);
 }
 
 bool AtomicFileWriter::WriteAt(const void* data, std::size_t size, std::uint64_t offset) {
     if (failed || descriptor < 0) {
         return false;
     }
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    auto at = static_cast<off_t>(offset);
-    while (size > 0) {
-        const ssize_t written = fileOps.Pwrite(descriptor, bytes, size, at);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            if (written == 0) {
-                errno = EIO;
-            }
-            return Fail(targetPath);
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-        at += written;
-    }
-    return true;
+    const auto writeSome = [&](const unsigned char* bytes, std::size_t count, std::size_t done) {
+        return fileOps.Pwrite(descriptor, bytes, count, static_cast<off_t>(offset + done));
+    };
+    return WriteWhole(data, size, writeSome) || Fail(targetPath);
 }
 
 bool AtomicFileWriter::Truncate(std::uint64_t size) {
