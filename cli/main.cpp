@@ -294,6 +294,15 @@ int Run(int argc, char** argv) {
         case CliAction::Generate:
             break;
     }
+    if (options.split && options.lhaPacking &&
+        (options.inputPath == standardStream || IsStreamPath(options.inputPath.c_str()))) {
+        // A set is planned from a file: the stream is first copied to one,
+        // named as its member, as a single packed symbol does.
+        PrivateFolder spool;
+        CliOptions fromCopy = options;
+        const int status = SpoolStreamForPacking(options, spool, fromCopy.inputPath);
+        return status != Ok ? status : GenerateSplit(fromCopy);
+    }
     return options.split ? GenerateSplit(options) : Generate(options);
 }
 

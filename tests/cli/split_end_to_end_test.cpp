@@ -294,6 +294,30 @@ TEST_F(SplitEndToEnd, VerifyRestoresTheWrittenSet) {
     }
 }
 
+// A packed set from standard input holds the stream under --name, as a single
+// packed symbol does; nothing of the copy is left in TMPDIR.
+TEST_F(SplitEndToEnd, PackedStandardInputBecomesASetUnderItsName) {
+    std::string text;
+    for (int i = 0; text.size() < 40000; ++i) {
+        text += "entry " + std::to_string(i * 7919 % 10007) + " of the archive\n";
+    }
+    const std::string tmp = folder / "tmp";
+    fs::create_directories(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const CliRun run = RunCliPiped(
+        {"-", "--lha", "--name", "notes.tar", "--split", "-l", "H", "-o", folder / "set.bmp"},
+        folder, BytesOf(text));
+    unsetenv("TMPDIR");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> files = Lines(run.out);
+    ASSERT_GT(files.size(), 2u) << run.out;  // a set, not one symbol
+    EXPECT_TRUE(fs::is_empty(tmp));
+
+    const CliRun restored = Restore(std::vector<std::string>(files.rbegin(), files.rend() - 1), {});
+    ASSERT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_EQ(ReadBytes(folder / "notes.tar"), BytesOf(text));
+}
+
 TEST_F(SplitEndToEnd, MoreThanSixteenSymbolsGiveStatusTwoWithWhatWouldFit) {
     WriteBytes(folder / "big.bin", SeededBytes(47217, 3));
     // Text that packs: 60,000 bytes of a few words.
