@@ -93,13 +93,9 @@ Message LoadMessage(const CliOptions& options) {
     if (!options.lhaPacking) {
         return ReadMessage(options.inputPath, limit);
     }
-    Message message;
-    if (options.inputPath == standardStream || IsStreamPath(options.inputPath.c_str())) {
-        message.status = InputUnreadable;
-        message.cause = "--lha はまだ標準入力に対応していません";
-        return message;
-    }
+    // A streamed input to be packed has been copied to a file before the set is planned.
     // The archive lives in a private folder, removed with it at the end.
+    Message message;
     PrivateFolder folder;
     FailureCause cause;
     std::string archivePath;

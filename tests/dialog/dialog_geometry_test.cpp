@@ -89,12 +89,7 @@ TEST_F(DialogGeometry, FileChoosersFitTheScreenCentredOnTheDialog) {
     FileDialogRequest open;
     open.filter = openDialogFilter;
     open.initialFolder = temp.path().string();
-    FileDialogRequest save;
-    save.save = true;
-    save.filter = saveDialogFilter;
-    save.defaultExtension = saveDialogDefaultExtension;
-    save.initialFileName = "report.pdf_QRCODE";
-    save.initialFolder = temp.path().string();
+    const FileDialogRequest save = ReportSaveRequest();
     // Its own default size is larger than the screen; a remembered smaller one
     // shows the centring.
     const ChooserCase cases[] = {

@@ -49,12 +49,7 @@ class DialogJapanese : public MainDialogTest {
 };
 
 TEST_F(DialogJapanese, SaveDialogButtonsAreJapanese) {
-    FileDialogRequest save;
-    save.save = true;
-    save.filter = saveDialogFilter;
-    save.defaultExtension = saveDialogDefaultExtension;
-    save.initialFileName = "report.pdf_QRCODE";
-    save.initialFolder = temp.path().string();
+    const FileDialogRequest save = ReportSaveRequest();
     std::string title;
     const std::vector<std::string> labels = LabelsOf(
         ShownDialog::FileChooser, [&] { DesktopDialogServices().ShowFileDialog(dialog, save); },

@@ -13,6 +13,7 @@
 #include "fake_dialog_services.h"
 #include "generate_settings.h"
 #include "main_dialog.h"
+#include "resources/dialog_texts.h"
 #include "resources/resource_ids.h"
 #include "ui_test_support.h"
 
@@ -55,6 +56,17 @@ class MainDialogTest : public ::testing::Test {
     void BrowseTo(const std::string& path) {
         services.fileAnswers.push_back(Chosen(path));
         Click(IDC_BROWSE);
+    }
+
+    // The save dialog's request for report.pdf, as generating asks it, in the test's folder.
+    FileDialogRequest ReportSaveRequest() const {
+        FileDialogRequest save;
+        save.save = true;
+        save.filter = saveDialogFilter;
+        save.defaultExtension = saveDialogDefaultExtension;
+        save.initialFileName = "report.pdf_QRCODE";
+        save.initialFolder = temp.path().string();
+        return save;
     }
 
     FakeDialogServices services;
