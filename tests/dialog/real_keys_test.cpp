@@ -16,16 +16,25 @@ class DialogKeys : public MainDialogTest {
 
     // Without a window manager the dialog gets the keyboard only when asked,
     // and a request made before the window is mapped is lost: ask again until
-    // it is taken.
+    // it is taken. A script may end a modal run as soon as the dialog is
+    // active, even before this poll sees it so: a dialog hidden since then
+    // needs the keyboard no more.
     void Focus() {
         bool active = false;
-        for (int request = 0; request < 10 && !active; ++request) {
+        bool hidden = false;
+        for (int request = 0; request < 10 && !active && !hidden; ++request) {
             dialog->Raise();
             dialog->SetFocus();
             Get<wxTextCtrl>(IDC_PATH_EDIT).SetFocus();
-            active = PollUntil([&] { return dialog->IsActive(); }, std::chrono::seconds(1));
+            PollUntil(
+                [&] {
+                    active = dialog->IsActive();
+                    hidden = !dialog->IsShown();
+                    return active || hidden;
+                },
+                std::chrono::seconds(1));
         }
-        ASSERT_TRUE(active) << "the dialog never got the keyboard";
+        ASSERT_TRUE(active || hidden) << "the dialog never got the keyboard";
         RunEventsFor(std::chrono::milliseconds(100));
     }
 
