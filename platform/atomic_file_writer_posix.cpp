@@ -10,7 +10,8 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -79,18 +80,36 @@ bool LinkMayBeFollowed(const std::string& linkPath, const struct stat& link) {
 }
 
 // The umask without changing it (umask() would, for a moment, for every
-// thread); 022 where /proc cannot say.
+// thread); 022 where /proc cannot say. Read with plain calls: a stream here
+// would bring the whole of the C++ locale machinery into every program.
 mode_t ProcessUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string field;
-    while (status >> field) {
-        if (field == "Umask:") {
-            unsigned value = 022;
-            status >> std::oct >> value;
-            return static_cast<mode_t>(value & 0777);
-        }
+    constexpr mode_t fallback = 022;
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return fallback;
     }
-    return 022;
+    // The field is the second line, after the program's name (at most 64 bytes escaped).
+    char text[512];
+    std::size_t filled = 0;
+    while (filled < sizeof text - 1) {
+        const ssize_t got = read(fd, text + filled, sizeof text - 1 - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    text[filled] = '\0';
+    const char* field = std::strstr(text, "\nUmask:");
+    if (field == nullptr) {
+        return fallback;
+    }
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(field + 7, &end, 8);
+    return end == field + 7 ? fallback : static_cast<mode_t>(value & 0777);
 }
 
 // Linking /proc/self/fd/N is how an unnamed file gets a name without privileges.

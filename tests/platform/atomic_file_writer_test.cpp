@@ -106,22 +106,30 @@ TEST(OutputAtomicFileWriter, FallsBackToANamedFileOnlyWhereUnnamedOnesAreUnsuppo
 namespace {
 
 // A named temporary file (where there are no unnamed ones) is private while it
-// is written; the finished file gets the permissions a new file gets here.
+// is written; the finished file gets the permissions a new file gets here,
+// which the writer reads from the process's umask without changing it.
 TEST(OutputAtomicFileWriter, AHiddenNewFileIsPrivateUntilItTakesTheTargetsName) {
-    TempFolder folder;
-    const std::string path = folder / "new.bmp";
-    const mode_t previous = umask(022);
-    FaultyFileOps ops;
-    ops.refuseUnnamed = EOPNOTSUPP;
-    AtomicFileWriter writer(ops);
-    ASSERT_TRUE(writer.Begin(path.c_str()));
-    ASSERT_TRUE(writer.Write(kNewBytes.data(), kNewBytes.size()));
-    const std::set<std::string> whileWriting = folder.Entries();
-    ASSERT_EQ(whileWriting.size(), 1u);
-    EXPECT_EQ(ModeOf(folder / *whileWriting.begin()), 0600u);
-    ASSERT_TRUE(writer.Commit());
-    EXPECT_EQ(ModeOf(path), 0644u);
-    umask(previous);
+    const struct {
+        mode_t umask;
+        mode_t finalMode;
+    } cases[] = {{022, 0644}, {027, 0640}, {002, 0664}, {077, 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.umask);
+        TempFolder folder;
+        const std::string path = folder / "new.bmp";
+        const mode_t previous = umask(c.umask);
+        FaultyFileOps ops;
+        ops.refuseUnnamed = EOPNOTSUPP;
+        AtomicFileWriter writer(ops);
+        ASSERT_TRUE(writer.Begin(path.c_str()));
+        ASSERT_TRUE(writer.Write(kNewBytes.data(), kNewBytes.size()));
+        const std::set<std::string> whileWriting = folder.Entries();
+        ASSERT_EQ(whileWriting.size(), 1u);
+        EXPECT_EQ(ModeOf(folder / *whileWriting.begin()), 0600u);
+        ASSERT_TRUE(writer.Commit());
+        umask(previous);
+        EXPECT_EQ(ModeOf(path), c.finalMode);
+    }
 }
 
 // With newOrEmptyOnly the writer takes a free name or an empty reservation

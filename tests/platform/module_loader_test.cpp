@@ -84,7 +84,7 @@ TEST(ArchiverModuleLoader, AModuleThatCannotBeMappedForWantOfMemoryIsSaidToBeSo)
     const pid_t child = fork();
     if (child == 0) {
         // Room for little more than what is mapped already.
-        const rlim_t limit = static_cast<rlim_t>(used + 256) * 1024;
+        const rlim_t limit = static_cast<rlim_t>(used + 64) * 1024;
         const rlimit addressSpace{limit, limit};
         setrlimit(RLIMIT_AS, &addressSpace);
         platform::LoadedModule module;
