@@ -65,53 +65,31 @@ Lh5BlockStats Perturbed(const Lh5BlockStats& stats, std::uint32_t& state) {
     return perturbed;
 }
 
-// The cheapest way found to reach a position: its cost in the high 32 bits,
-// the length and q of the last step below. Costs are never negative, and the
-// bits of such floats order as they do, so the cheaper of two steps is the
-// smaller number, which the parse picks without a branch to mispredict.
-std::uint64_t PathStep(float cost, std::size_t length, std::uint16_t q) {
-    return std::uint64_t{std::bit_cast<std::uint32_t>(cost)} << 32 | std::uint64_t{length} << 16 |
-           q;
+// The last step of the cheapest path found to a position: its length and q.
+std::uint32_t PathStep(std::size_t length, std::uint16_t q) {
+    return static_cast<std::uint32_t>(length) << 16 | q;
 }
-float StepCost(std::uint64_t step) {
-    return std::bit_cast<float>(static_cast<std::uint32_t>(step >> 32));
+std::size_t StepLength(std::uint32_t step) {
+    return step >> 16;
 }
-std::size_t StepLength(std::uint64_t step) {
-    return (step >> 16) & 0xFFFF;
-}
-std::uint16_t StepQ(std::uint64_t step) {
+std::uint16_t StepQ(std::uint32_t step) {
     return static_cast<std::uint16_t>(step);
 }
 
-}  // namespace
-
-void Lh5Parser::FindCandidates(const std::uint8_t* data, std::size_t start, std::size_t end,
-                               const ParseEffort& effort) {
-    const std::size_t n = end - start;
-    finder_.Reset(data, end, start);
-    candidateStart_.assign(n + 1, 0);
-    candidates_.clear();
-    MatchCandidate found[kMaxCandidates];
-    std::size_t searchFrom = start;
-    for (std::size_t pos = start; pos < end; ++pos) {
-        candidateStart_[pos - start] = static_cast<std::uint32_t>(candidates_.size());
-        if (pos < searchFrom) {
-            finder_.Insert(pos);
-            continue;
-        }
-        const int count = finder_.FindAndInsert(pos, end, effort.maxChain, found);
-        for (int c = 0; c < count; ++c) {
-            candidates_.push_back(found[c]);  // mostly one or none: cheaper than a copy call
-        }
-        if (count > 0) {
-            const std::size_t longest = found[count - 1].length;
-            if (longest >= static_cast<std::size_t>(effort.longMatch) || pos + longest == end) {
-                searchFrom = pos + longest;
-            }
-        }
+// Offers the lengths first..last of a match from a position whose path costs
+// `here`, each reaching the position `length` further on. Written as selects
+// rather than branches, so that the compiler can take several lengths at once.
+void OfferLengths(float here, std::uint16_t q, std::size_t first, std::size_t last,
+                  const float* lengthPrice, float* cost, std::uint32_t* step) {
+    for (std::size_t length = first; length <= last; ++length) {
+        const float offered = here + lengthPrice[length];
+        const bool cheaper = offered < cost[length];
+        step[length] = cheaper ? PathStep(length, q) : step[length];
+        cost[length] = std::min(offered, cost[length]);
     }
-    candidateStart_[n] = static_cast<std::uint32_t>(candidates_.size());
 }
+
+}  // namespace
 
 // Takes the longest match at each position unless the next position has a
 // longer one.
@@ -119,9 +97,9 @@ void Lh5Parser::LazyParse(const std::uint8_t* data, std::size_t start, std::size
                           std::vector<Lh5Symbol>& symbols) const {
     symbols.clear();
     auto longestAt = [&](std::size_t pos) -> const MatchCandidate* {
-        const std::uint32_t first = candidateStart_[pos - start];
-        const std::uint32_t last = candidateStart_[pos - start + 1];
-        return first == last ? nullptr : &candidates_[last - 1];
+        const std::uint32_t first = candidates_.first[pos - start];
+        const std::uint32_t last = candidates_.first[pos - start + 1];
+        return first == last ? nullptr : &candidates_.all[last - 1];
     };
     std::size_t pos = start;
     while (pos < end) {
@@ -150,33 +128,35 @@ void Lh5Parser::ShortestPathParse(const std::uint8_t* data, std::size_t start, s
     const float* lengthPrice = codePrice.data() + MatchCode(0);
 
     const std::size_t n = end - start;
-    path_.assign(n + 1, PathStep(std::numeric_limits<float>::infinity(), 0, 0));
-    // A plain pointer: stores through it cannot change the vector itself.
-    std::uint64_t* path = path_.data();
-    const MatchCandidate* candidates = candidates_.data();
+    cost_.assign(n + 1, std::numeric_limits<float>::infinity());
+    step_.resize(n + 1);
+    // Plain pointers: stores through them cannot change the vectors themselves.
+    float* cost = cost_.data();
+    std::uint32_t* step = step_.data();
+    const std::uint32_t* firstCandidate = candidates_.first.data();
+    const MatchCandidate* candidates = candidates_.all.data();
     const std::uint8_t* bytes = data + start;
-    path[0] = PathStep(0.0f, 0, 0);
+    cost[0] = 0.0f;
     for (std::size_t k = 0; k < n; ++k) {
-        const float here = StepCost(path[k]);
-        path[k + 1] = std::min(path[k + 1], PathStep(here + codePrice[bytes[k]], 1, 0));
+        const float here = cost[k];
+        const float literal = here + codePrice[bytes[k]];
+        if (literal < cost[k + 1]) {
+            cost[k + 1] = literal;
+            step[k + 1] = PathStep(1, 0);
+        }
         // A length can be served by any candidate that reaches it; the
         // cheapest is the one with the cheapest position class among them,
         // found from the longest candidate down.
-        const std::uint32_t first = candidateStart_[k];
-        const std::uint32_t last = candidateStart_[k + 1];
+        const std::uint32_t first = firstCandidate[k];
+        const std::uint32_t last = firstCandidate[k + 1];
         if (first == last) {
             continue;
         }
         if (last - first == 1) {
             // One candidate, as most positions with any have: it serves every length.
             const MatchCandidate only = candidates[first];
-            const float distance =
-                here + classPrice[static_cast<std::size_t>(PositionClass(only.q))];
-            std::uint64_t* from = path + k;
-            for (std::size_t length = kMinMatch; length <= only.length; ++length) {
-                from[length] = std::min(from[length],
-                                        PathStep(distance + lengthPrice[length], length, only.q));
-            }
+            OfferLengths(here + classPrice[static_cast<std::size_t>(PositionClass(only.q))], only.q,
+                         kMinMatch, only.length, lengthPrice, cost + k, step + k);
             continue;
         }
         float bestClass = std::numeric_limits<float>::infinity();
@@ -194,25 +174,19 @@ void Lh5Parser::ShortestPathParse(const std::uint8_t* data, std::size_t start, s
         std::size_t shorter = kMinMatch - 1;
         for (std::uint32_t c = first; c < last; ++c) {
             const std::size_t longest = candidates[c].length;
-            const float distance = here + suffixPrice_[c - first];
-            const std::uint16_t q = suffixQ_[c - first];
-            std::uint64_t* reached = path + k;
-            for (std::size_t length = shorter + 1; length <= longest; ++length) {
-                reached[length] =
-                    std::min(reached[length], PathStep(distance + lengthPrice[length], length, q));
-            }
+            OfferLengths(here + suffixPrice_[c - first], suffixQ_[c - first], shorter + 1, longest,
+                         lengthPrice, cost + k, step + k);
             shorter = longest;
         }
     }
 
     symbols.clear();
     for (std::size_t k = n; k > 0;) {
-        const std::uint64_t step = path[k];
-        const std::size_t length = StepLength(step);
+        const std::size_t length = StepLength(step[k]);
         assert(length >= 1 && length <= k);
+        const std::uint16_t q = StepQ(step[k]);
         k -= length;
-        symbols.push_back(length == 1 ? Literal(bytes[k])
-                                      : Match(static_cast<int>(length), StepQ(step)));
+        symbols.push_back(length == 1 ? Literal(bytes[k]) : Match(static_cast<int>(length), q));
     }
     std::reverse(symbols.begin(), symbols.end());
 }
@@ -220,7 +194,7 @@ void Lh5Parser::ShortestPathParse(const std::uint8_t* data, std::size_t start, s
 void Lh5Parser::Parse(const std::uint8_t* data, std::size_t start, std::size_t end,
                       const ParseEffort& effort, ParsedBlock& result) {
     assert(start < end);
-    FindCandidates(data, start, end, effort);
+    finder_.FindAll(data, start, end, effort.maxChain, effort.longMatch, candidates_);
 
     LazyParse(data, start, end, result.symbols);
     result.stats = CountSymbols(result.symbols);
@@ -254,8 +228,8 @@ void Lh5Parser::ImproveByRounds(const std::uint8_t* data, std::size_t start, std
             best.tables = tables;
             best.bits = bits;
         }
-        if (bits == previous) {
-            return;  // the prices have settled
+        if (bits == previous || round + 1 == rounds) {
+            return;  // the prices have settled, or no round is left to use them
         }
         previous = bits;
         prices = PricesFrom(stats);

@@ -44,8 +44,6 @@ class Lh5Parser {
                const ParseEffort& effort, ParsedBlock& result);
 
   private:
-    void FindCandidates(const std::uint8_t* data, std::size_t start, std::size_t end,
-                        const ParseEffort& effort);
     void LazyParse(const std::uint8_t* data, std::size_t start, std::size_t end,
                    std::vector<Lh5Symbol>& symbols) const;
     // Rounds of shortest-path parsing from `prices`, each repricing by the
@@ -56,10 +54,10 @@ class Lh5Parser {
                            const SymbolPrices& prices, std::vector<Lh5Symbol>& symbols);
 
     MatchFinder finder_;
-    std::vector<std::uint32_t> candidateStart_;  // per position: index of its first candidate
-    std::vector<MatchCandidate> candidates_;
+    CandidateList candidates_;
     // Per position: the cheapest path's cost and last step (see PathStep).
-    std::vector<std::uint64_t> path_;
+    std::vector<float> cost_;
+    std::vector<std::uint32_t> step_;
     std::vector<Lh5Symbol> trial_;
     std::array<float, kMaxCandidates> suffixPrice_{};  // per candidate of one position
     std::array<std::uint16_t, kMaxCandidates> suffixQ_{};

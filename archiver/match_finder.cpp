@@ -40,20 +40,24 @@ void MatchFinder::Reset(const std::uint8_t* data, std::size_t size, std::size_t 
     data_ = data;
     size_ = size;
     hashBits_ = std::clamp(static_cast<int>(std::bit_width(size)), kMinHashBits, kMaxHashBits);
-    head_.assign(std::size_t{1} << hashBits_, 0);
-    prev_.resize(size);
+    // Only the heads need clearing: a chain reaches only positions entered since.
+    head_.resize(std::size_t{1} << hashBits_);
+    std::memset(head_.data(), 0, head_.size() * sizeof head_[0]);
+    if (prev_.size() < size) {
+        prev_.resize(size);
+    }
     for (std::size_t pos = 0; pos < start; ++pos) {
         Insert(pos);
     }
 }
 
-std::uint32_t MatchFinder::HashAt(std::size_t pos) const {
+inline std::uint32_t MatchFinder::HashAt(std::size_t pos) const {
     const std::uint32_t prefix = std::uint32_t{data_[pos]} | std::uint32_t{data_[pos + 1]} << 8 |
                                  std::uint32_t{data_[pos + 2]} << 16;
     return (prefix * 2654435761u) >> (32 - hashBits_);
 }
 
-void MatchFinder::Insert(std::size_t pos) {
+inline void MatchFinder::Insert(std::size_t pos) {
     if (pos + kMinMatch > size_) {
         return;
     }
@@ -62,47 +66,82 @@ void MatchFinder::Insert(std::size_t pos) {
     head_[hash] = static_cast<std::uint32_t>(pos + 1);
 }
 
-int MatchFinder::FindAndInsert(std::size_t pos, std::size_t end, int maxChain,
-                               MatchCandidate* out) {
+inline int MatchFinder::FindAndInsert(std::size_t pos, std::size_t end, int maxChain,
+                                      MatchCandidate* out) {
     assert(end <= size_);
     const std::size_t limit = std::min<std::size_t>(kMaxMatch, end - pos);
     if (limit < static_cast<std::size_t>(kMinMatch)) {
         Insert(pos);
         return 0;
     }
-    MatchCandidate found[kMaxMatch];
     int count = 0;
     std::size_t best = kMinMatch - 1;
     const std::uint8_t* here = data_ + pos;
     const std::uint32_t hash = HashAt(pos);
     std::uint32_t entry = head_[hash];
-    for (int steps = 0; entry != 0 && steps < maxChain; ++steps) {
+    // Enters pos as Insert does, with the hash already at hand.
+    prev_[pos] = entry;
+    head_[hash] = static_cast<std::uint32_t>(pos + 1);
+    // Entries are position + 1, so the oldest one in reach is the window's
+    // first byte + 1; every entry below it, 0 (none) among them, ends the walk.
+    const std::size_t oldest = pos > static_cast<std::size_t>(kWindowSize) ? pos - kWindowSize : 0;
+    for (int steps = 0; entry > oldest && steps < maxChain; ++steps) {
         const std::size_t earlier = entry - 1;
-        const std::size_t distance = pos - earlier;
-        if (distance > static_cast<std::size_t>(kWindowSize)) {
+        const std::uint8_t* there = data_ + earlier;
+        entry = prev_[earlier];
+        // A longer match must agree at the current best length first.
+        if (there[best] != here[best]) {
+            continue;
+        }
+        const std::size_t length = CommonLength(there, here, limit);
+        if (length <= best) {
+            continue;
+        }
+        best = length;
+        if (count == kMaxCandidates) {
+            // The shortest goes: the longer ones serve its lengths as well.
+            std::copy(out + 1, out + count, out);
+            --count;
+        }
+        out[count++] = {static_cast<std::uint16_t>(length),
+                        static_cast<std::uint16_t>(pos - earlier - 1)};
+        if (length == limit) {
             break;
         }
-        const std::uint8_t* there = data_ + earlier;
-        // A longer match must agree at the current best length first.
-        if (there[best] == here[best]) {
-            const std::size_t length = CommonLength(there, here, limit);
-            if (length > best) {
-                best = length;
-                found[count++] = {static_cast<std::uint16_t>(length),
-                                  static_cast<std::uint16_t>(distance - 1)};
-                if (length == limit) {
-                    break;
-                }
-            }
-        }
-        entry = prev_[earlier];
     }
-    // Enters pos as Insert does, with the hash already at hand.
-    prev_[pos] = head_[hash];
-    head_[hash] = static_cast<std::uint32_t>(pos + 1);
-    const int kept = std::min(count, kMaxCandidates);
-    std::copy(found + (count - kept), found + count, out);
-    return kept;
+    return count;
+}
+
+void MatchFinder::FindAll(const std::uint8_t* data, std::size_t start, std::size_t end,
+                          int maxChain, int longMatch, CandidateList& out) {
+    const std::size_t n = end - start;
+    Reset(data, end, start);
+    out.first.resize(n + 1);
+    std::uint32_t* first = out.first.data();
+    std::uint32_t used = 0;
+    std::size_t searchFrom = start;
+    for (std::size_t pos = start; pos < end; ++pos) {
+        first[pos - start] = used;
+        if (pos < searchFrom) {
+            Insert(pos);
+            continue;
+        }
+        // The search writes its candidates in place, after the ones before.
+        if (out.all.size() < used + kMaxCandidates) {
+            out.all.resize(2 * out.all.size() + n / 2 + kMaxCandidates);
+        }
+        MatchCandidate* found = out.all.data() + used;
+        const int count = FindAndInsert(pos, end, maxChain, found);
+        if (count == 0) {
+            continue;
+        }
+        used += static_cast<std::uint32_t>(count);
+        const std::size_t longest = found[count - 1].length;
+        if (longest >= static_cast<std::size_t>(longMatch) || pos + longest == end) {
+            searchFrom = pos + longest;
+        }
+    }
+    first[n] = used;
 }
 
 }  // namespace lzh

@@ -19,19 +19,21 @@ struct MatchCandidate {
 // match also serves every shorter length at its own distance.
 inline constexpr int kMaxCandidates = 32;
 
+// The candidates of each position of a stretch: those of the stretch's k-th
+// position are all[first[k]] up to all[first[k + 1]].
+struct CandidateList {
+    std::vector<std::uint32_t> first;
+    std::vector<MatchCandidate> all;
+};
+
 class MatchFinder {
   public:
-    // Starts over on `size` bytes of `data`, entering the positions before
-    // `start` (the history) into the chains.
-    void Reset(const std::uint8_t* data, std::size_t size, std::size_t start);
-
-    // Enters `pos` into the chains without searching.
-    void Insert(std::size_t pos);
-
-    // Finds the matches at `pos` that end at or before `end`, looking at no
-    // more than maxChain earlier positions, then enters `pos`. Writes up to
-    // kMaxCandidates into `out` (longest last) and returns their number.
-    int FindAndInsert(std::size_t pos, std::size_t end, int maxChain, MatchCandidate* out);
+    // Finds the candidates of every position of data[start, end) that end at
+    // or before `end`, with data[0, start) as history, looking at no more
+    // than maxChain earlier positions each. A match of longMatch bytes or more
+    // is taken as found: the positions inside it are entered but not searched.
+    void FindAll(const std::uint8_t* data, std::size_t start, std::size_t end, int maxChain,
+                 int longMatch, CandidateList& out);
 
   private:
     // Up to two chain heads per position of the buffer, at most 2^15: a
@@ -39,7 +41,14 @@ class MatchFinder {
     static constexpr int kMinHashBits = 10;
     static constexpr int kMaxHashBits = 15;
 
+    void Reset(const std::uint8_t* data, std::size_t size, std::size_t start);
     std::uint32_t HashAt(std::size_t pos) const;
+    // Enters `pos` into the chains without searching.
+    void Insert(std::size_t pos);
+    // Finds the matches at `pos` that end at or before `end` and enters
+    // `pos`. Writes up to kMaxCandidates into `out` (longest last) and
+    // returns their number.
+    int FindAndInsert(std::size_t pos, std::size_t end, int maxChain, MatchCandidate* out);
 
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
