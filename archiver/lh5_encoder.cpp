@@ -16,7 +16,9 @@ constexpr std::size_t kFirstStretchBytes = 40 * 1024;
 constexpr std::size_t kStretchBytes = 32 * 1024;
 constexpr std::size_t kSmallInputBytes = 16 * 1024;
 static_assert(kFirstStretchBytes <= kMaxBlockSymbols && kStretchBytes <= kMaxBlockSymbols);
-constexpr ParseEffort kSmallInputEffort = {32, 1, 16, 0};
+static_assert(kFirstStretchBytes <= kMaxSearchBytes &&
+              kWindowSize + kStretchBytes <= kMaxSearchBytes);
+constexpr ParseEffort kSmallInputEffort = {32, 1, 12, 0};
 constexpr ParseEffort kThoroughEffort = {kWindowSize, 12, kMaxMatch, 0};
 constexpr ParseEffort kQuickEffort = {32, 1, 32, 0};
 

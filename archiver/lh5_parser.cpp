@@ -77,8 +77,8 @@ std::uint16_t StepQ(std::uint32_t step) {
 }
 
 // Offers the lengths first..last of a match from a position whose path costs
-// `here`, each reaching the position `length` further on. Written as selects
-// rather than branches, so that the compiler can take several lengths at once.
+// `here`, each reaching the position `length` further on. Whether an offer
+// is cheaper is hard to foresee, so it is taken by selects, not branches.
 void OfferLengths(float here, std::uint16_t q, std::size_t first, std::size_t last,
                   const float* lengthPrice, float* cost, std::uint32_t* step) {
     for (std::size_t length = first; length <= last; ++length) {
@@ -140,10 +140,10 @@ void Lh5Parser::ShortestPathParse(const std::uint8_t* data, std::size_t start, s
     for (std::size_t k = 0; k < n; ++k) {
         const float here = cost[k];
         const float literal = here + codePrice[bytes[k]];
-        if (literal < cost[k + 1]) {
-            cost[k + 1] = literal;
-            step[k + 1] = PathStep(1, 0);
-        }
+        // The same select, written in bits, which the compiler keeps free of branches.
+        const std::uint32_t cheaper = 0u - static_cast<std::uint32_t>(literal < cost[k + 1]);
+        step[k + 1] ^= (step[k + 1] ^ PathStep(1, 0)) & cheaper;
+        cost[k + 1] = std::min(literal, cost[k + 1]);
         // A length can be served by any candidate that reaches it; the
         // cheapest is the one with the cheapest position class among them,
         // found from the longest candidate down.

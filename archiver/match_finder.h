@@ -26,6 +26,10 @@ struct CandidateList {
     std::vector<MatchCandidate> all;
 };
 
+// Positions are kept in 16 bits, as position + 1: the buffers searched hold
+// at most this many bytes.
+inline constexpr std::size_t kMaxSearchBytes = 65535;
+
 class MatchFinder {
   public:
     // Finds the candidates of every position of data[start, end) that end at
@@ -41,20 +45,24 @@ class MatchFinder {
     static constexpr int kMinHashBits = 10;
     static constexpr int kMaxHashBits = 15;
 
+    // Starts over on `size` bytes of `data`, entering the positions before
+    // `start` (the history) into the chains.
     void Reset(const std::uint8_t* data, std::size_t size, std::size_t start);
-    std::uint32_t HashAt(std::size_t pos) const;
-    // Enters `pos` into the chains without searching.
-    void Insert(std::size_t pos);
-    // Finds the matches at `pos` that end at or before `end` and enters
-    // `pos`. Writes up to kMaxCandidates into `out` (longest last) and
-    // returns their number.
-    int FindAndInsert(std::size_t pos, std::size_t end, int maxChain, MatchCandidate* out);
+    std::uint32_t PrefixAt(std::size_t pos) const;
+    std::uint32_t HashOf(std::uint32_t prefix) const;
+    // The matches at `pos` that end at or before `end`, from the chain that
+    // `entry` starts, up to kMaxCandidates written into `out` (longest
+    // last); returns their number.
+    int FindFromChain(std::size_t pos, std::size_t end, std::size_t entry, int maxChain,
+                      MatchCandidate* out) const;
+    int FindShortFromChain(std::size_t pos, std::size_t limit, std::size_t entry, int maxChain,
+                           MatchCandidate* out) const;
 
     const std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
     int hashBits_ = kMaxHashBits;
-    std::vector<std::uint32_t> head_;  // per hash: position + 1 of the latest entry, 0 for none
-    std::vector<std::uint32_t> prev_;  // per position: position + 1 of the previous one
+    // Half-width entries keep both tables small enough for the nearest cache.
+    std::vector<std::uint16_t> head_;  // per hash: position + 1 of the latest entry, 0 for none
+    std::vector<std::uint16_t> prev_;  // per position: position + 1 of the previous one
 };
 
 }  // namespace lzh
