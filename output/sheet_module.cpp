@@ -169,20 +169,42 @@ void DrawPage(cairo_t* cr, SheetFormat format, const VantrelSheetRequest& reques
     cairo_restore(cr);
 }
 
+// cairo hands its output over in pieces of a few bytes each; they are gathered here, so
+// that a page of a sheet costs a few writes and not a thousand.
 struct PageStream {
+    PageStream(const VantrelSheetRequest* r, int p) : request(r), page(p) {}
     const VantrelSheetRequest* request;
     int page;
-    bool failed;
+    bool failed = false;
+    std::size_t used = 0;
+    unsigned char pending[32768];
 };
 
+// Hands what is gathered on; false once a write has failed.
+bool FlushPieces(PageStream& stream) {
+    if (!stream.failed && stream.used > 0 &&
+        stream.request->write(stream.request->closure, stream.page, stream.pending,
+                              static_cast<unsigned int>(stream.used)) == 0) {
+        stream.failed = true;
+    }
+    stream.used = 0;
+    return !stream.failed;
+}
+
 cairo_status_t WritePiece(void* closure, const unsigned char* data, unsigned int length) {
-    auto* stream = static_cast<PageStream*>(closure);
-    if (stream->failed ||
-        stream->request->write(stream->request->closure, stream->page, data, length) == 0) {
-        stream->failed = true;
+    auto& stream = *static_cast<PageStream*>(closure);
+    if (stream.used + length > sizeof stream.pending && !FlushPieces(stream)) {
         return CAIRO_STATUS_WRITE_ERROR;
     }
-    return CAIRO_STATUS_SUCCESS;
+    if (length > sizeof stream.pending) {
+        if (stream.request->write(stream.request->closure, stream.page, data, length) == 0) {
+            stream.failed = true;
+        }
+    } else {
+        std::memcpy(stream.pending + stream.used, data, length);
+        stream.used += length;
+    }
+    return stream.failed ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
 }
 
 // libpng reports failures by a long jump back into the frame that called setjmp, which
@@ -262,7 +284,7 @@ int DrawSheet(const VantrelSheetRequest& request) {
     const double height = paper.height * UnitsPerDot(format);
 
     if (format == SheetFormat::Pdf) {
-        PageStream stream{&request, 0, false};
+        PageStream stream{&request, 0};
         cairo_surface_t* surface =
             cairo_pdf_surface_create_for_stream(WritePiece, &stream, width, height);
         cairo_t* cr = cairo_create(surface);
@@ -275,11 +297,11 @@ int DrawSheet(const VantrelSheetRequest& request) {
         cairo_surface_finish(surface);
         const bool finished = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
         cairo_surface_destroy(surface);
-        return drawn && finished && !stream.failed ? 1 : 0;
+        return drawn && finished && FlushPieces(stream) ? 1 : 0;
     }
 
     for (int page = 0; page < pages; ++page) {
-        PageStream stream{&request, page, false};
+        PageStream stream{&request, page};
         cairo_surface_t* surface =
             format == SheetFormat::Svg
                 ? cairo_svg_surface_create_for_stream(WritePiece, &stream, width, height)
@@ -292,7 +314,7 @@ int DrawSheet(const VantrelSheetRequest& request) {
             ok = WriteOneBitPng(surface, stream);
         }
         cairo_surface_finish(surface);
-        ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && !stream.failed;
+        ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && FlushPieces(stream);
         cairo_surface_destroy(surface);
         if (!ok) {
             return 0;
