@@ -160,6 +160,7 @@ void SymbolEncoder::BuildMatrix() {
         return;
     }
     std::memset(modules, 0, sizeof modules);
+    modulesDirtySide = symbolSize;
     PlaceFunctionPatterns();
     PlaceCodewords();
 

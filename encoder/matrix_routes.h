@@ -39,14 +39,15 @@ void PlaceStream(const std::uint8_t* forward, const std::uint8_t* reversed, int 
                  const PackedLines& free, PackedLines& columns);
 
 // modules := for every column x below n, base ^ (free & pattern[x % 12]) as 0/1 bytes, 0 past n;
-// every column from n on all 0.
+// every column from n on all 0. Every byte outside the first `dirtySide` columns and rows is 0
+// already, so only the bytes inside them are cleared.
 void ExpandColumns(const PackedLines& base, const PackedLines& free,
                    const std::array<std::array<std::uint64_t, lineWords>, 12>& pattern, int n,
-                   ModuleMatrix& modules);
+                   int dirtySide, ModuleMatrix& modules);
 
 // The same with AVX-512 (BW): three masked byte moves a column.
 void ExpandColumnsAvx512(const PackedLines& base, const PackedLines& free,
                          const std::array<std::array<std::uint64_t, lineWords>, 12>& pattern, int n,
-                         ModuleMatrix& modules);
+                         int dirtySide, ModuleMatrix& modules);
 
 }  // namespace packed_route

@@ -60,12 +60,14 @@ void SymbolEncoder::BuildPackedMatrix() {
     assert(maskPattern >= 0 && maskPattern <= 7);
 
     DrawFormatLines(level, maskPattern, n, freeColumns, baseColumns);
+    const int dirtySide = DirtySide();
     if (Choice().Selected() == MatrixRoute::packedAvx512) {
         packed_route::ExpandColumnsAvx512(baseColumns, freeColumns, maskColumnBits[maskPattern], n,
-                                          modules);
+                                          dirtySide, modules);
     } else {
         packed_route::ExpandColumns(baseColumns, freeColumns, maskColumnBits[maskPattern], n,
-                                    modules);
+                                    dirtySide, modules);
     }
+    modulesDirtySide = n;
 #endif
 }

@@ -10,7 +10,7 @@ namespace packed_route {
 
 void ExpandColumnsAvx512(const PackedLines& base, const PackedLines& free,
                          const std::array<std::array<std::uint64_t, lineWords>, 12>& pattern, int n,
-                         ModuleMatrix& modules) {
+                         int dirtySide, ModuleMatrix& modules) {
     static_assert(lineWords == 3 && maxSymbolSize == 2 * 64 + 49);
     const __m512i ones = _mm512_set1_epi8(1);
     const __mmask64 lastWord = (std::uint64_t{1} << (maxSymbolSize - 128)) - 1;
@@ -25,8 +25,8 @@ void ExpandColumnsAvx512(const PackedLines& base, const PackedLines& free,
         _mm512_mask_storeu_epi8(column + 128, lastWord,
                                 _mm512_maskz_mov_epi8(b[2] ^ (f[2] & p[2]), ones));
     }
-    if (n < maxSymbolSize) {
-        std::memset(modules[n], 0, static_cast<std::size_t>(maxSymbolSize - n) * maxSymbolSize);
+    if (n < dirtySide) {
+        std::memset(modules[n], 0, static_cast<std::size_t>(dirtySide - n) * maxSymbolSize);
     }
 }
 

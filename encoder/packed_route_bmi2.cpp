@@ -135,7 +135,7 @@ void PlaceStream(const std::uint8_t* forward, const std::uint8_t* reversed, int 
 
 void ExpandColumns(const PackedLines& base, const PackedLines& free,
                    const std::array<std::array<std::uint64_t, lineWords>, 12>& pattern, int n,
-                   ModuleMatrix& modules) {
+                   int dirtySide, ModuleMatrix& modules) {
     const int vectors = (n + 31) / 32;
     for (int x = 0, phase = 0; x < n; ++x, phase = phase == 11 ? 0 : phase + 1) {
         std::uint64_t lanes[lineWords];
@@ -157,14 +157,14 @@ void ExpandColumns(const PackedLines& base, const PackedLines& free,
                             static_cast<std::size_t>(maxSymbolSize - 32 * v));
             }
         }
-        // Past the last vector up to the end of the column.
-        if (32 * vectors < maxSymbolSize) {
+        // Past the last vector up to the last row that may hold a module.
+        if (32 * vectors < dirtySide) {
             std::memset(column + 32 * vectors, 0,
-                        static_cast<std::size_t>(maxSymbolSize - 32 * vectors));
+                        static_cast<std::size_t>(dirtySide - 32 * vectors));
         }
     }
-    if (n < maxSymbolSize) {
-        std::memset(modules[n], 0, static_cast<std::size_t>(maxSymbolSize - n) * maxSymbolSize);
+    if (n < dirtySide) {
+        std::memset(modules[n], 0, static_cast<std::size_t>(dirtySide - n) * maxSymbolSize);
     }
 }
 

@@ -137,5 +137,15 @@ class SymbolEncoder {
     std::uint8_t streamForward[streamBytes];
     std::uint8_t streamReversed[streamBytes];
 
+    // The side of the square of modules that may hold anything but 0: a small symbol encoded
+    // after another small one then clears no more than the earlier one wrote, not the whole
+    // matrix. The one field that creation sets (all of the matrix may hold anything); a value
+    // outside 0 to 177 counts as 177.
+    std::int32_t modulesDirtySide = maxSymbolSize;
+    int DirtySide() const {
+        return modulesDirtySide >= 0 && modulesDirtySide <= maxSymbolSize ? modulesDirtySide
+                                                                          : maxSymbolSize;
+    }
+
     friend class SymbolEncoderProbe;  // the tests' view of the mask choice
 };

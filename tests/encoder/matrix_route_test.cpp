@@ -11,14 +11,18 @@
 
 namespace {
 
+// The route chosen before is kept first, then the new one selected.
 class RouteScope {
   public:
-    explicit RouteScope(MatrixRoute route) : ok(SelectMatrixRoute(route)) {}
+    explicit RouteScope(MatrixRoute route)
+        : chosen(SelectedMatrixRoute()), ok(SelectMatrixRoute(route)) {}
     ~RouteScope() { SelectMatrixRoute(chosen); }
-    const bool ok;
 
   private:
-    const MatrixRoute chosen = SelectedMatrixRoute();
+    const MatrixRoute chosen;
+
+  public:
+    const bool ok;
 };
 
 std::unique_ptr<SymbolEncoder> EncodeOn(MatrixRoute route, int version, int level, int mask,
@@ -60,6 +64,23 @@ TEST_P(EncoderMatrixRoutes, PackedRouteGivesTheByteRoutesMatrix) {
                 }
             }
         }
+    }
+}
+
+// A record that encodes one symbol after another clears no more than the earlier ones wrote:
+// what a larger symbol left past a smaller one's side must still go.
+TEST_P(EncoderMatrixRoutes, ARecordUsedAgainHoldsOnlyTheNewSymbol) {
+    if (!MatrixRouteSupported(GetParam())) {
+        GTEST_SKIP() << MatrixRouteName(GetParam()) << " is not available here";
+    }
+    const RouteScope scope(GetParam());
+    auto reused = NewDirtyEncoder();
+    for (const int version : {40, 1, 1, 27, 26, 2, 40, 39, 7, 1}) {
+        SCOPED_TRACE(testing::Message() << "version " << version);
+        const auto data = SeededBytes(BytesThatFill(version, 0), 31u * version);
+        ASSERT_EQ(reused->Encode(0, version, 0, -1, data.data(), static_cast<int>(data.size())), 1);
+        const auto fresh = EncodeOn(MatrixRoute::bytes, version, 0, -1, data);
+        ASSERT_EQ(std::memcmp(reused->modules, fresh->modules, sizeof fresh->modules), 0);
     }
 }
 
