@@ -198,8 +198,13 @@ void Lh5Parser::Parse(const std::uint8_t* data, std::size_t start, std::size_t e
 
     LazyParse(data, start, end, result.symbols);
     result.stats = CountSymbols(result.symbols);
-    result.tables = ChooseTables(result.stats);
-    result.bits = BlockBitCount(result.stats, result.tables);
+    // The lazy parse is there to price the first round, whose parse is
+    // nearly always the smaller; it is measured only when no round follows.
+    result.bits = std::numeric_limits<std::uint64_t>::max();
+    if (effort.rounds == 0) {
+        result.tables = ChooseTables(result.stats);
+        result.bits = BlockBitCount(result.stats, result.tables);
+    }
 
     // Each round prices the symbols by the counts of the previous parse.
     ImproveByRounds(data, start, end, PricesFrom(result.stats), effort.rounds, result);

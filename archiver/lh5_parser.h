@@ -1,8 +1,8 @@
-// Turns a stretch of input into the LZSS symbols of one block, choosing the
-// parse with the smallest coded size found: a lazy parse first, then rounds
-// of shortest-path parsing that price each literal and match by how often
-// its symbols occurred in the parse before. Each parse is measured exactly,
-// tables included, with the Huffman tables made for it.
+// Turns a stretch of input into the LZSS symbols of one block: a lazy parse
+// first, whose counts price rounds of shortest-path parsing, each round
+// pricing each literal and match by how often its symbols occurred in the
+// parse before. Each round's parse is measured exactly, tables included,
+// with the Huffman tables made for it, and the smallest is kept.
 #pragma once
 
 #include <array>
