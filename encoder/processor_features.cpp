@@ -1,12 +1,31 @@
 #include "processor_features.h"
 
 #if defined(__GNUC__) && defined(__x86_64__)
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define VANTREL_FEATURES_FROM_LIBC 1
+#else
 #include <cpuid.h>
+#endif
 #endif
 
 namespace {
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(VANTREL_FEATURES_FROM_LIBC)
+// The GNU C library has asked CPUID at start already and knows what the
+// operating system saves on a switch: its answers cost no further CPUID, which
+// a hypervisor traps (four of them took about 40 µs of a whole run here).
+ProcessorFeatures Ask() {
+    ProcessorFeatures f;
+    f.popcount = CPU_FEATURE_ACTIVE(POPCNT);
+    f.bmi2 = CPU_FEATURE_ACTIVE(BMI2);
+    f.avx2 = CPU_FEATURE_ACTIVE(AVX) && CPU_FEATURE_ACTIVE(AVX2) && f.popcount;
+    f.avx512 = f.avx2 && CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
+               CPU_FEATURE_ACTIVE(AVX512VL) && CPU_FEATURE_ACTIVE(AVX512_VPOPCNTDQ);
+    f.gfni = f.avx2 && CPU_FEATURE_ACTIVE(GFNI);
+    return f;
+}
+#elif defined(__GNUC__) && defined(__x86_64__)
 // The register state that the operating system saves on a switch (XCR0): without it the wide
 // registers are not usable even where the processor has them.
 unsigned long long SavedRegisterState() {

@@ -11,7 +11,8 @@ struct ProcessorFeatures {
     bool gfni = false;  // Galois-field affine transforms and multiplies, on AVX vectors
 };
 
-// Asked with CPUID on the first call, not at start-up: the compiler's own feature check would add
-// a start-up routine to every program that links the encoder, and CPUID is slow under a
-// hypervisor. All false where the processor is not x86-64 or the compiler not GCC or Clang.
+// Asked on the first call, not at start-up: the compiler's own feature check would add a start-up
+// routine to every program that links the encoder, and CPUID is slow under a hypervisor. The GNU C
+// library's answers are taken where it gives them (it asked at its own start); elsewhere CPUID is
+// asked. All false where the processor is not x86-64 or the compiler not GCC or Clang.
 const ProcessorFeatures& Processor();

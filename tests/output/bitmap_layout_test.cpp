@@ -114,35 +114,40 @@ TEST(OutputBitmapLayout, PixelRowsAreMsbFirstWhiteOneAndZeroPadded) {
 // Every row of a random symbol at every module size against the pixels read
 // one by one: a row is built from whole runs of bits, and a run that starts
 // or ends inside a byte or a 32-bit word must still land on its own pixels.
+// Any byte but 0 is dark, and what the matrix holds beyond a smaller symbol's
+// side is not part of it.
 TEST(OutputBitmapLayout, EveryRowMatchesItsPixelsAtEveryModuleSize) {
     static ModuleMatrix modules{};
     std::mt19937 random(4711);
-    for (const int size : {21, 177}) {
-        for (int x = 0; x < size; ++x) {
-            for (int y = 0; y < size; ++y) {
-                modules[x][y] = static_cast<std::uint8_t>(random() & 1);
-            }
+    for (auto& column : modules) {
+        for (auto& module : column) {
+            module = static_cast<std::uint8_t>(random() % 2 == 0 ? 0 : 1 + random() % 255);
         }
-        for (int m = minModuleSize; m <= maxModuleSize; ++m) {
-            const BitmapGeometry g = GeometryFor(size, m);
-            std::vector<std::uint8_t> row(static_cast<std::size_t>(g.rowBytes));
-            int wrongRows = 0;
-            for (int imageRow = 0; imageRow < size + 8; ++imageRow) {
-                std::vector<std::uint8_t> expected(row.size(), 0);
-                for (int pixel = 0; pixel < (size + 8) * m; ++pixel) {
-                    const int mx = pixel / m - 4;
-                    const int my = imageRow - 4;
-                    const bool dark =
-                        mx >= 0 && mx < size && my >= 0 && my < size && modules[mx][my] != 0;
-                    if (!dark) {
-                        expected[pixel / 8] |= static_cast<std::uint8_t>(0x80 >> (pixel % 8));
+    }
+    // Margins whose pixels end on a byte boundary and off it, at any module size.
+    for (const int margin : {0, 3, 4}) {
+        for (const int size : {21, 57, 177}) {
+            for (int m = minModuleSize; m <= maxModuleSize; ++m) {
+                const BitmapGeometry g = GeometryFor(size, m, margin);
+                std::vector<std::uint8_t> row(static_cast<std::size_t>(g.rowBytes));
+                int wrongRows = 0;
+                for (int imageRow = 0; imageRow < g.imageModules; ++imageRow) {
+                    std::vector<std::uint8_t> expected(row.size(), 0);
+                    for (int pixel = 0; pixel < g.pixelSide; ++pixel) {
+                        const int mx = pixel / m - margin;
+                        const int my = imageRow - margin;
+                        const bool dark =
+                            mx >= 0 && mx < size && my >= 0 && my < size && modules[mx][my] != 0;
+                        if (!dark) {
+                            expected[pixel / 8] |= static_cast<std::uint8_t>(0x80 >> (pixel % 8));
+                        }
                     }
-                }
-                std::fill(row.begin(), row.end(), 0x55);
-                BuildPixelRow(modules, size, m, g, imageRow, row.data());
-                if (row != expected && ++wrongRows < 3) {
-                    ADD_FAILURE() << "symbol " << size << ", module size " << m << ", row "
-                                  << imageRow;
+                    std::fill(row.begin(), row.end(), 0x55);
+                    BuildPixelRow(modules, size, m, g, imageRow, row.data());
+                    if (row != expected && ++wrongRows < 3) {
+                        ADD_FAILURE() << "symbol " << size << ", module size " << m << ", margin "
+                                      << margin << ", row " << imageRow;
+                    }
                 }
             }
         }
