@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#include "packed_transpose.h"
+#include "path_choice.h"
+#include "processor_features.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -45,7 +49,40 @@ void TransposeBlock(std::uint64_t a[64]) {
     TransposeStage<size, size / 2>(a, size == 64 ? 0x00000000FFFFFFFFu : 0x0000FFFF0000FFFFu);
 }
 
+using TransposeChoice = PathChoice<TransposePath, void (*)(std::uint64_t*), 2>;
+
+TransposeChoice& Choice() {
+    static const TransposeChoice::Option options[] = {
+        {TransposePath::gfniAvx512, "GFNI with AVX-512 byte permutes",
+         [] { return VANTREL_WIDE_SUPPORTED(Processor().avx512vbmi && Processor().gfni); },
+         VANTREL_WIDE_ENTRY(transpose_paths::GfniAvx512TransposeBlock)},
+        {TransposePath::portable, "64-bit words", [] { return true; }, TransposeBlock<64>},
+    };
+    static TransposeChoice choice(options);
+    return choice;
+}
+
 }  // namespace
+
+bool TransposePathSupported(TransposePath path) {
+    return Choice().Supported(path);
+}
+
+TransposePath SelectedTransposePath() {
+    return Choice().Selected();
+}
+
+const char* TransposePathName(TransposePath path) {
+    return Choice().Name(path);
+}
+
+bool SelectTransposePath(TransposePath path) {
+    return Choice().Select(path);
+}
+
+void TransposeBlock64(std::uint64_t a[64]) {
+    Choice().SelectedEntry()(a);
+}
 
 void ClearGuards(PackedLines& lines, int n) {
     std::memset(lines.line[0], 0, sizeof lines.line[0]);
@@ -134,6 +171,7 @@ void TransposeInto(const PackedLines& columns, int n, std::uint64_t* rows, int s
         }
         return;
     }
+    void (*const transpose)(std::uint64_t*) = Choice().SelectedEntry();
     for (int columnWord = 0; columnWord < words; ++columnWord) {
         for (int rowWord = 0; rowWord < words; ++rowWord) {
             // Columns 64 * columnWord + i, lanes (rows) 64 * rowWord + j.
@@ -141,7 +179,7 @@ void TransposeInto(const PackedLines& columns, int n, std::uint64_t* rows, int s
                 const int x = 64 * columnWord + i;
                 block[i] = x < n ? columns.line[x + 1][rowWord] : 0;
             }
-            TransposeBlock<64>(block);
+            transpose(block);
             for (int j = 0; j < 64 && 64 * rowWord + j < n; ++j) {
                 Row(64 * rowWord + j)[columnWord] = block[j];
             }

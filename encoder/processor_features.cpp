@@ -56,6 +56,7 @@ ProcessorFeatures Ask() {
     f.avx512 = f.avx2 && zmmSaved && (leaf7b & bit_AVX512F) != 0 && (leaf7b & bit_AVX512BW) != 0 &&
                (leaf7b & bit_AVX512VL) != 0 && (leaf7c & bit_AVX512VPOPCNTDQ) != 0;
     f.gfni = f.avx2 && (leaf7c & bit_GFNI) != 0;
+    f.avx512vbmi = f.avx512 && (leaf7c & bit_AVX512VBMI) != 0;
     return f;
 }
 #else

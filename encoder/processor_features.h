@@ -8,7 +8,8 @@ struct ProcessorFeatures {
     // AVX-512 F, BW and VL with the vector popcount, and the operating system saving the wide
     // registers.
     bool avx512 = false;
-    bool gfni = false;  // Galois-field affine transforms and multiplies, on AVX vectors
+    bool gfni = false;        // Galois-field affine transforms and multiplies, on AVX vectors
+    bool avx512vbmi = false;  // byte permutes across a whole AVX-512 register
 };
 
 // Asked on the first call, not at start-up: the compiler's own feature check would add a start-up
