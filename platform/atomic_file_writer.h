@@ -102,10 +102,12 @@ class AtomicFileWriter {
     bool LinkAsTarget();
     bool StillOurs(const std::string& path) const;
     bool ReservationUnchanged() const;
+    void StartWriteback(std::size_t written);
 
     FileOps& fileOps;
     AtomicWriteOptions options;
     int descriptor = -1;
+    std::size_t notYetWritingBack = 0;  // bytes appended since writeback last started
     bool failed = false;
     bool replacing = false;       // a regular file has the target's name and is replaced
     bool reservation = false;     // with newOrEmptyOnly: an empty file holds the name

@@ -16,6 +16,12 @@
 
 namespace {
 
+// A durable file's bytes start going to the disk whenever this many more have
+// been appended, while the rest is still being made: the fsync then has that
+// much less left to wait for (a sixth to a fifth of the time for a 1.7 MB
+// image here). Smaller files are left to the fsync, which writes them at once.
+constexpr std::size_t writebackStep = 256 * 1024;
+
 // Bytes of the target's name kept in the temporary name, which adds at most 45.
 constexpr std::size_t maxNameKept = 200;
 
@@ -331,6 +337,7 @@ bool AtomicFileWriter::FailedWithCause() {
 bool AtomicFileWriter::BeginWith(const char* path) {
     replacing = false;
     reservation = false;
+    notYetWritingBack = 0;
     finalMode = 0600;
     failed = true;
     if (path == nullptr || *path == '\0') {
@@ -385,7 +392,25 @@ bool AtomicFileWriter::Write(const void* data, std::size_t size) {
     const auto writeSome = [&](const unsigned char* bytes, std::size_t count, std::size_t) {
         return fileOps.Write(descriptor, bytes, count);
     };
-    return WriteWhole(data, size, writeSome) || Fail(targetPath);
+    if (!WriteWhole(data, size, writeSome)) {
+        return Fail(targetPath);
+    }
+    StartWriteback(size);
+    return true;
+}
+
+// Only a hint: where it fails or the system has no such call, the fsync in
+// Commit does all the writing, as it would have anyway.
+void AtomicFileWriter::StartWriteback(std::size_t written) {
+    notYetWritingBack += written;
+    if (!options.durable || notYetWritingBack < writebackStep) {
+        return;
+    }
+    notYetWritingBack = 0;
+#if defined(SYNC_FILE_RANGE_WRITE)
+    // Offset and length 0: every dirty page of the file not being written yet.
+    sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 bool AtomicFileWriter::WriteAt(const void* data, std::size_t size, std::uint64_t offset) {
