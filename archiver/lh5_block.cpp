@@ -1,5 +1,6 @@
 #include "lh5_block.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "huffman_lengths.h"
@@ -178,12 +179,17 @@ int LengthOf(const CodeTable<N>& table, int symbol) {
 
 Lh5BlockStats CountSymbols(std::span<const Lh5Symbol> symbols) {
     Lh5BlockStats stats;
+    // Literals and matches come in no order a branch could foresee, so a
+    // literal counts its "class" in a spare slot past the real ones, chosen
+    // by arithmetic: the code's ninth bit is set for a match alone.
+    static_assert(kNC <= 512);
+    std::array<std::uint32_t, kNP + 1> classes{};
     for (const Lh5Symbol& symbol : symbols) {
         ++stats.c[symbol.code];
-        if (IsMatch(symbol.code)) {
-            ++stats.p[static_cast<std::size_t>(PositionClass(symbol.q))];
-        }
+        const std::size_t match = symbol.code >> 8;
+        ++classes[kNP - match * static_cast<std::size_t>(kNP - PositionClass(symbol.q))];
     }
+    std::copy(classes.begin(), classes.begin() + kNP, stats.p.begin());
     stats.symbols = static_cast<std::uint32_t>(symbols.size());
     return stats;
 }

@@ -45,8 +45,12 @@ constexpr int MatchLength(int code) {
 // The position class of q is its number of significant bits (0 for q = 0);
 // classes 2 and up are followed by the q's low class - 1 bits.
 constexpr int PositionClass(unsigned q) {
-    return std::bit_width(q);
+    // The bit width of 2q + 1, never 0, less one: the same number, found
+    // without the test for 0 that the bit width of q itself compiles to.
+    return std::bit_width(2 * q + 1) - 1;
 }
+static_assert(PositionClass(0) == 0 && PositionClass(1) == 1 && PositionClass(2) == 2 &&
+              PositionClass(3) == 2 && PositionClass(4096) == 13 && PositionClass(8191) == 13);
 constexpr int PositionExtraBits(int positionClass) {
     return positionClass >= 2 ? positionClass - 1 : 0;
 }

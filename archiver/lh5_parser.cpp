@@ -78,13 +78,14 @@ std::uint16_t StepQ(std::uint32_t step) {
 
 // Offers the lengths first..last of a match from a position whose path costs
 // `here`, each reaching the position `length` further on. Whether an offer
-// is cheaper is hard to foresee, so it is taken by selects, not branches.
+// is cheaper is hard to foresee, so it is taken by selects, written in bits
+// where the compiler would branch on the plain form.
 void OfferLengths(float here, std::uint16_t q, std::size_t first, std::size_t last,
                   const float* lengthPrice, float* cost, std::uint32_t* step) {
     for (std::size_t length = first; length <= last; ++length) {
         const float offered = here + lengthPrice[length];
-        const bool cheaper = offered < cost[length];
-        step[length] = cheaper ? PathStep(length, q) : step[length];
+        const std::uint32_t cheaper = 0u - static_cast<std::uint32_t>(offered < cost[length]);
+        step[length] ^= (step[length] ^ PathStep(length, q)) & cheaper;
         cost[length] = std::min(offered, cost[length]);
     }
 }
@@ -140,7 +141,6 @@ void Lh5Parser::ShortestPathParse(const std::uint8_t* data, std::size_t start, s
     for (std::size_t k = 0; k < n; ++k) {
         const float here = cost[k];
         const float literal = here + codePrice[bytes[k]];
-        // The same select, written in bits, which the compiler keeps free of branches.
         const std::uint32_t cheaper = 0u - static_cast<std::uint32_t>(literal < cost[k + 1]);
         step[k + 1] ^= (step[k + 1] ^ PathStep(1, 0)) & cheaper;
         cost[k + 1] = std::min(literal, cost[k + 1]);
