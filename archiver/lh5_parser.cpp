@@ -92,33 +92,34 @@ void OfferLengths(float here, std::uint16_t q, std::size_t first, std::size_t la
 
 }  // namespace
 
-// Takes the longest match at each position unless the next position has a
-// longer one.
-void Lh5Parser::LazyParse(const std::uint8_t* data, std::size_t start, std::size_t end,
-                          std::vector<Lh5Symbol>& symbols) const {
-    symbols.clear();
-    auto longestAt = [&](std::size_t pos) -> const MatchCandidate* {
-        const std::uint32_t first = candidates_.first[pos - start];
-        const std::uint32_t last = candidates_.first[pos - start + 1];
-        return first == last ? nullptr : &candidates_.all[last - 1];
+// The counts of the lazy parse, which takes the longest match at each
+// position unless the next position has a longer one. Only its counts are
+// wanted, to price the first round, so no symbol is stored.
+Lh5BlockStats Lh5Parser::LazyCounts(const std::uint8_t* data, std::size_t start,
+                                    std::size_t end) const {
+    const std::uint32_t* first = candidates_.first.data();
+    const MatchCandidate* all = candidates_.all.data();
+    const std::uint8_t* bytes = data + start;
+    const std::size_t n = end - start;
+    // The longest candidate at k, or none (length 0) past the end.
+    auto longestAt = [&](std::size_t k) {
+        return k < n && first[k] != first[k + 1] ? all[first[k + 1] - 1] : MatchCandidate{0, 0};
     };
-    std::size_t pos = start;
-    while (pos < end) {
-        const MatchCandidate* here = longestAt(pos);
-        if (here != nullptr && pos + 1 < end) {
-            const MatchCandidate* next = longestAt(pos + 1);
-            if (next != nullptr && next->length > here->length) {
-                here = nullptr;
-            }
-        }
-        if (here == nullptr) {
-            symbols.push_back(Literal(data[pos]));
-            ++pos;
+    Lh5BlockStats stats;
+    std::size_t k = 0;
+    while (k < n) {
+        const MatchCandidate here = longestAt(k);
+        if (here.length == 0 || longestAt(k + 1).length > here.length) {
+            ++stats.c[bytes[k]];
+            ++k;
         } else {
-            symbols.push_back(Match(here->length, here->q));
-            pos += here->length;
+            ++stats.c[static_cast<std::size_t>(MatchCode(here.length))];
+            ++stats.p[static_cast<std::size_t>(PositionClass(here.q))];
+            k += here.length;
         }
+        ++stats.symbols;
     }
+    return stats;
 }
 
 void Lh5Parser::ShortestPathParse(const std::uint8_t* data, std::size_t start, std::size_t end,
@@ -194,20 +195,15 @@ void Lh5Parser::ShortestPathParse(const std::uint8_t* data, std::size_t start, s
 void Lh5Parser::Parse(const std::uint8_t* data, std::size_t start, std::size_t end,
                       const ParseEffort& effort, ParsedBlock& result) {
     assert(start < end);
+    assert(effort.rounds >= 1);
     finder_.FindAll(data, start, end, effort.maxChain, effort.longMatch, candidates_);
 
-    LazyParse(data, start, end, result.symbols);
-    result.stats = CountSymbols(result.symbols);
-    // The lazy parse is there to price the first round, whose parse is
-    // nearly always the smaller; it is measured only when no round follows.
+    // The lazy parse prices the first round, whose parse is nearly always
+    // the smaller, so only the rounds' parses are measured and kept. Each
+    // round prices the symbols by the counts of the previous parse.
     result.bits = std::numeric_limits<std::uint64_t>::max();
-    if (effort.rounds == 0) {
-        result.tables = ChooseTables(result.stats);
-        result.bits = BlockBitCount(result.stats, result.tables);
-    }
-
-    // Each round prices the symbols by the counts of the previous parse.
-    ImproveByRounds(data, start, end, PricesFrom(result.stats), effort.rounds, result);
+    ImproveByRounds(data, start, end, PricesFrom(LazyCounts(data, start, end)), effort.rounds,
+                    result);
 
     // Parse and prices can settle where they only confirm each other; prices
     // from counts of the best parse with some halved at random (a fixed

@@ -17,7 +17,7 @@ namespace lzh {
 
 struct ParseEffort {
     int maxChain;   // earlier positions looked at per position
-    int rounds;     // shortest-path rounds after the lazy parse
+    int rounds;     // shortest-path rounds after the lazy parse, at least 1
     int longMatch;  // a match this long is taken as found, skipping the search inside it
     int restarts;   // further series of rounds from perturbed prices
 };
@@ -44,8 +44,7 @@ class Lh5Parser {
                const ParseEffort& effort, ParsedBlock& result);
 
   private:
-    void LazyParse(const std::uint8_t* data, std::size_t start, std::size_t end,
-                   std::vector<Lh5Symbol>& symbols) const;
+    Lh5BlockStats LazyCounts(const std::uint8_t* data, std::size_t start, std::size_t end) const;
     // Rounds of shortest-path parsing from `prices`, each repricing by the
     // counts of the one before; `best` keeps the smallest block.
     void ImproveByRounds(const std::uint8_t* data, std::size_t start, std::size_t end,
