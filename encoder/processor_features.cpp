@@ -1,7 +1,8 @@
 #include "processor_features.h"
 
 #if defined(__GNUC__) && defined(__x86_64__)
-#if __has_include(<sys/platform/x86.h>)
+// The C library's header is written for C (_Bool), which Clang does not take as C++.
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 #include <sys/platform/x86.h>
 #define VANTREL_FEATURES_FROM_LIBC 1
 #else
