@@ -24,6 +24,7 @@ ProcessorFeatures Ask() {
     f.avx512 = f.avx2 && CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
                CPU_FEATURE_ACTIVE(AVX512VL) && CPU_FEATURE_ACTIVE(AVX512_VPOPCNTDQ);
     f.gfni = f.avx2 && CPU_FEATURE_ACTIVE(GFNI);
+    f.avx512vbmi = f.avx512 && CPU_FEATURE_ACTIVE(AVX512_VBMI);
     return f;
 }
 #elif defined(__GNUC__) && defined(__x86_64__)
