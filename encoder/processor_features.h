@@ -13,7 +13,8 @@ struct ProcessorFeatures {
 };
 
 // Asked on the first call, not at start-up: the compiler's own feature check would add a start-up
-// routine to every program that links the encoder, and CPUID is slow under a hypervisor. The GNU C
-// library's answers are taken where it gives them (it asked at its own start); elsewhere CPUID is
-// asked. All false where the processor is not x86-64 or the compiler not GCC or Clang.
+// routine to every program that links the encoder, and CPUID is slow under a hypervisor. The CPUID
+// registers are read from the GNU C library where its header serves (it asked them at its own
+// start, in GCC builds); elsewhere CPUID is asked. All false where the processor is not x86-64 or
+// the compiler not GCC or Clang.
 const ProcessorFeatures& Processor();
