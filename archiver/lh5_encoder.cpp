@@ -7,18 +7,18 @@ namespace lzh {
 namespace {
 
 // Inputs that can fit a symbol are small, and packing them is part of making
-// the symbol, so they get a short search: two rounds of shortest paths after
-// the lazy parse, no search inside matches of 16 bytes or more, which keeps
-// them within half a per cent of a search many times as long. The first
-// stretch of a larger input gets a thorough search, and later stretches
-// trade a little size for speed.
+// the symbol, so they get a short search: at most 16 chain steps a position,
+// no search inside matches of 10 bytes or more, and one round of shortest
+// paths priced by the lazy parse, which keeps them within one per cent of a
+// search some thirty times as long. The first stretch of a larger input gets
+// a thorough search, and later stretches trade a little size for speed.
 constexpr std::size_t kFirstStretchBytes = 40 * 1024;
 constexpr std::size_t kStretchBytes = 32 * 1024;
 constexpr std::size_t kSmallInputBytes = 16 * 1024;
 static_assert(kFirstStretchBytes <= kMaxBlockSymbols && kStretchBytes <= kMaxBlockSymbols);
 static_assert(kFirstStretchBytes <= kMaxSearchBytes &&
               kWindowSize + kStretchBytes <= kMaxSearchBytes);
-constexpr ParseEffort kSmallInputEffort = {32, 1, 12, 0};
+constexpr ParseEffort kSmallInputEffort = {16, 1, 10, 0};
 constexpr ParseEffort kThoroughEffort = {kWindowSize, 12, kMaxMatch, 0};
 constexpr ParseEffort kQuickEffort = {32, 1, 32, 0};
 
