@@ -57,12 +57,6 @@ class WriterSink : public ByteSink {
     AtomicFileWriter& writer_;
 };
 
-// A write refused by the process's file-size limit: the caller capped how
-// large the archive may grow.
-int WriteFailure(const AtomicFileWriter& writer) {
-    return writer.failure().error == EFBIG ? UnlhaArchiveTooLarge : UnlhaWriteFailed;
-}
-
 // Reads the input from where it stands up to `limit` bytes in all, or to its
 // end if that comes first, adding every piece to `crc` and `total` and handing
 // it to `consume`, which returns false when its write failed. A file that
@@ -104,7 +98,7 @@ int CopyStored(int inputFd, AtomicFileWriter& archive, std::uint64_t expectedSiz
                                   return archive.Write(data, size);
                               });
     if (read != UnlhaOk) {
-        return read == UnlhaWriteFailed ? WriteFailure(archive) : read;
+        return read;
     }
     return total == expectedSize && crc.value() == expectedCrc ? UnlhaOk : UnlhaInputUnreadable;
 }
@@ -161,9 +155,11 @@ int WriteArchive(const std::string& archivePath, const std::string& inputPath, i
     mode.ownerOnly = true;
     mode.newOrEmptyOnly = true;
     mode.durable = false;
+    // A write refused by the process's file-size limit: the caller capped how
+    // large the archive may grow.
     const auto failed = [&archive, &error](int result) {
         error = archive.failure().error;
-        return result == UnlhaWriteFailed ? WriteFailure(archive) : result;
+        return result == UnlhaWriteFailed && error == EFBIG ? UnlhaArchiveTooLarge : result;
     };
     if (!archive.Begin(archivePath.c_str(), mode)) {
         return failed(archive.failure().error == EEXIST ? UnlhaArchiveExists : UnlhaWriteFailed);
