@@ -155,14 +155,21 @@ int WriteArchive(const std::string& archivePath, const std::string& inputPath, i
     mode.ownerOnly = true;
     mode.newOrEmptyOnly = true;
     mode.durable = false;
-    // A write refused by the process's file-size limit: the caller capped how
-    // large the archive may grow.
-    const auto failed = [&archive, &error](int result) {
+    // A failed write takes the writer's reason: EEXIST when the archive's name
+    // is held by something that may not be replaced (Begin and Commit check
+    // it), EFBIG when the process's file-size limit refused it, by which the
+    // caller capped how large the archive may grow.
+    const auto failed = [&archive, &error](int result) -> int {
         error = archive.failure().error;
-        return result == UnlhaWriteFailed && error == EFBIG ? UnlhaArchiveTooLarge : result;
+        if (result != UnlhaWriteFailed) {
+            return result;
+        }
+        return error == EEXIST  ? UnlhaArchiveExists
+               : error == EFBIG ? UnlhaArchiveTooLarge
+                                : UnlhaWriteFailed;
     };
     if (!archive.Begin(archivePath.c_str(), mode)) {
-        return failed(archive.failure().error == EEXIST ? UnlhaArchiveExists : UnlhaWriteFailed);
+        return failed(UnlhaWriteFailed);
     }
 
     // The header's sizes and CRC are known only at the end; its length is
@@ -214,7 +221,7 @@ int WriteArchive(const std::string& archivePath, const std::string& inputPath, i
     const std::vector<std::uint8_t> header = BuildMemberHeader(member);
     if (!archive.Write(&endOfArchive, 1) || !archive.WriteAt(header.data(), header.size(), 0) ||
         !archive.Commit()) {
-        return failed(archive.failure().error == EEXIST ? UnlhaArchiveExists : UnlhaWriteFailed);
+        return failed(UnlhaWriteFailed);
     }
     return UnlhaOk;
 }
