@@ -29,17 +29,9 @@ std::size_t FirstDifferentByte(std::uint64_t difference) {
 std::size_t CommonLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
     std::size_t length = 0;
     while (length + 8 <= limit) {
-        std::uint64_t x;
-        std::uint64_t y;
-        std::memcpy(&x, a + length, 8);
-        std::memcpy(&y, b + length, 8);
-        if (x != y) {
-            // The first differing byte is the lowest one in memory order.
-            const std::uint64_t difference = x ^ y;
-            return length + static_cast<std::size_t>(std::endian::native == std::endian::little
-                                                         ? std::countr_zero(difference)
-                                                         : std::countl_zero(difference)) /
-                                8;
+        const std::uint64_t difference = Load64(a + length) ^ Load64(b + length);
+        if (difference != 0) {
+            return length + FirstDifferentByte(difference);
         }
         length += 8;
     }
