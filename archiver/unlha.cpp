@@ -66,6 +66,6 @@ extern "C" __attribute__((visibility("default"))) int Unlha(void* /*window*/,
         result = UnlhaOutOfMemory;
         error = 0;
     }
-    PutMessage(output, outputSize, MessageFor(result), result == UnlhaOk ? 0 : error);
+    PutMessage(output, outputSize, MessageFor(result), error);
     return result;
 }
