@@ -60,16 +60,18 @@ class WriterSink : public ByteSink {
 // Reads the input from where it stands up to `limit` bytes in all, or to its
 // end if that comes first, adding every piece to `crc` and `total` and handing
 // it to `consume`, which returns false when its write failed. A file that
-// grows while it is read is taken as it was when opened.
+// grows while it is read is taken as it was when opened. A failed read leaves
+// its errno in `error`.
 template <class Consume>
 int ReadUpTo(int inputFd, std::vector<std::uint8_t>& buffer, std::uint64_t limit, Crc16& crc,
-             std::uint64_t& total, Consume consume) {
+             std::uint64_t& total, int& error, Consume consume) {
     while (total < limit) {
         const std::uint64_t left = limit - total;
         const std::size_t want =
             left < buffer.size() ? static_cast<std::size_t>(left) : buffer.size();
         const ssize_t got = ReadSome(inputFd, buffer.data(), want);
         if (got < 0) {
+            error = errno;
             return UnlhaInputUnreadable;
         }
         if (got == 0) {
@@ -85,15 +87,17 @@ int ReadUpTo(int inputFd, std::vector<std::uint8_t>& buffer, std::uint64_t limit
 }
 
 // Copies the input again for a stored member, checking that it is the data
-// that was compressed before.
+// that was compressed before. A failed seek or read leaves its errno in
+// `error`; data that changed meanwhile has none.
 int CopyStored(int inputFd, AtomicFileWriter& archive, std::uint64_t expectedSize,
-               std::uint16_t expectedCrc, std::vector<std::uint8_t>& buffer) {
+               std::uint16_t expectedCrc, std::vector<std::uint8_t>& buffer, int& error) {
     if (lseek(inputFd, 0, SEEK_SET) != 0) {
+        error = errno;
         return UnlhaInputUnreadable;
     }
     Crc16 crc;
     std::uint64_t total = 0;
-    const int read = ReadUpTo(inputFd, buffer, expectedSize, crc, total,
+    const int read = ReadUpTo(inputFd, buffer, expectedSize, crc, total, error,
                               [&archive](const std::uint8_t* data, std::size_t size) {
                                   return archive.Write(data, size);
                               });
@@ -158,12 +162,13 @@ int WriteArchive(const std::string& archivePath, const std::string& inputPath, i
     // A failed write takes the writer's reason: EEXIST when the archive's name
     // is held by something that may not be replaced (Begin and Commit check
     // it), EFBIG when the process's file-size limit refused it, by which the
-    // caller capped how large the archive may grow.
+    // caller capped how large the archive may grow. Any other failure keeps
+    // the reason it came with.
     const auto failed = [&archive, &error](int result) -> int {
-        error = archive.failure().error;
         if (result != UnlhaWriteFailed) {
             return result;
         }
+        error = archive.failure().error;
         return error == EEXIST  ? UnlhaArchiveExists
                : error == EFBIG ? UnlhaArchiveTooLarge
                                 : UnlhaWriteFailed;
@@ -185,15 +190,12 @@ int WriteArchive(const std::string& archivePath, const std::string& inputPath, i
     Lh5Encoder encoder(sink);
     Crc16 crc;
     std::uint64_t originalSize = 0;
-    const int read = ReadUpTo(input.get(), buffer, inputSize, crc, originalSize,
+    const int read = ReadUpTo(input.get(), buffer, inputSize, crc, originalSize, error,
                               [&encoder](const std::uint8_t* data, std::size_t size) {
                                   return encoder.Write(data, size);
                               });
     if (read != UnlhaOk) {
-        if (read == UnlhaInputUnreadable) {
-            error = errno;
-        }
-        return read == UnlhaWriteFailed ? failed(read) : read;
+        return failed(read);
     }
     if (!encoder.Finish()) {
         return failed(UnlhaWriteFailed);
@@ -211,7 +213,8 @@ int WriteArchive(const std::string& archivePath, const std::string& inputPath, i
         if (!archive.Truncate(headerSize)) {
             return failed(UnlhaWriteFailed);
         }
-        if (const int result = CopyStored(input.get(), archive, originalSize, crc.value(), buffer);
+        if (const int result =
+                CopyStored(input.get(), archive, originalSize, crc.value(), buffer, error);
             result != UnlhaOk) {
             return failed(result);
         }
