@@ -164,7 +164,10 @@ int ReportFailure(const CliOptions& options, const Message& message) {
         std::uint64_t packedSize = 0;
         const PackingOutlook outlook = TryPacking(options, message.size, packedSize);
         if (!message.sizeKnown) {
-            std::fprintf(stderr, "vantrel-cli: 標準入力が %llu バイトを超えました\n",
+            // A path stands apart from the particle; the word for standard input does not.
+            const std::string stream =
+                options.inputPath == standardStream ? "標準入力" : options.inputPath + " ";
+            std::fprintf(stderr, "vantrel-cli: %sが %llu バイトを超えました\n", stream.c_str(),
                          static_cast<unsigned long long>(message.size));
         }
         std::fprintf(stderr, "%s\n",

@@ -346,6 +346,18 @@ TEST_F(SplitEndToEnd, MoreThanSixteenSymbolsGiveStatusTwoWithWhatWouldFit) {
     EXPECT_EQ(Tree(folder.path), before);  // the trial archive is gone again
 
     EXPECT_EQ(RunCli({"--split", "-l", "H", "--lha", folder / "big.txt"}, folder).exitCode, 0);
+
+    // A stream tells no size: the cause names what went on past the limit.
+    const CliRun piped =
+        RunCliPiped({"--split", "-", "-o", folder / "p.bmp"}, folder, SeededBytes(60000, 4));
+    EXPECT_EQ(piped.exitCode, 2);
+    EXPECT_NE(piped.err.find("vantrel-cli: 標準入力が 47216 バイトを超えました"), std::string::npos)
+        << piped.err;
+    const CliRun device = RunCli({"--split", "/dev/zero", "-o", folder / "z.bmp"}, folder);
+    EXPECT_EQ(device.exitCode, 2);
+    EXPECT_NE(device.err.find("vantrel-cli: /dev/zero が 47216 バイトを超えました"),
+              std::string::npos)
+        << device.err;
 }
 
 // Writing over an older set: one member that cannot be written leaves every old file as it was
