@@ -1,5 +1,6 @@
 #include "split_command.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -11,6 +12,53 @@
 namespace {
 
 constexpr char levelLetters[] = "LMQH";
+
+// The file calls of a set, passed on to `base`. Below a DeferredRenames only its publishing
+// renames arrive here: they are counted, and the first that fails is kept with its target.
+class PlacingRenames : public FileOps {
+  public:
+    explicit PlacingRenames(FileOps& base) : base(base) {}
+
+    int Open(const char* path, int flags, mode_t mode) override {
+        return base.Open(path, flags, mode);
+    }
+    int Fstat(int fd, struct stat* info) override { return base.Fstat(fd, info); }
+    ssize_t Read(int fd, void* buffer, std::size_t size) override {
+        return base.Read(fd, buffer, size);
+    }
+    ssize_t Write(int fd, const void* buffer, std::size_t size) override {
+        return base.Write(fd, buffer, size);
+    }
+    ssize_t Pwrite(int fd, const void* buffer, std::size_t size, off_t offset) override {
+        return base.Pwrite(fd, buffer, size, offset);
+    }
+    int Ftruncate(int fd, off_t size) override { return base.Ftruncate(fd, size); }
+    int Fsync(int fd) override { return base.Fsync(fd); }
+    int Close(int fd) override { return base.Close(fd); }
+    int Linkat(int fromDir, const char* from, int toDir, const char* to, int flags) override {
+        return base.Linkat(fromDir, from, toDir, to, flags);
+    }
+    int Unlink(const char* path) override { return base.Unlink(path); }
+    int Futimens(int fd, const struct timespec times[2]) override {
+        return base.Futimens(fd, times);
+    }
+    bool HoldsRenamesBack() const override { return base.HoldsRenamesBack(); }
+
+    int Rename(const char* from, const char* to) override {
+        if (base.Rename(from, to) != 0) {
+            cause.Record(to, errno);
+            return -1;
+        }
+        ++placed;
+        return 0;
+    }
+
+    std::int32_t placed = 0;
+    FailureCause cause;  // the rename that failed
+
+  private:
+    FileOps& base;
+};
 
 // The ordinary symbol of a message that one symbol holds, exactly as without splitting.
 SetOutcome WriteSingleSymbol(const std::vector<std::uint8_t>& message, const SplitRequest& request,
@@ -25,6 +73,7 @@ SetOutcome WriteSingleSymbol(const std::vector<std::uint8_t>& message, const Spl
     version = encoder->version;
     outcome.paths.push_back(request.outputPath);
     if (!request.writeImage(*encoder, request.outputPath.c_str(), fileOps)) {
+        outcome.cause.Record(request.outputPath, errno != 0 ? errno : EIO);
         outcome.status = SaveFailed;
         return outcome;
     }
@@ -83,7 +132,8 @@ SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const Spl
             return outcome;
         }
         // Held back until the last file is complete; dropped unpublished on every failure.
-        DeferredRenames renames(fileOps);
+        PlacingRenames placing(fileOps);
+        DeferredRenames renames(placing);
         std::int32_t version = plan.version;
         SetOutcome set = plan.total == 1 ? WriteSingleSymbol(message, request, renames, version)
                                          : WriteSymbolSet(plan, message.data(), request.level,
@@ -94,21 +144,32 @@ SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const Spl
         outcome.version = version;
         if (set.status != Ok) {
             outcome.status = set.status;
+            outcome.cause = set.cause;
             return outcome;
         }
         if (!request.sheetPath.empty()) {
+            errno = 0;
             const SheetResult sheet =
                 WriteSheet(request.sheetPath, request.sheetFormat, request.paper,
                            SheetHeading(request, message.size(), plan.total, version),
                            SheetRestoreLine(plan.total), set.symbols, renames, outcome.files);
             if (sheet != SheetResult::Written) {
+                // The sheet's writer keeps no cause: its errno, read before any other call, and
+                // the page file it was writing (the sheet's name when none was begun).
+                const int error = errno != 0 ? errno : EIO;
+                outcome.cause.Record(outcome.files.size() > set.paths.size() ? outcome.files.back()
+                                                                             : request.sheetPath,
+                                     error);
                 outcome.status = SaveFailed;
                 outcome.sheetModuleMissing = sheet == SheetResult::ModuleMissing;
                 return outcome;
             }
         }
         outcome.status = renames.Publish() ? Ok : SaveFailed;
+        outcome.placed = placing.placed;
+        outcome.cause = placing.cause;
     } catch (const std::bad_alloc&) {
+        outcome.cause.Record({}, ENOMEM);
         outcome.status = SaveFailed;
     }
     return outcome;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_cause.h"
 #include "sheet_writer.h"
 #include "split_plan.h"
 #include "symbol_set.h"
@@ -33,6 +34,11 @@ struct SplitOutcome {
     std::int32_t total = 0;           // symbols written, 1 for an ordinary symbol
     std::int32_t version = 0;         // their version
     std::vector<std::string> files;   // the files written, symbols first, then the sheet's
+    // With SaveFailed: the write or rename that failed, with its file and reason.
+    FailureCause cause;
+    // With SaveFailed: the files already renamed into place when a rename failed midway; with
+    // 0 no file of the user's has been replaced.
+    std::int32_t placed = 0;
 };
 
 // Encodes `message` (1 byte to LargestSetInput(level)) as planned by PlanSplit and writes the

@@ -1,5 +1,6 @@
 #include "symbol_set.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -49,12 +50,14 @@ SetOutcome WriteSymbolSet(const SplitPlan& plan, const std::uint8_t* message, st
             }
             outcome.paths.push_back(SetMemberPath(outputPath, position));
             if (!write(*encoder, outcome.paths.back().c_str(), fileOps)) {
+                outcome.cause.Record(outcome.paths.back(), errno != 0 ? errno : EIO);
                 outcome.status = SaveFailed;
                 return outcome;
             }
             outcome.symbols.push_back(SheetSymbolOf(*encoder));
         }
     } catch (const std::bad_alloc&) {
+        outcome.cause.Record({}, ENOMEM);
         outcome.status = SaveFailed;
         return outcome;
     }

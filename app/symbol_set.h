@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_cause.h"
 #include "sheet_writer.h"
 #include "split_plan.h"
 
@@ -20,7 +21,7 @@ class SymbolEncoder;
 std::string SetMemberPath(const std::string& outputPath, std::int32_t position);
 
 // Writes one finished symbol as an image file at `path`, through `fileOps`, in one atomic
-// write (the image type's writer); false when nothing was written.
+// write (the image type's writer); false when nothing was written, errno saying why.
 using SymbolImageWriter =
     std::function<bool(const SymbolEncoder& symbol, const char* path, FileOps& fileOps)>;
 
@@ -31,6 +32,7 @@ struct SetOutcome {
     std::int32_t status = 0;           // GenerateStatus: Ok, CapacityExceeded or SaveFailed
     std::vector<std::string> paths;    // the files written (or that were to be), in order
     std::vector<SheetSymbol> symbols;  // the symbols, in order, for a sheet
+    FailureCause cause;                // with SaveFailed: the file that failed and why
 };
 
 // Encodes symbol after symbol of `plan` (a set: total 2 to 16) from `message` at `level` with

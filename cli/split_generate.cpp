@@ -154,7 +154,12 @@ SymbolImageWriter ImageWriterFor(const CliOptions& options) {
     layout.dpi = options.dpi;
     const ImageType type = options.type;
     return [type, layout](const SymbolEncoder& symbol, const char* path, FileOps& fileOps) {
-        return WriteEncodedSymbol(symbol, type, layout, path, fileOps);
+        FailureCause cause;
+        if (WriteEncodedSymbol(symbol, type, layout, path, fileOps, &cause)) {
+            return true;
+        }
+        errno = cause.error != 0 ? cause.error : EIO;  // the failing call's, not a clean-up's
+        return false;
     };
 }
 
@@ -227,10 +232,9 @@ int GenerateSplit(const CliOptions& options) {
     if (outcome.status != Ok) {
         std::fprintf(stderr, "%s\n", ClosingMessage(outcome.status, 0).c_str());
         if (outcome.status == SaveFailed) {
-            const std::string& last =
-                outcome.files.empty() ? request.outputPath : outcome.files.back();
-            std::fprintf(stderr, "vantrel-cli: %s: %s (どのファイルも書き換えていません)\n",
-                         last.c_str(), std::strerror(errno != 0 ? errno : EIO));
+            // The files renamed into place before a rename failed stay in place.
+            std::fprintf(stderr, "vantrel-cli: %s%s\n", outcome.cause.Describe().c_str(),
+                         outcome.placed == 0 ? " (どのファイルも書き換えていません)" : "");
         }
         return outcome.status;
     }

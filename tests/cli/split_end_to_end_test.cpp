@@ -376,7 +376,10 @@ TEST_F(SplitEndToEnd, ASetIsWrittenWholeOrNotAtAll) {
     const CliRun run = RunCli({"--split", "--sheet", folder / "s.pdf", folder / "s.bin"}, folder);
     EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(Lines(run.err).front(), "ファイル保存に失敗しました");
-    EXPECT_NE(run.err.find("s.bin_QRCODE-05.bmp"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("vantrel-cli: " + (folder / "s.bin_QRCODE-05.bmp") + ": "),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(run.err.ends_with(" (どのファイルも書き換えていません)\n")) << run.err;
     EXPECT_EQ(Tree(folder.path), before);
     EXPECT_EQ(ReadBytes(folder / "s.bin_QRCODE-01.bmp"), BytesOf("old"));
 
@@ -391,6 +394,31 @@ TEST_F(SplitEndToEnd, ASetIsWrittenWholeOrNotAtAll) {
                     " --split --sheet s.pdf s.bin 2>/dev/null >/dev/null"),
               3);
     EXPECT_EQ(Tree(folder / "locked"), lockedBefore);
+}
+
+// Another user's file in a shared sticky folder cannot be renamed over, which only the last step
+// finds: the member before it is already in place, and the message names the file that failed
+// without claiming that nothing was replaced.
+TEST_F(SplitEndToEnd, ARenameFailingMidwayNamesItsFile) {
+    const std::string shared = folder / "shared";
+    fs::create_directory(shared);
+    WriteBytes(shared + "/s.bin", SeededBytes(2 * 2951 - 10, 6));
+    WriteBytes(shared + "/s.bin_QRCODE-02.bmp", BytesOf("root's"));
+    ASSERT_EQ(
+        Shell("chmod 755 " + ShellQuoted(folder.path) + " && chmod 1777 " + ShellQuoted(shared) +
+              " && chmod 666 " + ShellQuoted(shared + "/s.bin_QRCODE-02.bmp")),
+        0);
+    const CliRun run = RunCli({"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                               VANTREL_CLI_PATH, "--split", "s.bin"},
+                              folder, {.currentFolder = shared}, "/usr/bin/setpriv");
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err,
+              "ファイル保存に失敗しました\n"
+              "vantrel-cli: s.bin_QRCODE-02.bmp: Operation not permitted\n");
+    EXPECT_EQ(ReadBytes(shared + "/s.bin_QRCODE-02.bmp"), BytesOf("root's"));
+    const auto tree = Tree(shared);  // the first member placed, no hidden file left
+    EXPECT_EQ(tree.size(), 3u);
+    EXPECT_TRUE(tree.contains("s.bin_QRCODE-01.bmp"));
 }
 
 TEST_F(SplitEndToEnd, OptionsThatCannotGoTogether) {
