@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "encoder_test_support.h"
+#include "one_path_each.h"
 #include "wide_division.h"
 
 namespace {
@@ -111,17 +112,8 @@ TEST(EncoderErrorCorrection, Version5QInterleaving) {
 
 // Routes the division through one path for the length of a test: the product tables, or all
 // blocks at once in vector lanes where this processor has the instructions.
-class EncoderDivisionPaths : public testing::TestWithParam<DivisionPath> {
-  protected:
-    void SetUp() override {
-        if (!SelectDivisionPath(GetParam())) {
-            GTEST_SKIP() << DivisionPathName(GetParam()) << " is not available here";
-        }
-    }
-    void TearDown() override { SelectDivisionPath(chosen); }
-
-  private:
-    const DivisionPath chosen = SelectedDivisionPath();
+class EncoderDivisionPaths
+    : public OnePathEach<DivisionPath, SelectDivisionPath, SelectedDivisionPath, DivisionPathName> {
 };
 
 std::string DivisionTestName(const testing::TestParamInfo<DivisionPath>& info) {

@@ -17,11 +17,7 @@ class RouteScope {
     explicit RouteScope(MatrixRoute route)
         : chosen(SelectedMatrixRoute()), ok(SelectMatrixRoute(route)) {}
     ~RouteScope() { SelectMatrixRoute(chosen); }
-
-  private:
     const MatrixRoute chosen;
-
-  public:
     const bool ok;
 };
 

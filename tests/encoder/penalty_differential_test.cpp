@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "encoder_test_support.h"
+#include "one_path_each.h"
 #include "packed_penalty.h"
 #include "reference_penalty.h"
 
@@ -45,18 +46,8 @@ std::unique_ptr<SymbolEncoder> RandomMatrix(int n, double darkShare, std::uint32
 }
 
 // Routes every score through one path for the length of a test.
-class EncoderPenaltyDifferential : public testing::TestWithParam<PenaltyPath> {
-  protected:
-    void SetUp() override {
-        if (!SelectPenaltyPath(GetParam())) {
-            GTEST_SKIP() << PenaltyPathName(GetParam()) << " is not available here";
-        }
-    }
-    void TearDown() override { SelectPenaltyPath(chosen); }
-
-  private:
-    const PenaltyPath chosen = SelectedPenaltyPath();
-};
+class EncoderPenaltyDifferential
+    : public OnePathEach<PenaltyPath, SelectPenaltyPath, SelectedPenaltyPath, PenaltyPathName> {};
 
 std::string PathTestName(const testing::TestParamInfo<PenaltyPath>& info) {
     constexpr const char* names[] = {"Portable", "Avx2", "Avx512"};

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "one_path_each.h"
 #include "packed_lines.h"
 #include "packed_transpose.h"
 
@@ -15,18 +16,8 @@ bool Bit(const std::uint64_t* words, int i) {
     return ((words[i / 64] >> (i % 64)) & 1) != 0;
 }
 
-class EncoderTranspose : public testing::TestWithParam<TransposePath> {
-  protected:
-    void SetUp() override {
-        if (!SelectTransposePath(GetParam())) {
-            GTEST_SKIP() << TransposePathName(GetParam()) << " is not available here";
-        }
-    }
-    void TearDown() override { SelectTransposePath(chosen); }
-
-  private:
-    const TransposePath chosen = SelectedTransposePath();
-};
+class EncoderTranspose : public OnePathEach<TransposePath, SelectTransposePath,
+                                            SelectedTransposePath, TransposePathName> {};
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, EncoderTranspose,
                          testing::Values(TransposePath::portable, TransposePath::gfniAvx512),
