@@ -1,21 +1,18 @@
 #include "bmp_reader.h"
 
-#include "input_file.h"
-
 namespace {
 
 constexpr std::int64_t maxSide = 16384;
-constexpr std::uint64_t maxFileBytes = 64u << 20;
 
-std::uint32_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
+std::uint32_t Le16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at] | (b[at + 1] << 8));
 }
 
-std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at) {
     return Le16(b, at) | (Le16(b, at + 2) << 16);
 }
 
-std::uint8_t Luminance(const std::vector<std::uint8_t>& b, std::size_t entry) {
+std::uint8_t Luminance(std::span<const std::uint8_t> b, std::size_t entry) {
     // RGBQUAD: blue, green, red, reserved.
     const unsigned sum = b[entry] + 2u * b[entry + 1] + b[entry + 2];
     return static_cast<std::uint8_t>(sum / 4);
@@ -23,7 +20,7 @@ std::uint8_t Luminance(const std::vector<std::uint8_t>& b, std::size_t entry) {
 
 }  // namespace
 
-bool DecodeMonochromeBmp(const std::vector<std::uint8_t>& file, GreyImage& image) {
+bool DecodeMonochromeBmp(std::span<const std::uint8_t> file, GreyImage& image) {
     constexpr std::size_t infoStart = 14;
     if (file.size() < infoStart + 40 || file[0] != 'B' || file[1] != 'M') {
         return false;
@@ -65,16 +62,4 @@ bool DecodeMonochromeBmp(const std::vector<std::uint8_t>& file, GreyImage& image
         }
     }
     return true;
-}
-
-bool ReadMonochromeBmp(const std::string& path, GreyImage& image) {
-    InputFile input;
-    if (!input.Open(path.c_str()) || input.Size() > maxFileBytes) {
-        return false;
-    }
-    std::vector<std::uint8_t> file(static_cast<std::size_t>(input.Size()));
-    if (input.ReadAll(file.data(), file.size()) != static_cast<std::int64_t>(file.size())) {
-        return false;
-    }
-    return DecodeMonochromeBmp(file, image);
 }

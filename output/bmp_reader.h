@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <span>
 #include <vector>
 
 struct GreyImage {
@@ -15,7 +15,4 @@ struct GreyImage {
 // Decodes a BMP of 1 bit per pixel (BITMAPINFOHEADER or later, bottom-up or
 // top-down, a two-entry colour table). Returns false for anything else, for a
 // truncated file and for images above 16384 pixels per side.
-bool DecodeMonochromeBmp(const std::vector<std::uint8_t>& file, GreyImage& image);
-
-// Reads the file at `path` (at most 64 MiB) and decodes it.
-bool ReadMonochromeBmp(const std::string& path, GreyImage& image);
+bool DecodeMonochromeBmp(std::span<const std::uint8_t> file, GreyImage& image);

@@ -62,8 +62,7 @@ bool DecodeImage(std::span<const std::uint8_t> file, GreyImage& image, std::stri
         cause = "ファイルが空です";
         return false;
     }
-    const std::vector<std::uint8_t> copy(file.begin(), file.end());
-    if (DecodeMonochromeBmp(copy, image)) {
+    if (DecodeMonochromeBmp(file, image)) {
         return true;
     }
 
