@@ -26,12 +26,12 @@ inline constexpr std::int32_t maxRowBytes = ((177 + 2 * maxMargin) * 20 + 31) / 
 inline constexpr std::int32_t screenPixelsPerMetre = 3780;
 
 struct BitmapGeometry {
-    std::int32_t margin;          // modules of quiet zone on each side, 4 unless asked otherwise
-    std::int32_t imageModules;    // D: modules per side with the quiet zone, symbolSize + 8
-    std::int32_t pixelSide;       // W: pixels per side, D * moduleSize (29 to 3,700 at margin 4)
-    std::int32_t rowBytes;        // R: bytes per stored row, a multiple of 4
-    std::int32_t pixelBytes;      // S: R * W
-    std::int32_t fileBytes;       // 62 + S (at most 1,716,862 at margin 4)
+    std::int32_t margin;        // modules of quiet zone on each side, 4 unless asked otherwise
+    std::int32_t imageModules;  // D: modules per side with the quiet zone, symbolSize + 2 * margin
+    std::int32_t pixelSide;     // W: pixels per side, D * moduleSize (29 to 3,700 at margin 4)
+    std::int32_t rowBytes;      // R: bytes per stored row, a multiple of 4
+    std::int32_t pixelBytes;    // S: R * W
+    std::int32_t fileBytes;     // 62 + S (at most 1,716,862 at margin 4)
     std::int32_t pixelsPerMetre;  // the resolution stored in the header
 };
 

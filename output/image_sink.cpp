@@ -28,22 +28,7 @@ void AtomicFileSink::ReportFailure(const char* path, FailureCause* cause) const 
 }
 
 bool StreamSink::Write(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    while (!failed && size > 0) {
-        const ssize_t written = fileOps.Write(descriptor, bytes, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            if (written == 0) {
-                errno = EIO;  // a stream that takes nothing would be retried forever
-            }
-            failed = true;
-            break;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
+    failed = failed || !WriteAll(fileOps, descriptor, data, size);
     return !failed;
 }
 

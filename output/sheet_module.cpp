@@ -269,8 +269,8 @@ bool WriteOneBitPng(cairo_surface_t* page, PageStream& stream) {
     return written && !stream.failed;
 }
 
-// Draws page after page on `surface` (a PDF) or on one new surface per page; true when every
-// byte was written.
+// Draws page after page, on one PDF surface or on a new surface for each page; the number of
+// pages when every byte was written, 0 otherwise.
 int DrawSheet(const VantrelSheetRequest& request) {
     const auto format = static_cast<SheetFormat>(request.format);
     const PaperSize paper = paperSizes[request.paper == 1 ? 1 : 0];

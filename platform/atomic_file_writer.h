@@ -74,9 +74,9 @@ class AtomicFileWriter {
     // After one failure every later call but Discard fails.
     bool Write(const void* data, std::size_t size);
 
-    // Overwrites `size` bytes at `offset` of what was written so far, and
-    // cuts the file to `size` bytes with later writes appending there.
+    // Overwrites `size` bytes at `offset` of what was written so far.
     bool WriteAt(const void* data, std::size_t size, std::uint64_t offset);
+    // Cuts the file to `size` bytes, later writes appending there.
     bool Truncate(std::uint64_t size);
 
     // Syncs the new file, names it, closes it and moves it to the target.

@@ -130,29 +130,6 @@ bool NoUnnamedFilesHere(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-// Writes all `size` bytes through `writeSome(bytes, count, done)`, one call's
-// worth at a time: interruptions are retried, and a call that writes nothing
-// is an input/output error.
-template <typename WriteSome>
-bool WriteWhole(const void* data, std::size_t size, WriteSome writeSome) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t written = writeSome(bytes + done, size - done, done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            if (written == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 std::string ProcPathOf(int fd) {
     char procPath[40];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
@@ -494,7 +471,12 @@ bool AtomicFileWriter::CommitFile() {
             Discard();
             return false;
         }
-        fchmod(descriptor, 0600);
+        // The hidden copy stays private until it takes the target's name.
+        if (fchmod(descriptor, 0600) != 0) {
+            Fail(targetPath);
+            Discard();
+            return false;
+        }
     }
 
     if ((tempPath.empty() && !NameUnnamed()) || !StillOurs(tempPath)) {

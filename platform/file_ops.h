@@ -3,6 +3,7 @@
 // that fails any chosen call so every failure path can be walked.
 #pragma once
 
+#include <errno.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -35,3 +36,33 @@ class FileOps {
 
 // The operating system's own calls; one shared stateless instance.
 FileOps& SystemFileOps();
+
+// Writes all `size` bytes through `writeSome(bytes, count, done)`, one call's
+// worth at a time: interruptions are retried, and a call that writes nothing
+// is an input/output error (it would be retried forever).
+template <typename WriteSome>
+bool WriteWhole(const void* data, std::size_t size, WriteSome writeSome) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t written = writeSome(bytes + done, size - done, done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            if (written == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Writes all `size` bytes to `fd` with `fileOps.Write`.
+inline bool WriteAll(FileOps& fileOps, int fd, const void* data, std::size_t size) {
+    return WriteWhole(data, size, [&](const void* bytes, std::size_t count, std::size_t) {
+        return fileOps.Write(fd, bytes, count);
+    });
+}

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "stream_input.h"
+
 bool InputFile::Open(const char* path, FailureCause* cause) {
     Close();
     refusedType = false;
@@ -56,21 +58,8 @@ std::int64_t InputFile::ReadAll(std::uint8_t* buffer, std::size_t capacity) {
     if (descriptor < 0) {
         return -1;
     }
-    std::size_t total = 0;
-    while (total < capacity) {
-        const ssize_t got = fileOps.Read(descriptor, buffer + total, capacity - total);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return -1;
-        }
-        if (got == 0) {
-            break;  // the file became shorter since it was opened
-        }
-        total += static_cast<std::size_t>(got);
-    }
-    return static_cast<std::int64_t>(total);
+    // Reads stop early where the file became shorter since it was opened.
+    return ReadStream(descriptor, buffer, capacity, fileOps);
 }
 
 void InputFile::Close() {
