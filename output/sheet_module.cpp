@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,23 +22,38 @@ namespace {
 constexpr double dotsPerMm = dotsPerInch / 25.4;
 constexpr const char* fontFamily = "IPAGothic";  // Japanese and Latin glyphs, in the tree's fonts
 
-// cairo accepts only UTF-8: any byte that is not part of a well-formed sequence (a file name in
-// another encoding) is shown as U+FFFD instead of ending the drawing.
+// The length of the well-formed UTF-8 sequence at `p` whose code point cairo takes as a
+// character, or 0: it refuses overlong forms, surrogates, code points past U+10FFFF and the
+// noncharacters.
+int CharacterLength(const unsigned char* p) {
+    const int length = *p < 0x80           ? 1
+                       : (*p >> 5) == 0x6  ? 2
+                       : (*p >> 4) == 0xE  ? 3
+                       : (*p >> 3) == 0x1E ? 4
+                                           : 0;
+    if (length <= 1) {
+        return length;
+    }
+    std::uint32_t c = *p & (0x7Fu >> length);
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            return 0;
+        }
+        c = (c << 6) | (p[i] & 0x3Fu);
+    }
+    constexpr std::uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool character = c >= shortest[length] && c <= 0x10FFFF && (c & 0xFFFFF800) != 0xD800 &&
+                           (c < 0xFDD0 || c > 0xFDEF) && (c & 0xFFFE) != 0xFFFE;
+    return character ? length : 0;
+}
+
+// cairo accepts only UTF-8: anything that is not a character in a well-formed sequence (a file
+// name in another encoding) is shown as U+FFFD instead of ending the drawing.
 std::string ValidUtf8(const char* text) {
     std::string out;
     const auto* p = reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
     while (*p != 0) {
-        int length = *p < 0x80           ? 1
-                     : (*p >> 5) == 0x6  ? 2
-                     : (*p >> 4) == 0xE  ? 3
-                     : (*p >> 3) == 0x1E ? 4
-                                         : 0;
-        for (int i = 1; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80) {
-                length = 0;
-                break;
-            }
-        }
+        const int length = CharacterLength(p);
         if (length == 0 || *p < 0x20 || *p == 0x7F) {
             out += length == 0 ? "\xEF\xBF\xBD" : "?";  // control characters would not print
             p += length == 0 ? 1 : length;

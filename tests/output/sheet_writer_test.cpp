@@ -168,6 +168,23 @@ TEST(SheetWriter, PngAndSvgTakeAFilePerPage) {
     EXPECT_EQ(first.height, 3508);
 }
 
+// A file name is any bytes; cairo refuses text that is not Unicode (and would end the whole
+// sheet), so whatever is not becomes U+FFFD: stray bytes, cut sequences, overlong forms,
+// surrogates, code points past U+10FFFF and the noncharacters.
+TEST(SheetWriter, HeadingsThatAreNotUnicodeStillDraw) {
+    const SheetSet set = MakeSet(1, 1, 0);
+    for (const char* name : {"\xFF.bin", "cut \xE3\x81", "\xC0\xAF", "\xED\xA0\x80",
+                             "\xF4\x90\x80\x80", "\xEF\xBF\xBE", "\xEF\xB7\x90"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(name)));
+        TempFolder folder;
+        std::vector<std::string> paths;
+        DeferredRenames renames;
+        EXPECT_EQ(WriteSheet(folder / "set.pdf", SheetFormat::Pdf, Paper::A4, name, restoreLine,
+                             set.symbols, renames, paths),
+                  SheetResult::Written);
+    }
+}
+
 TEST(SheetWriter, AFailureLeavesNoFile) {
     const SheetSet set = MakeSet(5, 20, 1);
     for (const SheetFormat format : {SheetFormat::Pdf, SheetFormat::Png}) {
