@@ -119,18 +119,20 @@ long DeflateFile(const std::string& input, const std::string& output) {
     if (got < 0) {
         return -1;
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(got));
-    std::vector<Bytef> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, in.data(), static_cast<uLong>(got), 9) != Z_OK) {
+    in.resize(static_cast<std::size_t>(got));
+    std::vector<Bytef> packed(compressBound(static_cast<uLong>(got)));
+    const long packedSize = Compress2(in, packed);
+    if (packedSize < 0) {
         return -1;
     }
     const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
         return -1;
     }
-    const bool written = write(out, packed.data(), packedSize) == static_cast<ssize_t>(packedSize);
+    const bool written = write(out, packed.data(), static_cast<std::size_t>(packedSize)) ==
+                         static_cast<ssize_t>(packedSize);
     close(out);
-    return written ? static_cast<long>(packedSize) : -1;
+    return written ? packedSize : -1;
 }
 
 }  // namespace
@@ -142,11 +144,17 @@ void RegisterArchiver() {
     RegisterMeasurement("LZH1", inputs + ", in memory", "archiver (-lh5- stream)", true,
                         [](benchmark::State& state) {
                             std::size_t total = 0;
+                            bool failed = false;
                             for (auto _ : state) {
                                 total = 0;
                                 for (const Sample& sample : Samples()) {
-                                    total += Lh5StreamBytes(sample.bytes);
+                                    const std::size_t bytes = Lh5StreamBytes(sample.bytes);
+                                    failed = failed || bytes == 0;
+                                    total += bytes;
                                 }
+                            }
+                            if (failed) {
+                                state.SkipWithError("the archiver failed");  // no size to show
                             }
                             state.counters["bytes"] = static_cast<double>(total);
                         });
@@ -154,11 +162,17 @@ void RegisterArchiver() {
                         [](benchmark::State& state) {
                             std::vector<Bytef> packed(compressBound(sampleBytes));
                             long total = 0;
+                            bool failed = false;
                             for (auto _ : state) {
                                 total = 0;
                                 for (const Sample& sample : Samples()) {
-                                    total += Compress2(sample.bytes, packed);
+                                    const long bytes = Compress2(sample.bytes, packed);
+                                    failed = failed || bytes < 0;
+                                    total += bytes;
                                 }
+                            }
+                            if (failed) {
+                                state.SkipWithError("compress2 failed");  // no size to show
                             }
                             state.counters["bytes"] = static_cast<double>(total);
                         });

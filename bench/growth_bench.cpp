@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "growth_bench.h"
+#include "structured_append.h"
 #include "symbol_encoder.h"
 
 namespace {
@@ -21,13 +22,6 @@ constexpr int repetitions = 7;
 constexpr double minSecondsPerRepetition = 0.02;
 constexpr const char* levelNames = "LMQH";
 constexpr QRecLevel peerLevel[4] = {QR_ECLEVEL_L, QR_ECLEVEL_M, QR_ECLEVEL_Q, QR_ECLEVEL_H};
-
-// The most bytes one byte segment carries in `version` at `level`.
-int BytesThatFill(int version, int level) {
-    const int capacityBits = 8 * versionTable[version].dataCapacity[level];
-    const int headerBits = 4 + (version < 10 ? 8 : 16);
-    return (capacityBits - headerBits) / 8;
-}
 
 std::vector<std::uint8_t> RandomBytes(int length, std::uint32_t seed) {
     std::mt19937 random(seed);
@@ -105,7 +99,7 @@ int RunGrowth() {
     for (int version = 1; version <= 40; ++version) {
         for (int level = 0; level < 4; ++level) {
             const auto data = std::make_shared<const std::vector<std::uint8_t>>(
-                RandomBytes(BytesThatFill(version, level), 4u * version + level));
+                RandomBytes(SingleSymbolCapacity(version, level), 4u * version + level));
             const int length = static_cast<int>(data->size());
             for (const bool ours : {true, false}) {
                 const Key key{version, level, ours};

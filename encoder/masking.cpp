@@ -47,10 +47,8 @@ void SymbolEncoder::ApplyMask(int mask) {
 int SymbolEncoder::ScorePenalty() const {
     const int n = symbolSize;
     PackedLines columns;
-    PackedLines rows;
     PackColumns(modules, n, darkFlags, false, columns);
-    TransposeLines(columns, n, rows);
-    return PackedPenalty(columns, rows, n);
+    return PackedPenalty(columns, n);
 }
 
 void SymbolEncoder::ScoreAllMasks(int scores[8]) {

@@ -10,16 +10,21 @@
 
 namespace {
 
-// The routes carry no entry of their own: BuildMatrix and BuildPackedMatrix ask which one is on.
-using RouteChoice = PathChoice<MatrixRoute, bool, 3>;
+// A packed route's entry is its expansion into module bytes; the byte route has none.
+using ExpandColumns = void (*)(const PackedLines& base, const PackedLines& free,
+                               const std::array<std::array<std::uint64_t, lineWords>, 12>& pattern,
+                               int n, int dirtySide, ModuleMatrix& modules);
+using RouteChoice = PathChoice<MatrixRoute, ExpandColumns, 3>;
 
 RouteChoice& Choice() {
     static const RouteChoice::Option options[] = {
         {MatrixRoute::packedAvx512, "packed columns (BMI2, AVX-512)",
-         [] { return VANTREL_WIDE_SUPPORTED(Processor().bmi2 && Processor().avx512); }, true},
+         [] { return VANTREL_WIDE_SUPPORTED(Processor().bmi2 && Processor().avx512); },
+         VANTREL_WIDE_ENTRY(packed_route::ExpandColumnsAvx512)},
         {MatrixRoute::packed, "packed columns (BMI2, AVX2)",
-         [] { return VANTREL_WIDE_SUPPORTED(Processor().bmi2 && Processor().avx2); }, true},
-        {MatrixRoute::bytes, "module bytes", [] { return true; }, false},
+         [] { return VANTREL_WIDE_SUPPORTED(Processor().bmi2 && Processor().avx2); },
+         VANTREL_WIDE_ENTRY(packed_route::ExpandColumns)},
+        {MatrixRoute::bytes, "module bytes", [] { return true; }, nullptr},
     };
     static RouteChoice choice(options);
     return choice;
@@ -60,14 +65,8 @@ void SymbolEncoder::BuildPackedMatrix() {
     assert(maskPattern >= 0 && maskPattern <= 7);
 
     DrawFormatLines(level, maskPattern, n, freeColumns, baseColumns);
-    const int dirtySide = DirtySide();
-    if (Choice().Selected() == MatrixRoute::packedAvx512) {
-        packed_route::ExpandColumnsAvx512(baseColumns, freeColumns, maskColumnBits[maskPattern], n,
-                                          dirtySide, modules);
-    } else {
-        packed_route::ExpandColumns(baseColumns, freeColumns, maskColumnBits[maskPattern], n,
-                                    dirtySide, modules);
-    }
+    Choice().SelectedEntry()(baseColumns, freeColumns, maskColumnBits[maskPattern], n, DirtySide(),
+                             modules);
     modulesDirtySide = n;
 #endif
 }

@@ -242,8 +242,10 @@ bool SelectPenaltyPath(PenaltyPath path) {
     return Choice().Select(path);
 }
 
-int PackedPenalty(const PackedLines& columns, const PackedLines& rows, int n) {
+int PackedPenalty(const PackedLines& columns, int n) {
     if (n < 32) {
+        PackedLines rows;
+        TransposeLines(columns, n, rows);
         PackedLines both;
         MergeSmallSymbol(columns, rows, n, both);
         return MergedPackedPenalty(both, n);

@@ -4,9 +4,9 @@
 #include "packed_lines.h"
 
 // The encoder's penalty score (penalty_rules.h) of the symbol of side n whose dark modules are
-// the 1 lanes of `columns` and, the same modules transposed, of `rows`. Equal to ScorePenalty on
-// the module bytes they were packed from.
-int PackedPenalty(const PackedLines& columns, const PackedLines& rows, int n);
+// the 1 lanes of `columns` (its rows are transposed from them). Equal to ScorePenalty on the
+// module bytes they were packed from.
+int PackedPenalty(const PackedLines& columns, int n);
 
 // Symbols of fewer than 32 modules a side (versions 1 to 3) fit two lines into one word: `both`
 // holds the columns in lanes 0 to 31 and the rows in lanes 32 to 63 of word 0 of each line.

@@ -64,10 +64,7 @@ TEST_P(EncoderTranspose, SymbolsOfEverySideTurnIntoTheirRows) {
         }
         for (int x = 0; x < n; ++x) {
             for (int w = 0; w < lineWords; ++w) {
-                const int lanes = std::min(64, std::max(0, n - 64 * w));
-                const std::uint64_t mask =
-                    lanes == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << lanes) - 1;
-                columns->line[x + 1][w] = random() & mask;
+                columns->line[x + 1][w] = random() & LaneMask(n, w);
             }
         }
         TransposeLines(*columns, n, *rows);
