@@ -6,6 +6,7 @@
 
 #include "bitmap_layout.h"
 #include "image_sink.h"
+#include "png_callbacks.h"
 
 namespace {
 
@@ -20,22 +21,13 @@ void WriteBytes(png_structp png, png_bytep data, png_size_t size) {
     }
 }
 
-void FlushNothing(png_structp) {}
-
-// Failures are the caller's to report; libpng's own texts are not printed.
-[[noreturn]] void JumpBack(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-
-void IgnoreWarning(png_structp, png_const_charp) {}
-
 bool WriteImage(png_structp png, png_infop info, const ModuleMatrix& modules,
                 std::int32_t symbolSize, const ImageLayout& layout, const BitmapGeometry& geometry,
                 ImageSink& sink, std::uint8_t* row) {
     if (setjmp(png_jmpbuf(png)) != 0) {
         return false;
     }
-    png_set_write_fn(png, &sink, WriteBytes, FlushNothing);
+    png_set_write_fn(png, &sink, WriteBytes, png_callbacks::FlushNothing);
     const auto side = static_cast<png_uint_32>(geometry.pixelSide);
     png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -70,8 +62,8 @@ bool WritePngImage(const ModuleMatrix& modules, std::int32_t symbolSize, const I
     }
     const BitmapGeometry geometry = GeometryFor(symbolSize, layout.moduleSize, layout.margin);
     ChunkedSink output(sink, 0);
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
+    png_structp png = png_create_write_struct(
+        PNG_LIBPNG_VER_STRING, nullptr, png_callbacks::JumpBack, png_callbacks::IgnoreWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     std::uint8_t row[maxRowBytes];
     const bool written = output.ready() && info != nullptr &&

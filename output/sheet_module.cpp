@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "png_callbacks.h"
 #include "sheet_layout.h"
 
 namespace {
@@ -232,14 +233,6 @@ void WritePngPiece(png_structp png, png_bytep data, png_size_t size) {
     }
 }
 
-void FlushNothing(png_structp) {}
-
-[[noreturn]] void JumpBack(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-
-void IgnoreWarning(png_structp, png_const_charp) {}
-
 bool WriteRows(png_structp png, png_infop info, cairo_surface_t* page, PageStream& stream,
                unsigned char* row) {
     if (setjmp(png_jmpbuf(png)) != 0) {
@@ -249,7 +242,7 @@ bool WriteRows(png_structp png, png_infop info, cairo_surface_t* page, PageStrea
     const int height = cairo_image_surface_get_height(page);
     const int stride = cairo_image_surface_get_stride(page);
     const unsigned char* pixels = cairo_image_surface_get_data(page);
-    png_set_write_fn(png, &stream, WritePngPiece, FlushNothing);
+    png_set_write_fn(png, &stream, WritePngPiece, png_callbacks::FlushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1,
                  PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -277,8 +270,8 @@ bool WriteOneBitPng(cairo_surface_t* page, PageStream& stream) {
     cairo_surface_flush(page);
     std::vector<unsigned char> row(
         static_cast<std::size_t>(cairo_image_surface_get_width(page)) / 8 + 1);
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
+    png_structp png = png_create_write_struct(
+        PNG_LIBPNG_VER_STRING, nullptr, png_callbacks::JumpBack, png_callbacks::IgnoreWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     const bool written = info != nullptr && WriteRows(png, info, page, stream, row.data());
     png_destroy_write_struct(&png, &info);

@@ -13,17 +13,19 @@ struct PageFiles {
     const std::string* path;
     SheetFormat format;
     std::int32_t pages;
-    std::int32_t pageFiles;
     FileOps* fileOps;
     std::vector<std::string>* paths;
     std::vector<std::unique_ptr<AtomicFileWriter>> writers;
+
+    // A PDF holds every page; the other formats take a file per page.
+    std::int32_t Count() const { return format == SheetFormat::Pdf ? 1 : pages; }
 };
 
 int WritePagePiece(void* closure, std::int32_t page, const unsigned char* data,
                    std::size_t length) {
     auto* files = static_cast<PageFiles*>(closure);
     try {
-        if (page < 0 || page >= files->pageFiles) {
+        if (page < 0 || page >= files->Count()) {
             return 0;
         }
         while (static_cast<std::int32_t>(files->writers.size()) <= page) {
@@ -81,8 +83,8 @@ SheetResult WriteSheet(const std::string& path, SheetFormat format, Paper paper,
     const std::int32_t pages =
         SheetPageCount(paper, side, static_cast<std::int32_t>(symbols.size()));
     // A PDF holds every page; PNG and SVG take a file each.
-    const std::int32_t pageFiles = format == SheetFormat::Pdf ? 1 : pages;
-    PageFiles files{&path, format, pages, pageFiles, &fileOps, &paths, {}};
+    PageFiles files{&path, format, pages, &fileOps, &paths, {}};
+    const std::int32_t pageFiles = files.Count();
     const VantrelSheetRequest request{static_cast<std::int32_t>(format),
                                       static_cast<std::int32_t>(paper),
                                       heading.c_str(),

@@ -1,7 +1,7 @@
 // Reading every QR Code symbol in an image file with zxing-cpp, an independent reader, with
 // each symbol's structured-append fields: for the tests of sets and sheets. Images of any type
 // ImageMagick reads are converted to 8-bit grey first; PDF pages are rendered by pdftoppm.
-// Test-only: link ZXing::ZXing to use it.
+// Test-only: link ZXing::ZXing and vantrel_output to use it.
 #pragma once
 
 #include <ZXing/ReadBarcode.h>
@@ -12,17 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "bmp_reader.h"  // GreyImage
+
 struct ReadSymbol {
     int index = -1;  // position in its set, from 0; -1 when not part of a set
     int size = -1;   // symbols in the set
     std::string id;  // the set's parity, as zxing-cpp gives it
     std::vector<std::uint8_t> bytes;
-};
-
-struct GreyImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;
 };
 
 // Runs `command` and returns its standard output as one binary PGM (P5, 8 bits), or nothing.
