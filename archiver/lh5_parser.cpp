@@ -75,17 +75,23 @@ std::uint16_t StepQ(std::uint32_t step) {
     return static_cast<std::uint16_t>(step);
 }
 
+// Makes the path that costs `offered` and ends in `offeredStep` the one to a
+// position if it is cheaper than the one found so far. Whether it is cheaper
+// is hard to foresee, so it is taken by selects, written in bits where the
+// compiler would branch on the plain form.
+inline void TakeIfCheaper(float offered, std::uint32_t offeredStep, float& cost,
+                          std::uint32_t& step) {
+    const std::uint32_t cheaper = 0u - static_cast<std::uint32_t>(offered < cost);
+    step ^= (step ^ offeredStep) & cheaper;
+    cost = std::min(offered, cost);
+}
+
 // Offers the lengths first..last of a match from a position whose path costs
-// `here`, each reaching the position `length` further on. Whether an offer
-// is cheaper is hard to foresee, so it is taken by selects, written in bits
-// where the compiler would branch on the plain form.
+// `here`, each reaching the position `length` further on.
 void OfferLengths(float here, std::uint16_t q, std::size_t first, std::size_t last,
                   const float* lengthPrice, float* cost, std::uint32_t* step) {
     for (std::size_t length = first; length <= last; ++length) {
-        const float offered = here + lengthPrice[length];
-        const std::uint32_t cheaper = 0u - static_cast<std::uint32_t>(offered < cost[length]);
-        step[length] ^= (step[length] ^ PathStep(length, q)) & cheaper;
-        cost[length] = std::min(offered, cost[length]);
+        TakeIfCheaper(here + lengthPrice[length], PathStep(length, q), cost[length], step[length]);
     }
 }
 
@@ -140,10 +146,7 @@ void Lh5Parser::ShortestPathParse(const std::uint8_t* data, std::size_t start, s
     cost[0] = 0.0f;
     for (std::size_t k = 0; k < n; ++k) {
         const float here = cost[k];
-        const float literal = here + codePrice[bytes[k]];
-        const std::uint32_t cheaper = 0u - static_cast<std::uint32_t>(literal < cost[k + 1]);
-        step[k + 1] ^= (step[k + 1] ^ PathStep(1, 0)) & cheaper;
-        cost[k + 1] = std::min(literal, cost[k + 1]);
+        TakeIfCheaper(here + codePrice[bytes[k]], PathStep(1, 0), cost[k + 1], step[k + 1]);
         // A length can be served by any candidate that reaches it; the
         // cheapest is the one with the cheapest position class among them,
         // found from the longest candidate down.
