@@ -15,6 +15,7 @@
 #include "generate_command.h"
 #include "generate_settings.h"
 #include "image_sink.h"
+#include "input_stream.h"
 #include "load_input_file.h"
 #include "member_extraction.h"
 #include "private_folder.h"
@@ -50,7 +51,6 @@ std::vector<std::uint8_t> ExpectedRestore(const CliOptions& options, const std::
     return ReadWholeFile(packedPath, maxMemberBytes, input) ? input : std::vector<std::uint8_t>{};
 }
 
-constexpr const char* standardInputName = "標準入力";
 constexpr const char* standardOutputName = "標準出力";
 constexpr const char* emptyStreamText = "入力が空です";
 
@@ -71,51 +71,16 @@ int ReportFailure(int status, const FailureCause& cause) {
     return status;
 }
 
-// A streamed input open for reading: the standard input, or a path that
-// names a pipe, a FIFO or a device.
-class InputStream {
-  public:
-    explicit InputStream(const std::string& inputPath)
-        : standardInput(inputPath == standardStream),
-          name(standardInput ? standardInputName : inputPath),
-          descriptor(standardInput ? STDIN_FILENO : OpenStream(inputPath.c_str())) {}
-    ~InputStream() {
-        if (!standardInput && descriptor >= 0) {
-            close(descriptor);
-        }
-    }
-    InputStream(const InputStream&) = delete;
-    InputStream& operator=(const InputStream&) = delete;
-
-    // Reads up to `capacity` bytes, as ReadStream; on -1 `cause` says why,
-    // and so it does when the stream could not be opened.
-    std::int64_t Read(std::uint8_t* buffer, std::size_t capacity, FailureCause& cause) {
-        const std::int64_t got = descriptor >= 0 ? ReadStream(descriptor, buffer, capacity) : -1;
-        if (got < 0) {
-            cause.Record(name, errno);
-        }
-        return got;
-    }
-
-    const bool standardInput;
-    const std::string name;  // for messages: "標準入力" or the path
-
-  private:
-    const int descriptor;
-};
-
 // Reads a streamed input whole, but never more than one byte beyond what a
 // symbol holds. Returns Ok, or the status of the failure after printing its
 // two lines.
 int ReadStreamedInput(const CliOptions& options, std::vector<std::uint8_t>& bytes) {
     InputStream stream(options.inputPath);
     FailureCause cause;
-    bytes.resize(largestSymbolInput + 1);
-    const std::int64_t got = stream.Read(bytes.data(), bytes.size(), cause);
-    if (got < 0) {
+    if (!stream.ReadAll(largestSymbolInput, bytes) && errno != EFBIG) {
+        cause.Record(stream.name, errno);
         return ReportFailure(InputUnreadable, cause);
     }
-    bytes.resize(static_cast<std::size_t>(got));
     if (bytes.empty()) {
         cause.RecordText(stream.name, emptyStreamText);
         return ReportFailure(InputUnreadable, cause);
@@ -147,8 +112,9 @@ int SpoolStreamForPacking(const CliOptions& options, PrivateFolder& folder, std:
     std::uint64_t total = 0;
     int status = Ok;
     while (status == Ok) {
-        const std::int64_t got = stream.Read(piece.data(), piece.size(), cause);
+        const std::int64_t got = stream.Read(piece.data(), piece.size());
         if (got < 0) {
+            cause.Record(stream.name, errno);
             status = InputUnreadable;
         } else if (got == 0) {
             break;

@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "file_ops.h"
 #include "generate_settings.h"
 #include "input_packing.h"
+#include "input_stream.h"
 #include "member_extraction.h"
 #include "private_folder.h"
 #include "restore_module.h"
@@ -41,33 +41,10 @@ std::uint64_t SizeOf(const std::string& path) {
     return stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
 
-// A pipe, FIFO or device, read up to one byte past the limit, so that more is seen as too much.
-bool ReadStreamPath(const std::string& path, std::uint64_t limit,
-                    std::vector<std::uint8_t>& bytes) {
-    const int fd = OpenStream(path.c_str());
-    if (fd < 0) {
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(limit) + 1);
-    const std::int64_t got = ReadStream(fd, bytes.data(), bytes.size());
-    const int error = errno;
-    close(fd);
-    errno = error;
-    if (got < 0) {
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(got));
-    if (bytes.size() > limit) {
-        errno = EFBIG;
-        return false;
-    }
-    return true;
-}
-
 Message ReadMessage(const std::string& path, std::uint64_t limit) {
     Message message;
     const bool stream = path != standardStream && IsStreamPath(path.c_str());
-    if (stream ? ReadStreamPath(path, limit, message.bytes)
+    if (stream ? InputStream(path).ReadAll(limit, message.bytes)
                : ReadWholeFile(path, limit, message.bytes)) {
         message.size = message.bytes.size();
         if (message.bytes.empty()) {
