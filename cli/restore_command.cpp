@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "atomic_file_writer.h"
+#include "file_ops.h"
 #include "generate_settings.h"
 #include "restore_module.h"
 #include "safe_name.h"
@@ -54,21 +55,6 @@ std::string DescribeSymbols(const std::vector<RestoreModule::Symbol>& symbols) {
         }
     }
     return text + ")。復元できるのは画像一つにつき一つです";
-}
-
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
 }
 
 int WriteRestored(const std::string& outputPath, const RestoreModule::Contents& contents,
@@ -124,7 +110,8 @@ int RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>& decod
     }
 
     if (request.outputPath == "-") {
-        if (!WriteAll(STDOUT_FILENO, contents.bytes)) {
+        if (!WriteAll(SystemFileOps(), STDOUT_FILENO, contents.bytes.data(),
+                      contents.bytes.size())) {
             return Fail(SaveFailed, "(標準出力)", std::strerror(errno));
         }
         return Ok;
