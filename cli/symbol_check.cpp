@@ -1,6 +1,7 @@
 #include "symbol_check.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "member_extraction.h"
 #include "restore_module.h"
@@ -8,6 +9,20 @@
 #include "whole_file.h"
 
 namespace {
+
+// The one symbol in the image file at `path`; false when the file cannot be read or holds none
+// or several.
+bool ReadOnlySymbol(RestoreModule& module, const std::string& path, RestoreModule::Symbol& symbol) {
+    std::vector<std::uint8_t> image;
+    std::vector<RestoreModule::Symbol> symbols;
+    std::string cause;
+    if (!ReadWholeFile(path, maxMemberBytes, image) || !module.ReadSymbols(image, symbols, cause) ||
+        symbols.size() != 1) {
+        return false;
+    }
+    symbol = std::move(symbols.front());
+    return true;
+}
 
 // The payload of the decoded bytes against the input: its member when packed, else the bytes.
 SymbolCheck ComparePayload(RestoreModule& module, const std::vector<std::uint8_t>& decoded,
@@ -28,14 +43,11 @@ SymbolCheck CheckSymbolFile(const std::string& imagePath, const std::vector<std:
     if (!module.loaded()) {
         return SymbolCheck::ModuleMissing;
     }
-    std::vector<std::uint8_t> image;
-    std::vector<RestoreModule::Symbol> symbols;
-    std::string cause;
-    if (!ReadWholeFile(imagePath, maxMemberBytes, image) ||
-        !module.ReadSymbols(image, symbols, cause) || symbols.size() != 1) {
+    RestoreModule::Symbol symbol;
+    if (!ReadOnlySymbol(module, imagePath, symbol)) {
         return SymbolCheck::Unreadable;
     }
-    return ComparePayload(module, symbols.front().bytes, expected, packed);
+    return ComparePayload(module, symbol.bytes, expected, packed);
 }
 
 SymbolCheck CheckSymbolSetFiles(const std::vector<std::string>& imagePaths,
@@ -49,15 +61,10 @@ SymbolCheck CheckSymbolSetFiles(const std::vector<std::string>& imagePaths,
     }
     std::vector<SetPiece> pieces;
     for (const std::string& path : imagePaths) {
-        std::vector<std::uint8_t> image;
-        std::vector<RestoreModule::Symbol> symbols;
-        std::string cause;
-        if (!ReadWholeFile(path, maxMemberBytes, image) ||
-            !module.ReadSymbols(image, symbols, cause) || symbols.size() != 1 ||
-            symbols.front().sequenceSize <= 0) {
+        RestoreModule::Symbol symbol;
+        if (!ReadOnlySymbol(module, path, symbol) || symbol.sequenceSize <= 0) {
             return SymbolCheck::Unreadable;
         }
-        const RestoreModule::Symbol& symbol = symbols.front();
         pieces.push_back(
             {path, symbol.sequenceIndex, symbol.sequenceSize, symbol.sequenceId, symbol.bytes});
     }
