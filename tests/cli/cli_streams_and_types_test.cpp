@@ -16,10 +16,6 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-std::vector<std::uint8_t> Bytes(const std::string& text) {
-    return {text.begin(), text.end()};
-}
-
 // Light modules of an image of side D, row by row, as a grid of '#' (dark) and '.'.
 using ModuleGrid = std::vector<std::string>;
 
@@ -81,7 +77,7 @@ ModuleGrid GridOfHalfBlocks(const std::string& text, int side) {
 class CliStreamsAndTypes : public testing::Test {
   protected:
     std::string Save(const std::string& name, const std::string& bytes) {
-        WriteBytes(folder / name, Bytes(bytes));
+        WriteBytes(folder / name, BytesOf(bytes));
         return folder / name;
     }
 
@@ -148,7 +144,7 @@ TEST_F(CliStreamsAndTypes, EveryTypeThroughAPipeDecodesToTheBytes) {
     std::vector<std::uint8_t> binary = SeededBytes(300, 41);
     binary[0] = 0x00;
     binary[150] = '\n';
-    const std::vector<std::uint8_t> inputs[] = {binary, Bytes("パイプから読んだテキスト\n")};
+    const std::vector<std::uint8_t> inputs[] = {binary, BytesOf("パイプから読んだテキスト\n")};
     for (const auto& input : inputs) {
         // The reference: the BMP of the same bytes at one pixel per module.
         ASSERT_EQ(RunCliPiped({"-", "-s", "1", "-o", folder / "ref.bmp"}, folder, input).exitCode,
@@ -244,7 +240,7 @@ TEST_F(CliStreamsAndTypes, PngAndSvgHaveTheBmpsPixelsAtEveryMargin) {
                                 [](std::uint8_t v) { return v != 0 && v != 255; }),
                   0);
     }
-    ExpectDecodesTo(Rendered(folder / "b.svg", 173), Bytes("margins and sizes"));
+    ExpectDecodesTo(Rendered(folder / "b.svg", 173), BytesOf("margins and sizes"));
 }
 
 TEST_F(CliStreamsAndTypes, TheResolutionIsStoredInEachImageType) {
@@ -362,7 +358,7 @@ TEST_F(CliStreamsAndTypes, StreamFailuresGiveTheMessageAndTheirCause) {
 // A path that is a stream, such as /dev/stdin or the /dev/fd/N of a shell's
 // <(...), is read as standard input is; "--" lets a file be named like an option.
 TEST_F(CliStreamsAndTypes, StreamPathsAndFilesNamedLikeOptions) {
-    const std::vector<std::uint8_t> bytes = Bytes("read through /dev/stdin");
+    const std::vector<std::uint8_t> bytes = BytesOf("read through /dev/stdin");
     const CliRun run = RunCliPiped({"/dev/stdin", "-o", folder / "s.png"}, folder, bytes);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ExpectDecodesTo(folder / "s.png", bytes);
@@ -373,12 +369,12 @@ TEST_F(CliStreamsAndTypes, StreamPathsAndFilesNamedLikeOptions) {
     ASSERT_EQ(substituted.exitCode, 0) << substituted.err;
     ExpectDecodesTo(folder / "fd.bmp", bytes);
 
-    WriteBytes(folder / "-x", Bytes("a file named -x"));
+    WriteBytes(folder / "-x", BytesOf("a file named -x"));
     CliLimits inFolder;
     inFolder.currentFolder = folder.path;
     const CliRun dashed = RunCli({"-s", "3", "--", "-x"}, folder, inFolder);
     ASSERT_EQ(dashed.exitCode, 0) << dashed.err;
-    ExpectDecodesTo(folder / "-x_QRCODE.bmp", Bytes("a file named -x"));
+    ExpectDecodesTo(folder / "-x_QRCODE.bmp", BytesOf("a file named -x"));
 }
 
 // An image meant for the standard output is not poured onto a terminal, but
@@ -428,7 +424,7 @@ TEST_F(CliStreamsAndTypes, PackedStandardInputIsOneMemberUnderItsName) {
     for (int line = 1; line <= 1200; ++line) {
         text += std::to_string(line) + '\n';  // 4,893 bytes: packed they fit a symbol
     }
-    const std::vector<std::uint8_t> bytes = Bytes(text);
+    const std::vector<std::uint8_t> bytes = BytesOf(text);
     const struct {
         std::vector<std::string> args;
         std::string image;

@@ -25,15 +25,6 @@ namespace fs = std::filesystem;
 // The most message bytes one version-40 symbol of a set holds, by level, and a set of 16.
 constexpr int shareOfLevel[4] = {2951, 2329, 1661, 1271};
 
-std::map<std::string, std::int64_t> Tree(const std::string& root) {
-    std::map<std::string, std::int64_t> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        tree[fs::relative(entry.path(), root).string()] =
-            entry.is_directory() ? -1 : static_cast<std::int64_t>(entry.file_size());
-    }
-    return tree;
-}
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -41,16 +32,6 @@ std::vector<std::string> Lines(const std::string& text) {
         lines.push_back(text.substr(start, end - start));
     }
     return lines;
-}
-
-int Shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::time_t ModifiedTime(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 ? info.st_mtime : -1;
 }
 
 std::string ParityOf(const std::vector<std::uint8_t>& bytes) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 
+#include "archiver_test_support.h"
 #include "cli_runner.h"
 #include "hand_made_archive.h"
 
@@ -19,30 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every path below `root` with its size (-1 for a folder), to show what a run changed.
-std::map<std::string, std::int64_t> Tree(const std::string& root) {
-    std::map<std::string, std::int64_t> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string relative = fs::relative(entry.path(), root).string();
-        tree[relative] = entry.is_directory() ? -1 : static_cast<std::int64_t>(entry.file_size());
-    }
-    return tree;
-}
-
-std::time_t ModifiedTime(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 ? info.st_mtime : -1;
-}
-
-// The shell, for ImageMagick, qrencode, pipes and other users.
-int Shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Quote(const std::string& text) {
-    return "'" + text + "'";
-}
+using archiver_test::ShellQuote;
 
 class RestoreEndToEnd : public testing::Test {
   protected:
@@ -156,8 +134,8 @@ TEST_F(RestoreEndToEnd, ImagesFromOtherProgramsAndInEveryFormatRestore) {
                 target = conversion.substr(conversion.rfind(' ') + 1) + path;
                 conversion.erase(conversion.rfind(' ') + 1);
             }
-            ASSERT_EQ(Shell("/usr/bin/convert " + Quote(folder / image.source) + " " + conversion +
-                            " " + Quote(target)),
+            ASSERT_EQ(Shell("/usr/bin/convert " + ShellQuote(folder / image.source) + " " +
+                            conversion + " " + ShellQuote(target)),
                       0);
         }
         const CliRun run = RunCli({"-d", "-o", folder / "out", path}, folder);
@@ -167,16 +145,16 @@ TEST_F(RestoreEndToEnd, ImagesFromOtherProgramsAndInEveryFormatRestore) {
     }
 
     // qrencode's own symbol of the same bytes, read from standard input.
-    ASSERT_EQ(Shell("qrencode -8 -r " + Quote(folder / "data.bin") + " -o " +
-                    Quote(folder / "qrencode.png")),
+    ASSERT_EQ(Shell("qrencode -8 -r " + ShellQuote(folder / "data.bin") + " -o " +
+                    ShellQuote(folder / "qrencode.png")),
               0);
-    ASSERT_EQ(Shell("cd " + Quote(folder.path) +
+    ASSERT_EQ(Shell("cd " + ShellQuote(folder.path) +
                     " && " VANTREL_CLI_PATH " -d -o piped - < qrencode.png > /dev/null"),
               0);
     EXPECT_EQ(ReadBytes(folder / "piped"), data);
     // And out again through a pipe.
-    ASSERT_EQ(Shell(VANTREL_CLI_PATH " -d -o - " + Quote(folder / "qrencode.png") + " > " +
-                    Quote(folder / "stdout")),
+    ASSERT_EQ(Shell(VANTREL_CLI_PATH " -d -o - " + ShellQuote(folder / "qrencode.png") + " > " +
+                    ShellQuote(folder / "stdout")),
               0);
     EXPECT_EQ(ReadBytes(folder / "stdout"), data);
 }
@@ -238,11 +216,12 @@ TEST_F(RestoreEndToEnd, FailuresHaveTheirStatusNameTheFileAndWriteNothing) {
     const std::string image = Symbol(BytesOf("kept safe"), "kept.txt");
     WriteBytes(folder / "kept.txt", BytesOf("the user's own file"));
     WriteBytes(folder / "text.png", BytesOf("not an image at all"));
-    ASSERT_EQ(Shell("/usr/bin/convert -size 200x200 xc:white " + Quote(folder / "blank.png")), 0);
-    ASSERT_EQ(Shell("/usr/bin/convert " + Quote(image) + " " + Quote(image) + " +append " +
-                    Quote(folder / "two_QRCODE.png")),
+    ASSERT_EQ(Shell("/usr/bin/convert -size 200x200 xc:white " + ShellQuote(folder / "blank.png")),
               0);
-    ASSERT_EQ(Shell("cp " + Quote(image) + " " + Quote(folder / "photo.bmp")), 0);
+    ASSERT_EQ(Shell("/usr/bin/convert " + ShellQuote(image) + " " + ShellQuote(image) +
+                    " +append " + ShellQuote(folder / "two_QRCODE.png")),
+              0);
+    ASSERT_EQ(Shell("cp " + ShellQuote(image) + " " + ShellQuote(folder / "photo.bmp")), 0);
     const auto before = Tree(folder.path);
 
     const struct {
@@ -282,13 +261,14 @@ TEST_F(RestoreEndToEnd, FailuresHaveTheirStatusNameTheFileAndWriteNothing) {
 
     // A folder the user may not write: as an ordinary user, nothing appears in it.
     fs::create_directories(folder / "locked");
-    ASSERT_EQ(Shell("cp " + Quote(image) + " " + Quote(folder / "locked/") + " && chmod 755 " +
-                    Quote(folder.path) + " " + Quote(folder / "locked")),
-              0);
+    ASSERT_EQ(
+        Shell("cp " + ShellQuote(image) + " " + ShellQuote(folder / "locked/") + " && chmod 755 " +
+              ShellQuote(folder.path) + " " + ShellQuote(folder / "locked")),
+        0);
     const auto lockedBefore = Tree(folder / "locked");
     EXPECT_EQ(
         Shell("setpriv --reuid=nobody --regid=nogroup --clear-groups " VANTREL_CLI_PATH " -d " +
-              Quote(folder / "locked/kept.txt_QRCODE.bmp") + " 2>/dev/null"),
+              ShellQuote(folder / "locked/kept.txt_QRCODE.bmp") + " 2>/dev/null"),
         3);
     EXPECT_EQ(Tree(folder / "locked"), lockedBefore);
 }

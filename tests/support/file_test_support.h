@@ -1,16 +1,22 @@
 // Helpers for tests that make and inspect real files: a scratch folder, whole
-// file reads and writes, and a FileOps that fails a chosen call.
+// file reads and writes, what a folder holds, the shell, and a FileOps that
+// fails a chosen call.
 #pragma once
 
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -70,6 +76,28 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
 
 inline std::vector<std::uint8_t> BytesOf(const std::string& text) {
     return {text.begin(), text.end()};
+}
+
+// Every path below `root` with its size (-1 for a folder), to show what a run changed.
+inline std::map<std::string, std::int64_t> Tree(const std::string& root) {
+    std::map<std::string, std::int64_t> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        tree[std::filesystem::relative(entry.path(), root).string()] =
+            entry.is_directory() ? -1 : static_cast<std::int64_t>(entry.file_size());
+    }
+    return tree;
+}
+
+inline std::time_t ModifiedTime(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mtime : -1;
+}
+
+// Runs `command` with the shell (for other tools, pipes and other users); its exit status, or
+// -1 when it did not exit normally.
+inline int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Counts the calls that can fail while a file is written or read, and makes
