@@ -25,12 +25,13 @@ void KeepCopy(const GenerateSettings& settings, std::vector<std::uint8_t>* copy)
     }
 }
 
-// Loads the input, packed first when asked, into settings.inputData. Returns
-// Ok or the status that ends the command; the size is that of what was loaded.
+// Loads the input, packed first when asked, into settings.inputData: the bytes
+// already read when `streamed`. Returns Ok or the status that ends the
+// command; the size is that of what was loaded.
 int LoadForEncoding(GenerateSettings& settings, InputFile& input, const std::string& inputPath,
-                    bool lhaPacking, const GenerateHooks& hooks, FileOps& fileOps,
+                    bool lhaPacking, bool streamed, const GenerateHooks& hooks, FileOps& fileOps,
                     GenerateOutcome& outcome) {
-    if (hooks.inputBytes != nullptr && !lhaPacking) {
+    if (streamed) {
         outcome.inputSize =
             LoadInputBytes(hooks.inputBytes->data(), hooks.inputBytes->size(), settings);
         if (hooks.inputBytes->empty()) {
@@ -110,8 +111,8 @@ GenerateOutcome RunGenerateCommand(GenerateSettings& settings, const std::string
         outcome.cause.RecordText(settings.outputPath, outputIsInputText);
         outcome.status = SaveFailed;
     } else {
-        outcome.status =
-            LoadForEncoding(settings, input, inputPath, lhaPacking, hooks, fileOps, outcome);
+        outcome.status = LoadForEncoding(settings, input, inputPath, lhaPacking, streamed, hooks,
+                                         fileOps, outcome);
         if (outcome.status == Ok) {
             KeepCopy(settings, hooks.encodedBytes);
             outcome.status = hooks.image != nullptr
