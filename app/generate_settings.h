@@ -14,6 +14,9 @@ enum GenerateStatus : std::int32_t {
     ArchiverUnavailable = 4,  // the archiver module cannot be loaded or has no Unlha
 };
 
+// The letters of the error correction levels 0 to 3, as they are shown and given.
+inline constexpr char levelLetters[] = "LMQH";
+
 struct GenerateSettings {
     std::int32_t level = 1;  // ErrorCorrectionLevel 0 to 3
     std::int32_t version =

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr char levelLetters[] = "LMQH";
-
 // The file calls of a set, passed on to `base`. Below a DeferredRenames only its publishing
 // renames arrive here: they are counted, and the first that fails is kept with its target.
 class PlacingRenames : public FileOps {

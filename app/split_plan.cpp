@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr char levelLetters[] = "LMQH";
 constexpr std::int32_t largestVersion = 40;
 
 }  // namespace

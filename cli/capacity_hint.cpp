@@ -2,11 +2,10 @@
 
 #include <cstdio>
 
+#include "generate_settings.h"
 #include "version_table.h"
 
 namespace {
-
-constexpr char levelLetters[] = "LMQH";
 
 // The byte segment's header: 4 bits of mode and 16 bits of count at version 40.
 constexpr std::int32_t segmentHeaderBits = 4 + 16;

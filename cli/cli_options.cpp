@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "generate_settings.h"
 #include "sheet_format.h"
 
 namespace {
@@ -62,7 +63,7 @@ bool StoreOutput(std::string_view value, CliOptions& options, std::string& error
 }
 
 bool StoreLevel(std::string_view value, CliOptions& options, std::string& error) {
-    constexpr std::string_view letters = "LMQH";
+    constexpr std::string_view letters = levelLetters;
     const std::size_t index =
         value.size() == 1 ? letters.find(Upper(value[0])) : std::string_view::npos;
     if (index == std::string_view::npos) {
