@@ -30,6 +30,8 @@ packages=(
   libcairo2-dev poppler-utils
   # whole-process timing and memory
   hyperfine heaptrack
+  # reading the --json documents back in the tests
+  jq
   # running cases as an ordinary user (setpriv) and killing at a chosen system call
   util-linux strace
 )
