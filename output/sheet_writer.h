@@ -16,6 +16,12 @@ class FileOps;
 struct SheetSymbol {
     std::int32_t side = 0;
     std::vector<std::uint8_t> modules;  // side * side, row after row from the top
+    // What the symbol is in its set, for its label: -1 for a data member, labelled by its
+    // position among the data members ("3 / 7"); 0 to recoveryCount - 1 for a recovery symbol,
+    // which carries no structured-append position and is labelled "R1 / 2" and on. A sheet
+    // lists the data members first, then the recovery symbols.
+    std::int32_t recoveryIndex = -1;
+    std::int32_t recoveryCount = 0;  // the set's recovery symbols, 0 to 16
 };
 
 // The file of page `page` (from 0) of `pages`: `path` itself for a PDF and for a single page,
