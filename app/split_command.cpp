@@ -6,57 +6,11 @@
 #include <new>
 
 #include "deferred_renames.h"
+#include "generate_command.h"
 #include "generate_settings.h"
 #include "symbol_encoder.h"
 
 namespace {
-
-// The file calls of a set, passed on to `base`. Below a DeferredRenames only its publishing
-// renames arrive here: they are counted, and the first that fails is kept with its target.
-class PlacingRenames : public FileOps {
-  public:
-    explicit PlacingRenames(FileOps& base) : base(base) {}
-
-    int Open(const char* path, int flags, mode_t mode) override {
-        return base.Open(path, flags, mode);
-    }
-    int Fstat(int fd, struct stat* info) override { return base.Fstat(fd, info); }
-    ssize_t Read(int fd, void* buffer, std::size_t size) override {
-        return base.Read(fd, buffer, size);
-    }
-    ssize_t Write(int fd, const void* buffer, std::size_t size) override {
-        return base.Write(fd, buffer, size);
-    }
-    ssize_t Pwrite(int fd, const void* buffer, std::size_t size, off_t offset) override {
-        return base.Pwrite(fd, buffer, size, offset);
-    }
-    int Ftruncate(int fd, off_t size) override { return base.Ftruncate(fd, size); }
-    int Fsync(int fd) override { return base.Fsync(fd); }
-    int Close(int fd) override { return base.Close(fd); }
-    int Linkat(int fromDir, const char* from, int toDir, const char* to, int flags) override {
-        return base.Linkat(fromDir, from, toDir, to, flags);
-    }
-    int Unlink(const char* path) override { return base.Unlink(path); }
-    int Futimens(int fd, const struct timespec times[2]) override {
-        return base.Futimens(fd, times);
-    }
-    bool HoldsRenamesBack() const override { return base.HoldsRenamesBack(); }
-
-    int Rename(const char* from, const char* to) override {
-        if (base.Rename(from, to) != 0) {
-            cause.Record(to, errno);
-            return -1;
-        }
-        ++placed;
-        return 0;
-    }
-
-    std::int32_t placed = 0;
-    FailureCause cause;  // the rename that failed
-
-  private:
-    FileOps& base;
-};
 
 // The ordinary symbol of a message that one symbol holds, exactly as without splitting.
 SetOutcome WriteSingleSymbol(const std::vector<std::uint8_t>& message, const SplitRequest& request,
@@ -130,8 +84,10 @@ SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const Spl
             return outcome;
         }
         // Held back until the last file is complete; dropped unpublished on every failure.
-        PlacingRenames placing(fileOps);
-        DeferredRenames renames(placing);
+        DeferredRenames renames(fileOps);
+        for (const FileIdentity& input : request.inputs) {
+            renames.Protect(input.device, input.inode);
+        }
         std::int32_t version = plan.version;
         SetOutcome set = plan.total == 1 ? WriteSingleSymbol(message, request, renames, version)
                                          : WriteSymbolSet(plan, message.data(), request.level,
@@ -163,9 +119,18 @@ SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const Spl
                 return outcome;
             }
         }
-        outcome.status = renames.Publish() ? Ok : SaveFailed;
-        outcome.placed = placing.placed;
-        outcome.cause = placing.cause;
+        if (renames.Publish()) {
+            outcome.status = Ok;
+        } else {
+            outcome.status = SaveFailed;
+            outcome.placed = static_cast<std::int32_t>(renames.changedAfterFailure());
+            if (!renames.protectedTarget().empty()) {
+                // Writing there would replace the user's file with a symbol of it.
+                outcome.cause.RecordText(renames.protectedTarget(), outputIsInputText);
+            } else {
+                outcome.cause = renames.failure();
+            }
+        }
     } catch (const std::bad_alloc&) {
         outcome.cause.Record({}, ENOMEM);
         outcome.status = SaveFailed;

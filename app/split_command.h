@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "failure_cause.h"
+#include "file_identity.h"
 #include "sheet_writer.h"
 #include "split_plan.h"
 #include "symbol_set.h"
@@ -26,6 +27,9 @@ struct SplitRequest {
     std::string fileName;        // the file's name as the sheet shows it
     std::uint64_t fileSize = 0;  // the file's size as the sheet shows it
     bool packed = false;         // the message is an LZH archive of that file
+    // The files the message was read from, which no file written may be: nothing is written
+    // when one is among the targets, by any name or link.
+    std::vector<FileIdentity> inputs;
 };
 
 struct SplitOutcome {
@@ -36,8 +40,8 @@ struct SplitOutcome {
     std::vector<std::string> files;   // the files written, symbols first, then the sheet's
     // With SaveFailed: the write or rename that failed, with its file and reason.
     FailureCause cause;
-    // With SaveFailed: the files already renamed into place when a rename failed midway; with
-    // 0 no file of the user's has been replaced.
+    // With SaveFailed: the files that hold a new file all the same, when a rename failed midway
+    // and an older file could not be put back; with 0 no file of the user's has been replaced.
     std::int32_t placed = 0;
 };
 

@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "capacity_hint.h"
 #include "cli_options.h"
+#include "file_identity.h"
 #include "file_ops.h"
 #include "file_size_limit.h"
 #include "generate_command.h"
@@ -148,6 +150,13 @@ int SpoolStreamForPacking(const CliOptions& options, PrivateFolder& folder, std:
     return Ok;
 }
 
+// The file the input is, for the outputs to be checked against: for standard input the file it
+// is redirected from, if any.
+std::optional<FileIdentity> IdentityOfInput(const CliOptions& options) {
+    return options.inputPath == standardStream ? IdentityOfDescriptor(STDIN_FILENO)
+                                               : IdentityOfPath(options.inputPath);
+}
+
 int Generate(const CliOptions& options) {
     GenerateSettings& settings = generateSettings;
     settings.level = options.level;
@@ -165,6 +174,15 @@ int Generate(const CliOptions& options) {
                      "-t UTF8 で表示してください\n",
                      static_cast<int>(type.size()), type.data());
         return exitUsage;
+    }
+
+    // Standard input redirected from the output file would be replaced by its own symbol.
+    const std::optional<FileIdentity> input = IdentityOfInput(options);
+    if (!toStandardOutput && options.inputPath == standardStream && input &&
+        PathNamesFile(settings.outputPath, *input)) {
+        FailureCause cause;
+        cause.RecordText(settings.outputPath, outputIsInputText);
+        return ReportFailure(SaveFailed, cause);
     }
 
     GenerateHooks hooks;
@@ -266,10 +284,11 @@ int Run(int argc, char** argv) {
         // named as its member, as a single packed symbol does.
         PrivateFolder spool;
         CliOptions fromCopy = options;
+        const std::optional<FileIdentity> input = IdentityOfInput(options);
         const int status = SpoolStreamForPacking(options, spool, fromCopy.inputPath);
-        return status != Ok ? status : GenerateSplit(fromCopy);
+        return status != Ok ? status : GenerateSplit(fromCopy, input);
     }
-    return options.split ? GenerateSplit(options) : Generate(options);
+    return options.split ? GenerateSplit(options, IdentityOfInput(options)) : Generate(options);
 }
 
 }  // namespace

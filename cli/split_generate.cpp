@@ -178,7 +178,7 @@ int VerifySet(const CliOptions& options, const std::vector<std::uint8_t>& encode
 
 }  // namespace
 
-int GenerateSplit(const CliOptions& options) {
+int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& input) {
     const Message message = LoadMessage(options);
     if (message.status != Ok) {
         return ReportFailure(options, message);
@@ -194,6 +194,9 @@ int GenerateSplit(const CliOptions& options) {
     SheetFormatFor(options.sheetPath, request.sheetFormat);
     request.paper = options.paper;
     request.fileName = ShownName(options);
+    if (input) {
+        request.inputs.push_back(*input);
+    }
     request.packed = options.lhaPacking;
     request.fileSize = options.lhaPacking && options.inputPath != standardStream
                            ? SizeOf(options.inputPath)

@@ -500,8 +500,9 @@ bool AtomicFileWriter::CommitFile() {
     }
     tempPath.clear();
     // A kill between the rename and this leaves the new file 0600: stricter
-    // than asked for, never wider.
-    fchmod(descriptor, finalMode);
+    // than asked for, never wider. A FileOps that holds the rename back gives
+    // the mode only once it has renamed the file.
+    fileOps.Fchmod(descriptor, finalMode);
     close(descriptor);
     descriptor = -1;
     failed = true;  // the writer is spent

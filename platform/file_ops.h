@@ -27,6 +27,7 @@ class FileOps {
     virtual int Linkat(int fromDir, const char* from, int toDir, const char* to, int flags);
     virtual int Unlink(const char* path);
     virtual int Futimens(int fd, const struct timespec times[2]);
+    virtual int Fchmod(int fd, mode_t mode);
 
     // True for a FileOps that holds renames back to publish them later: the
     // atomic writer then names every new file through a hidden name and a

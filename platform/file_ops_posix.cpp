@@ -53,6 +53,10 @@ int FileOps::Futimens(int fd, const struct timespec times[2]) {
     return ::futimens(fd, times);
 }
 
+int FileOps::Fchmod(int fd, mode_t mode) {
+    return ::fchmod(fd, mode);
+}
+
 FileOps& SystemFileOps() {
     static FileOps systemOps;
     return systemOps;

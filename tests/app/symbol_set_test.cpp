@@ -2,6 +2,7 @@
 #include "symbol_set.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "atomic_file_writer.h"
 #include "bitmap_layout.h"
@@ -70,9 +71,22 @@ TEST(SymbolSet, FilesAppearOnlyWhenPublished) {
     ASSERT_EQ(outcome.paths.size(), 7u);
     ASSERT_EQ(outcome.symbols.size(), 7u);
     EXPECT_TRUE(f.AllOld());  // complete but hidden until published
+    // Private until each takes its name, whatever mode it will have there.
+    for (const std::string& name : f.folder.Entries()) {
+        struct stat info {};
+        ASSERT_EQ(lstat((f.folder / name).c_str(), &info), 0);
+        if (name.front() == '.') {
+            EXPECT_EQ(info.st_mode & 07777, 0600u) << name;
+        }
+    }
     ASSERT_TRUE(renames.Publish());
     EXPECT_EQ(f.folder.Entries(), before);  // the same names, no hidden file left
-    EXPECT_EQ(f.plan.version, 39);          // 1,200 bytes each
+    for (const auto& path : outcome.paths) {
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_NE(info.st_mode & 0777, 0600u) << path << " took the older file's mode";
+    }
+    EXPECT_EQ(f.plan.version, 39);  // 1,200 bytes each
     for (const auto& path : outcome.paths) {
         EXPECT_EQ(ReadBytes(path).size(), GeometryFor(4 * 39 + 17, 1).fileBytes);
     }
@@ -118,22 +132,29 @@ TEST(SymbolSet, TwoFilesOfOneGroupUnderOneNameAreRefused) {
     EXPECT_TRUE(f.folder.Entries().empty());
 }
 
-// The renames themselves come one after another: when one fails, the members before it are
-// new, the others old, and no hidden file is left behind.
-TEST(SymbolSet, APublishFailingMidwayLeavesNoHiddenFile) {
-    SetFixture f;
-    f.WriteOldSet();
-    const auto before = f.folder.Entries();
-    FaultyFileOps faulty;
-    DeferredRenames renames(faulty);
-    ASSERT_EQ(WriteSymbolSet(f.plan, f.message.data(), 3, -1, f.output, WriteBmp, renames).status,
-              Ok);
-    faulty.failAt = faulty.calls + 2;  // the third rename
-    EXPECT_FALSE(renames.Publish());
-    EXPECT_EQ(f.folder.Entries(), before);
-    for (int position = 0; position < f.plan.total; ++position) {
-        EXPECT_EQ(ReadBytes(SetMemberPath(f.output, position)) == BytesOf("old"), position >= 2)
-            << position;
+// The renames themselves come one after another: when one fails, the members renamed before it
+// get their older files back, and no hidden file is left behind. A second name that cannot be
+// made for an older file stops the set before any rename.
+TEST(SymbolSet, APublishFailingMidwayPutsTheOlderSetBack) {
+    for (const bool atARename : {true, false}) {
+        SCOPED_TRACE(atARename ? "the third rename fails" : "the third second name fails");
+        SetFixture f;
+        f.WriteOldSet();
+        const auto before = f.folder.Entries();
+        FaultyFileOps faulty;
+        DeferredRenames renames(faulty);
+        ASSERT_EQ(
+            WriteSymbolSet(f.plan, f.message.data(), 3, -1, f.output, WriteBmp, renames).status,
+            Ok);
+        // Each older member first gets its second name, then the renames follow.
+        faulty.failAt = faulty.calls + (atARename ? f.plan.total : 0) + 2;
+        EXPECT_FALSE(renames.Publish());
+        EXPECT_EQ(renames.changedAfterFailure(), 0u);
+        EXPECT_EQ(renames.failure().error, EIO);
+        EXPECT_EQ(f.folder.Entries(), before);
+        for (int position = 0; position < f.plan.total; ++position) {
+            EXPECT_EQ(ReadBytes(SetMemberPath(f.output, position)), BytesOf("old")) << position;
+        }
     }
 }
 

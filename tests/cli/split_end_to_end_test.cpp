@@ -377,29 +377,115 @@ TEST_F(SplitEndToEnd, ASetIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(Tree(folder / "locked"), lockedBefore);
 }
 
-// Another user's file in a shared sticky folder cannot be renamed over, which only the last step
-// finds: the member before it is already in place, and the message names the file that failed
-// without claiming that nothing was replaced.
-TEST_F(SplitEndToEnd, ARenameFailingMidwayNamesItsFile) {
-    const std::string shared = folder / "shared";
-    fs::create_directory(shared);
-    WriteBytes(shared + "/s.bin", SeededBytes(2 * 2951 - 10, 6));
-    WriteBytes(shared + "/s.bin_QRCODE-02.bmp", BytesOf("root's"));
-    ASSERT_EQ(
-        Shell("chmod 755 " + ShellQuoted(folder.path) + " && chmod 1777 " + ShellQuoted(shared) +
-              " && chmod 666 " + ShellQuoted(shared + "/s.bin_QRCODE-02.bmp")),
-        0);
-    const CliRun run = RunCli({"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                               VANTREL_CLI_PATH, "--split", "s.bin"},
-                              folder, {.currentFolder = shared}, "/usr/bin/setpriv");
-    EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.err,
-              "ファイル保存に失敗しました\n"
-              "vantrel-cli: s.bin_QRCODE-02.bmp: Operation not permitted\n");
-    EXPECT_EQ(ReadBytes(shared + "/s.bin_QRCODE-02.bmp"), BytesOf("root's"));
-    const auto tree = Tree(shared);  // the first member placed, no hidden file left
-    EXPECT_EQ(tree.size(), 3u);
-    EXPECT_TRUE(tree.contains("s.bin_QRCODE-01.bmp"));
+// Another user's file in a shared sticky folder cannot be renamed over, whatever its mode:
+// checked before the first rename, so the set is refused with nothing changed and the message
+// names the file. Likewise another user's sheet there.
+TEST_F(SplitEndToEnd, AnotherUsersFileInAStickyFolderStopsTheSetBeforeAnyRename) {
+    const struct {
+        const char* name;
+        std::vector<std::string> othersFiles;  // root's, 0666
+        std::vector<std::string> args;
+        const char* named;  // the file the message names
+    } cases[] = {
+        {"members 05 to 07 of seven",
+         {"s.bin_QRCODE-05.bmp", "s.bin_QRCODE-06.bmp", "s.bin_QRCODE-07.bmp"},
+         {"-l", "L"},
+         "s.bin_QRCODE-05.bmp"},
+        {"the sheet", {"s.pdf"}, {"-l", "L", "--sheet", "s.pdf"}, "s.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shared = folder / "shared";
+        fs::remove_all(shared);
+        fs::create_directory(shared);
+        WriteBytes(shared + "/s.bin", SeededBytes(7 * 2951 - 10, 6));
+        ASSERT_EQ(Shell("chmod 755 " + ShellQuoted(folder.path) + " && chmod 1777 " +
+                        ShellQuoted(shared) + " && chmod 644 " + ShellQuoted(shared + "/s.bin")),
+                  0);
+        // The user's own older set, then the other user's files among its names.
+        for (int position = 1; position <= 7; ++position) {
+            char name[32];
+            std::snprintf(name, sizeof name, "s.bin_QRCODE-%02d.bmp", position);
+            WriteBytes(shared + "/" + name, BytesOf("older"));
+            ASSERT_EQ(chown((shared + "/" + name).c_str(), 65534, 65534), 0);
+        }
+        for (const std::string& name : c.othersFiles) {
+            WriteBytes(shared + "/" + name, BytesOf("root's"));
+            ASSERT_EQ(chown((shared + "/" + name).c_str(), 0, 0), 0);
+            ASSERT_EQ(chmod((shared + "/" + name).c_str(), 0666), 0);
+        }
+        const auto before = Tree(shared);
+        std::vector<std::string> args{"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                      VANTREL_CLI_PATH, "--split"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("s.bin");
+        const CliRun run = RunCli(args, folder, {.currentFolder = shared}, "/usr/bin/setpriv");
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_EQ(run.err, std::string("ファイル保存に失敗しました\nvantrel-cli: ") + c.named +
+                               ": Operation not permitted (どのファイルも書き換えていません)\n");
+        EXPECT_EQ(Tree(shared), before) << "no hidden file left";
+        for (const auto& [name, size] : before) {
+            if (name != "s.bin") {
+                const bool others = std::find(c.othersFiles.begin(), c.othersFiles.end(), name) !=
+                                    c.othersFiles.end();
+                EXPECT_EQ(ReadBytes(shared + "/" + name), BytesOf(others ? "root's" : "older"))
+                    << name;
+            }
+        }
+    }
+}
+
+// An output that is the input, by any name, link or redirection, is refused before any file
+// changes, for a set, its sheet and a single symbol alike: the input is the user's only copy.
+TEST_F(SplitEndToEnd, AnOutputThatIsTheInputIsRefusedWithNothingChanged) {
+    const struct {
+        const char* name;
+        const char* command;  // run in the folder, with small.png, in.png and x-01.png … there
+        const char* named;    // the file the message names
+    } cases[] = {
+        {"a small input as its own single symbol", "--split small.png -o small.png", "small.png"},
+        {"a set's member as the input", "--split x-01.png -o x.png", "x-01.png"},
+        {"the sheet named like the input", "--split big.png --sheet big.png", "big.png"},
+        {"a link to the input", "--split small.png -o alias.png", "./small.png"},
+        {"standard input from the output", "- -o n.txt < n.txt", "n.txt"},
+        {"standard input from the output, packed", "- --lha -o n.txt < n.txt", "n.txt"},
+        {"standard input from the output, a set", "--split - -o n.txt < n.txt", "n.txt"},
+        {"standard input from the output, a packed set", "--split --lha - -o n.txt < n.txt",
+         "n.txt"},
+        {"standard input from a set's member", "--split - -o x.png < x-02.png", "x-02.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder / "f");
+        fs::create_directory(folder / "f");
+        const std::string f = folder / "f";
+        WriteBytes(f + "/small.png", BytesOf("a small file"));
+        WriteBytes(f + "/big.png", SeededBytes(5000, 2));
+        WriteBytes(f + "/n.txt", BytesOf("notes"));
+        ASSERT_EQ(symlink("small.png", (f + "/alias.png").c_str()), 0);
+        ASSERT_EQ(Shell("cd " + ShellQuoted(f) +
+                        " && " VANTREL_CLI_PATH " --split big.png -o x.png >/dev/null"),
+                  0);
+        WriteBytes(f + "/x-02.png", SeededBytes(5000, 3));  // the user's own, as the input
+        const auto before = Tree(f);
+        std::map<std::string, std::vector<std::uint8_t>> bytes;
+        for (const auto& [name, size] : before) {
+            bytes[name] = ReadBytes(f + "/" + name);
+        }
+        const int status = Shell("cd " + ShellQuoted(f) + " && " VANTREL_CLI_PATH " " + c.command +
+                                 " >/dev/null 2>" + ShellQuoted(folder / "err"));
+        const std::vector<std::uint8_t> err = ReadBytes(folder / "err");
+        const std::string said(err.begin(), err.end());
+        EXPECT_EQ(status, 3) << said;
+        EXPECT_NE(said.find(std::string("\nvantrel-cli: ") + c.named +
+                            ": 出力先が入力ファイルそのものです"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(Tree(f), before) << "no file made or left";
+        for (const auto& [name, size] : before) {
+            EXPECT_EQ(ReadBytes(f + "/" + name), bytes[name]) << name;
+        }
+    }
 }
 
 TEST_F(SplitEndToEnd, OptionsThatCannotGoTogether) {

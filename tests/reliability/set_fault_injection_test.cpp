@@ -3,8 +3,8 @@
 // library of the fault injection test. Each time the status is 3 and no new or hidden file is
 // left in the output's folder. Until the renames that put the complete files in place, every
 // older file keeps its bytes: the set appears whole or not at all. A rename refused among
-// those last ones leaves the files renamed before it new and the others old, as the README
-// says.
+// those last ones puts the older files renamed before it back, so that every failure leaves
+// the older set as it was.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -79,11 +79,8 @@ TEST(SetFaultInjection, EveryFailingCallLeavesTheOlderSetAsItWas) {
         faultEnv.push_back("VANTREL_FAULT_AT=" + std::to_string(points[at]));
         EXPECT_EQ(RunCliWith(args, faultEnv), SaveFailed);
         EXPECT_EQ(EntriesOf(scratch / "out"), names);
-        const std::size_t renamedBefore = at < firstPublished ? 0 : at - firstPublished;
-        for (std::size_t file = 0; file < olderSet.size(); ++file) {
-            const std::string& name = olderSet[file];
-            const bool older = ReadBytes(scratch / ("out/" + name)) == BytesOf("older " + name);
-            EXPECT_EQ(older, file >= renamedBefore) << name;
+        for (const std::string& name : olderSet) {
+            EXPECT_EQ(ReadBytes(scratch / ("out/" + name)), BytesOf("older " + name)) << name;
         }
     }
 }
