@@ -1,6 +1,7 @@
 #include "png_image.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 
@@ -9,6 +10,30 @@
 #include "png_callbacks.h"
 
 namespace {
+
+// How deflate is set for a module size, chosen by measuring version 40 symbols of random bytes
+// at every setting (bench.sh has the comparison): each module's repeated pixel rows go out as
+// zeros against the row above (the Up filter), which deflate codes in a few bits. Where a byte
+// holds whole modules (even sizes) the rows' bytes repeat and level 4 with short matches left
+// as literals (Z_FILTERED) makes the smallest files in about the time of the fastest level; at
+// 3 pixels per module bytes cut modules and only level 9's long search reaches the size other
+// encoders write, at half a millisecond more; a row of one pixel per module has no repeats,
+// and the fastest level does as well as any.
+struct DeflateChoice {
+    int level;
+    int strategy;
+    int windowBits;
+};
+
+constexpr DeflateChoice DeflateChoiceFor(std::int32_t moduleSize) {
+    if (moduleSize == 1) {
+        return {1, Z_DEFAULT_STRATEGY, 15};
+    }
+    if (moduleSize == 3) {
+        return {9, Z_DEFAULT_STRATEGY, 14};
+    }
+    return {4, Z_FILTERED, 15};
+}
 
 // libpng reports failures by a long jump back into the frame that called
 // setjmp; that frame (WriteImage) therefore holds no object with a destructor,
@@ -35,17 +60,25 @@ bool WriteImage(png_structp png, png_infop info, const ModuleMatrix& modules,
         const auto perMetre = static_cast<png_uint_32>(PixelsPerMetre(layout.dpi));
         png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
     }
-    // A symbol's rows repeat whole, which deflate's fastest level finds as
-    // well as any: at version 40 it makes the file 8% larger than level 6
-    // and the whole run half as long. Row filters only lengthen 1-bit rows.
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    const DeflateChoice deflate = DeflateChoiceFor(layout.moduleSize);
+    png_set_compression_level(png, deflate.level);
+    png_set_compression_strategy(png, deflate.strategy);
+    png_set_compression_window_bits(png, deflate.windowBits);
+    // Up must be allowed from the first row for libpng to keep the previous row; each row then
+    // takes exactly one filter.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE,
+                   layout.moduleSize > 1 ? PNG_FILTER_NONE | PNG_FILTER_UP : PNG_FILTER_NONE);
     png_write_info(png, info);
     // A BMP row and a 1-bit greyscale PNG row hold the same bits: white 1,
     // black 0, the leftmost pixel in the top bit.
     for (std::int32_t imageRow = 0; imageRow < geometry.imageModules; ++imageRow) {
         BuildPixelRow(modules, symbolSize, layout.moduleSize, geometry, imageRow, row);
         for (std::int32_t repeat = 0; repeat < layout.moduleSize; ++repeat) {
+            if (imageRow > 0 || repeat > 0) {
+                // A module's first pixel row as it is, the others as zeros against the row above.
+                png_set_filter(png, PNG_FILTER_TYPE_BASE,
+                               repeat == 0 ? PNG_FILTER_NONE : PNG_FILTER_UP);
+            }
             png_write_row(png, row);
         }
     }

@@ -1,8 +1,8 @@
 // Writing a finished module matrix as an SVG image: one path of the dark
-// modules, a module one unit of the view box, the quiet zone of
-// `layout.margin` modules inside it on a white ground. The path's squares
-// meet exactly on whole units and are drawn with crisp edges, so no viewer
-// shows a seam between neighbouring modules. The image is
+// modules' runs along each row (svg_run_path.h), a module one unit of the
+// view box, the quiet zone of `layout.margin` modules inside it on a white
+// ground. The runs meet exactly on whole units and are drawn with crisp
+// edges, so no viewer shows a seam between neighbouring modules. The image is
 // `layout.moduleSize` pixels per module wide, or in millimetres when
 // `layout.dpi` is given.
 #pragma once

@@ -100,6 +100,23 @@ class CliStreamsAndTypes : public testing::Test {
         return png;
     }
 
+    // The pixels of `image` (any type ImageMagick reads) that differ from the BMP's.
+    int PixelsUnlikeTheBmp(const std::string& image, const StoredPixels& bmp) {
+        const MagickImage read = ReadWithImageMagick(image, folder / "compared.pgm");
+        EXPECT_EQ(read.width, bmp.side) << image;
+        EXPECT_EQ(read.height, bmp.side) << image;
+        if (read.width != bmp.side || read.height != bmp.side) {
+            return -1;
+        }
+        int wrong = 0;
+        for (int y = 0; y < bmp.side; ++y) {
+            for (int x = 0; x < bmp.side; ++x) {
+                wrong += read.grey[y * bmp.side + x] != (bmp.Black(x, y) ? 0 : 255);
+            }
+        }
+        return wrong;
+    }
+
     TempFolder folder;
 };
 
@@ -211,17 +228,7 @@ TEST_F(CliStreamsAndTypes, PngAndSvgHaveTheBmpsPixelsAtEveryMargin) {
             ASSERT_EQ(bmp.side, (21 + 2 * margin) * size);
             for (const std::string& image :
                  {std::string(folder / "a.png"), Rendered(folder / "a.svg", bmp.side)}) {
-                SCOPED_TRACE(image);
-                const MagickImage read = ReadWithImageMagick(image, folder / "a.pgm");
-                ASSERT_EQ(read.width, bmp.side);
-                ASSERT_EQ(read.height, bmp.side);
-                int wrong = 0;
-                for (int y = 0; y < bmp.side; ++y) {
-                    for (int x = 0; x < bmp.side; ++x) {
-                        wrong += read.grey[y * bmp.side + x] != (bmp.Black(x, y) ? 0 : 255);
-                    }
-                }
-                EXPECT_EQ(wrong, 0);
+                EXPECT_EQ(PixelsUnlikeTheBmp(image, bmp), 0) << image;
             }
         }
     }
@@ -241,6 +248,34 @@ TEST_F(CliStreamsAndTypes, PngAndSvgHaveTheBmpsPixelsAtEveryMargin) {
                   0);
     }
     ExpectDecodesTo(Rendered(folder / "b.svg", 173), BytesOf("margins and sizes"));
+}
+
+// The largest symbol of random bytes at the module sizes that deflate is set for differently
+// (one pixel, bytes that cut modules, bytes of whole modules, odd and even): every PNG has the
+// BMP's pixels, and the SVG, drawn at 3 pixels per module, too; both read back to the bytes.
+TEST_F(CliStreamsAndTypes, AVersion40SymbolKeepsItsPixelsInEveryPngSettingAndInSvg) {
+    const std::vector<std::uint8_t> bytes = SeededBytes(2953, 40);
+    WriteBytes(folder / "v40.bin", bytes);
+    for (const int size : {1, 2, 3, 4, 7}) {
+        SCOPED_TRACE(size);
+        const std::vector<std::string> options = {folder / "v40.bin", "-s", std::to_string(size)};
+        for (const char* name : {"v40.bmp", "v40.png", "v40.svg"}) {
+            std::vector<std::string> args = options;
+            args.insert(args.end(), {"-o", folder / name});
+            ASSERT_EQ(RunCli(args, folder).exitCode, 0);
+        }
+        const StoredPixels bmp(ReadBytes(folder / "v40.bmp"));
+        ASSERT_EQ(bmp.side, 185 * size);
+        EXPECT_EQ(PixelsUnlikeTheBmp(folder / "v40.png", bmp), 0);
+        if (size == 3) {
+            const std::string svg = Rendered(folder / "v40.svg", bmp.side);
+            EXPECT_EQ(PixelsUnlikeTheBmp(svg, bmp), 0);
+            bool found = false;
+            EXPECT_EQ(DecodeWithZxing(svg, folder, found), bytes);
+            EXPECT_EQ(DecodeWithZxing(folder / "v40.png", folder, found), bytes);
+            EXPECT_TRUE(found);
+        }
+    }
 }
 
 TEST_F(CliStreamsAndTypes, TheResolutionIsStoredInEachImageType) {
