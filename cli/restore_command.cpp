@@ -1,6 +1,7 @@
 #include "restore_command.h"
 
 #include <errno.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,9 +11,11 @@
 #include "atomic_file_writer.h"
 #include "file_ops.h"
 #include "generate_settings.h"
+#include "held_folder.h"
 #include "restore_module.h"
 #include "safe_name.h"
 #include "set_assembly.h"
+#include "stream_input.h"
 #include "whole_file.h"
 
 namespace {
@@ -33,6 +36,38 @@ std::string DescribeReadError() {
 
 std::string ImageLabel(const std::string& image) {
     return image == "-" ? "(標準入力)" : image;
+}
+
+// Which file an image was: its device and inode, and its permissions.
+struct FileIdentity {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+
+    static FileIdentity Of(const struct stat& info) {
+        return {true, info.st_dev, info.st_ino, info.st_mode};
+    }
+    bool Is(const struct stat& info) const {
+        return known && info.st_dev == device && info.st_ino == inode;
+    }
+};
+
+// The widest permissions a file restored from these images may have: none
+// wider than an image's own, and only the owner's when an image is not
+// readable by others.
+mode_t WidestModeFrom(const std::vector<const FileIdentity*>& images) {
+    mode_t widest = 07777;
+    for (const FileIdentity* image : images) {
+        if (!image->known || !S_ISREG(image->mode)) {
+            continue;  // a pipe says nothing of who may read what it carried
+        }
+        widest &= (image->mode & 0666) | 07111;
+        if ((image->mode & S_IROTH) == 0) {
+            widest &= 07700;
+        }
+    }
+    return widest;
 }
 
 std::string FolderOf(const std::string& image) {
@@ -57,8 +92,26 @@ std::string DescribeSymbols(const std::vector<RestoreModule::Symbol>& symbols) {
     return text + ")。復元できるのは画像一つにつき一つです";
 }
 
-int WriteRestored(const std::string& outputPath, const RestoreModule::Contents& contents,
-                  bool force) {
+// Where a restored file goes: `path` as the messages show it, `writePath` as
+// it is opened (inside the image's held folder), and the images it came from.
+struct OutputPlace {
+    std::string path;
+    std::string writePath;
+    const HeldFolder* folder = nullptr;  // the folder holding `name`, or none for -o
+    std::string name;
+    std::vector<const FileIdentity*> images;
+};
+
+int WriteRestored(const OutputPlace& place, const RestoreModule::Contents& contents, bool force) {
+    const std::string& outputPath = place.path;
+    // Replacing one of the images read would lose the only copy of its symbol.
+    struct stat existing {};
+    const bool exists = place.folder != nullptr ? place.folder->StatEntry(place.name, existing)
+                                                : stat(place.writePath.c_str(), &existing) == 0;
+    if (exists && std::any_of(place.images.begin(), place.images.end(),
+                              [&](const FileIdentity* image) { return image->Is(existing); })) {
+        return Fail(SaveFailed, outputPath, "出力先が復元する画像そのものです");
+    }
     AtomicFileWriter writer;
     if (!force) {
         writer.RefuseToReplace();
@@ -66,7 +119,9 @@ int WriteRestored(const std::string& outputPath, const RestoreModule::Contents& 
     if (contents.modified) {
         writer.SetModificationTime(*contents.modified);
     }
-    if (!writer.Begin(outputPath.c_str()) ||
+    AtomicWriteOptions options;
+    options.widestMode = WidestModeFrom(place.images);
+    if (!writer.Begin(place.writePath.c_str(), options) ||
         !writer.Write(contents.bytes.data(), contents.bytes.size()) || !writer.Commit()) {
         const int cause = errno;
         writer.Discard();
@@ -79,33 +134,87 @@ int WriteRestored(const std::string& outputPath, const RestoreModule::Contents& 
     return Ok;
 }
 
-// Reads the symbols of one image; a failure is reported and its status returned.
-int ReadImageSymbols(RestoreModule& module, const std::string& image,
-                     std::vector<RestoreModule::Symbol>& symbols) {
+struct ImageSymbols {
+    std::string image;
+    int status = Ok;
+    std::vector<RestoreModule::Symbol> symbols;
+    HeldFolder folder;  // the image's folder, where its restored file goes
+    FileIdentity identity;
+};
+
+// Reads the image file `name` in `folder` whole; false with errno set (0 for
+// something that is not a regular file).
+bool ReadImageFile(const HeldFolder& folder, const std::string& name,
+                   std::vector<std::uint8_t>& bytes, FileIdentity& identity) {
+    struct stat info {};
+    const int fd = folder.OpenEntry(name, info);
+    if (fd < 0) {
+        return false;
+    }
+    bool read = false;
+    errno = 0;
+    if (!S_ISREG(info.st_mode) || info.st_size < 0) {
+        errno = 0;
+    } else if (static_cast<std::uint64_t>(info.st_size) > maxImageBytes) {
+        errno = EFBIG;
+    } else {
+        identity = FileIdentity::Of(info);
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        const std::int64_t got = ReadStream(fd, bytes.data(), bytes.size());
+        read = got >= 0;
+        bytes.resize(read ? static_cast<std::size_t>(got) : 0);
+    }
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return read;
+}
+
+// Reads the symbols of one image; a failure is reported and its status
+// returned. The image's folder is opened first and held, and the image read
+// from it, so that the restored file goes where the image was read from.
+int ReadImageSymbols(RestoreModule& module, ImageSymbols& read) {
+    const std::string& image = read.image;
     const std::string label = ImageLabel(image);
     std::vector<std::uint8_t> file;
-    if (!ReadWholeFile(image, maxImageBytes, file)) {
+    bool readable = false;
+    if (image == "-") {
+        readable = read.folder.Open("") && ReadWholeFile(image, maxImageBytes, file);
+        struct stat info {};
+        if (readable && fstat(STDIN_FILENO, &info) == 0) {
+            read.identity = FileIdentity::Of(info);
+        }
+    } else {
+        std::string name = image.substr(FolderOf(image).size());
+        readable = read.folder.Open(FolderOf(image)) &&
+                   ReadImageFile(read.folder, name.empty() ? "." : name, file, read.identity);
+    }
+    if (!readable) {
         return Fail(InputUnreadable, label, "画像を読めません: " + DescribeReadError());
     }
     std::string cause;
-    if (!module.ReadSymbols(file, symbols, cause)) {
+    if (!module.ReadSymbols(file, read.symbols, cause)) {
         return Fail(InputUnreadable, label, "画像として読めません: " + cause);
     }
-    if (symbols.empty()) {
+    if (read.symbols.empty()) {
         return Fail(exitNoSymbol, label, "ＱＲコードが見つかりません");
     }
     return Ok;
 }
 
 // Writes the file that `decoded` holds, named (without -o) after the archive's member or
-// after `nameImage` by `nameFromImage`, in nameImage's folder.
+// after `nameImage`'s by `nameFromImage`, in nameImage's folder; `sources` are the images
+// the bytes came from.
 int RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>& decoded,
-                   const std::string& label, const std::string& nameImage,
+                   const std::string& label, const ImageSymbols& nameImage,
                    std::string (*nameFromImage)(const std::string&),
-                   const RestoreRequest& request) {
+                   const std::vector<const FileIdentity*>& sources, const RestoreRequest& request) {
     RestoreModule::Contents contents;
     std::string cause;
     if (!module.OpenPayload(decoded, request.raw, contents, cause)) {
+        if (module.ranOutOfMemory()) {
+            return Fail(InputUnreadable, label, "書庫を開けません: " + cause);
+        }
         return Fail(exitDamagedPayload, label, "ＱＲコードの中の書庫が壊れています: " + cause);
     }
 
@@ -116,31 +225,28 @@ int RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>& decod
         }
         return Ok;
     }
-    std::string outputPath = request.outputPath;
-    if (outputPath.empty()) {
+    OutputPlace place{request.outputPath, request.outputPath, nullptr, "", sources};
+    if (place.path.empty()) {
         std::string name = contents.isArchive ? SafeBaseName(contents.storedName) : "";
-        if (name.empty() && nameImage != "-") {
-            name = nameFromImage(nameImage);
+        if (name.empty() && nameImage.image != "-") {
+            name = nameFromImage(nameImage.image);
         }
         if (name.empty()) {
             return Fail(exitUsage, label,
                         "画像の名前が _QRCODE.bmp などで終わらないので、復元するファイルの名前が"
                         "決まりません。-o で指定してください");
         }
-        outputPath = FolderOf(nameImage) + name;
+        place.path = FolderOf(nameImage.image) + name;
+        place.writePath = nameImage.folder.PathOf(name);
+        place.folder = &nameImage.folder;
+        place.name = name;
     }
-    return WriteRestored(outputPath, contents, request.force);
+    return WriteRestored(place, contents, request.force);
 }
 
 std::string SingleSymbolName(const std::string& image) {
     return NameFromImageName(image);
 }
-
-struct ImageSymbols {
-    std::string image;
-    int status = Ok;
-    std::vector<RestoreModule::Symbol> symbols;
-};
 
 // A structured-append set from all the images together: every symbol found belongs to it, in
 // any order, duplicates allowed; nothing is written unless it is complete and of one set.
@@ -148,6 +254,7 @@ int RestoreSet(RestoreModule& module, const std::vector<ImageSymbols>& images,
                const RestoreRequest& request) {
     int status = Ok;
     std::vector<SetPiece> pieces;
+    std::vector<const FileIdentity*> sources;
     for (const ImageSymbols& read : images) {
         if (read.status != Ok) {
             status = status == Ok ? read.status : status;  // already reported
@@ -162,6 +269,7 @@ int RestoreSet(RestoreModule& module, const std::vector<ImageSymbols>& images,
             pieces.push_back({ImageLabel(read.image), symbol.sequenceIndex, symbol.sequenceSize,
                               symbol.sequenceId, symbol.bytes});
         }
+        sources.push_back(&read.identity);
     }
     const AssembledSet set = AssembleSet(pieces);
     for (const std::string& problem : set.problems) {
@@ -175,7 +283,8 @@ int RestoreSet(RestoreModule& module, const std::vector<ImageSymbols>& images,
         return ImageLabel(read.image) == set.firstImage;
     });
     const std::string label = "連結 " + std::to_string(set.total) + " 枚";
-    return RestoreDecoded(module, set.message, label, first->image, NameFromSetImageName, request);
+    return RestoreDecoded(module, set.message, label, *first, NameFromSetImageName, sources,
+                          request);
 }
 
 }  // namespace
@@ -187,12 +296,12 @@ int RunRestore(const RestoreRequest& request) {
                      restoreModuleName);
         return exitUnavailable;
     }
-    std::vector<ImageSymbols> images;
+    std::vector<ImageSymbols> images(request.images.size());
     bool anySet = false;
-    for (const std::string& image : request.images) {
-        ImageSymbols& read = images.emplace_back();
-        read.image = image;
-        read.status = ReadImageSymbols(module, image, read.symbols);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        ImageSymbols& read = images[i];
+        read.image = request.images[i];
+        read.status = ReadImageSymbols(module, read);
         for (const RestoreModule::Symbol& symbol : read.symbols) {
             anySet = anySet || symbol.sequenceSize > 0;
         }
@@ -201,22 +310,30 @@ int RunRestore(const RestoreRequest& request) {
         return RestoreSet(module, images, request);
     }
 
-    // Otherwise each image holds one file of its own.
-    if (!request.outputPath.empty() && images.size() > 1) {
+    // Otherwise each image holds one file of its own; -o can name only one
+    // of them. The images that could not be read were reported already, and
+    // their status is the one that counts.
+    std::size_t files = 0;
+    int readStatus = Ok;
+    for (const ImageSymbols& read : images) {
+        files += read.status == Ok ? 1 : 0;
+        readStatus = readStatus == Ok ? read.status : readStatus;
+    }
+    if (!request.outputPath.empty() && files > 1) {
         std::fprintf(
             stderr,
             "vantrel-cli: -o は復元する画像が一つのときだけ使えます (連結の組なら何枚でも)\n");
-        return exitUsage;
+        return readStatus == Ok ? exitUsage : readStatus;
     }
     int status = Ok;
     for (const ImageSymbols& read : images) {
-        int result = read.status;
+        int result = read.status;  // a failure to read was reported already
         if (result == Ok && read.symbols.size() > 1) {
             result =
                 Fail(exitDamagedPayload, ImageLabel(read.image), DescribeSymbols(read.symbols));
         } else if (result == Ok) {
             result = RestoreDecoded(module, read.symbols.front().bytes, ImageLabel(read.image),
-                                    read.image, SingleSymbolName, request);
+                                    read, SingleSymbolName, {&read.identity}, request);
         }
         if (status == Ok) {
             status = result;

@@ -1,5 +1,7 @@
 #include "symbol_check.h"
 
+#include <errno.h>
+
 #include <cstdio>
 #include <utility>
 
@@ -10,18 +12,21 @@
 
 namespace {
 
-// The one symbol in the image file at `path`; false when the file cannot be read or holds none
-// or several.
-bool ReadOnlySymbol(RestoreModule& module, const std::string& path, RestoreModule::Symbol& symbol) {
+// The one symbol in the image file at `path`: Match, or why there is none (the file cannot be
+// read or holds none or several, or memory ran short).
+SymbolCheck ReadOnlySymbol(RestoreModule& module, const std::string& path,
+                           RestoreModule::Symbol& symbol) {
     std::vector<std::uint8_t> image;
     std::vector<RestoreModule::Symbol> symbols;
     std::string cause;
-    if (!ReadWholeFile(path, maxMemberBytes, image) || !module.ReadSymbols(image, symbols, cause) ||
-        symbols.size() != 1) {
-        return false;
+    if (!ReadWholeFile(path, maxMemberBytes, image)) {
+        return errno == ENOMEM ? SymbolCheck::OutOfMemory : SymbolCheck::Unreadable;
+    }
+    if (!module.ReadSymbols(image, symbols, cause) || symbols.size() != 1) {
+        return module.ranOutOfMemory() ? SymbolCheck::OutOfMemory : SymbolCheck::Unreadable;
     }
     symbol = std::move(symbols.front());
-    return true;
+    return SymbolCheck::Match;
 }
 
 // The payload of the decoded bytes against the input: its member when packed, else the bytes.
@@ -29,7 +34,10 @@ SymbolCheck ComparePayload(RestoreModule& module, const std::vector<std::uint8_t
                            const std::vector<std::uint8_t>& expected, bool packed) {
     RestoreModule::Contents contents;
     std::string cause;
-    if (!module.OpenPayload(decoded, !packed, contents, cause) || contents.isArchive != packed) {
+    if (!module.OpenPayload(decoded, !packed, contents, cause)) {
+        return module.ranOutOfMemory() ? SymbolCheck::OutOfMemory : SymbolCheck::Mismatch;
+    }
+    if (contents.isArchive != packed) {
         return SymbolCheck::Mismatch;
     }
     return contents.bytes == expected ? SymbolCheck::Match : SymbolCheck::Mismatch;
@@ -44,8 +52,9 @@ SymbolCheck CheckSymbolFile(const std::string& imagePath, const std::vector<std:
         return SymbolCheck::ModuleMissing;
     }
     RestoreModule::Symbol symbol;
-    if (!ReadOnlySymbol(module, imagePath, symbol)) {
-        return SymbolCheck::Unreadable;
+    if (const SymbolCheck read = ReadOnlySymbol(module, imagePath, symbol);
+        read != SymbolCheck::Match) {
+        return read;
     }
     return ComparePayload(module, symbol.bytes, expected, packed);
 }
@@ -62,7 +71,11 @@ SymbolCheck CheckSymbolSetFiles(const std::vector<std::string>& imagePaths,
     std::vector<SetPiece> pieces;
     for (const std::string& path : imagePaths) {
         RestoreModule::Symbol symbol;
-        if (!ReadOnlySymbol(module, path, symbol) || symbol.sequenceSize <= 0) {
+        if (const SymbolCheck read = ReadOnlySymbol(module, path, symbol);
+            read != SymbolCheck::Match) {
+            return read;
+        }
+        if (symbol.sequenceSize <= 0) {
             return SymbolCheck::Unreadable;
         }
         pieces.push_back(
@@ -78,6 +91,7 @@ SymbolCheck CheckSymbolSetFiles(const std::vector<std::string>& imagePaths,
 int ReportSymbolCheck(SymbolCheck result, const std::string& imagePath) {
     constexpr int exitMismatch = 70;   // EX_SOFTWARE: the written symbol reads back wrong
     constexpr int exitNoChecker = 69;  // EX_UNAVAILABLE: the symbol could not be checked
+    constexpr int exitNoMemory = 3;    // the file is written, but could not be checked
     switch (result) {
         case SymbolCheck::Match:
             return 0;
@@ -90,6 +104,10 @@ int ReportSymbolCheck(SymbolCheck result, const std::string& imagePath) {
             std::fprintf(stderr, "検証に失敗しました: %s からＱＲコードを読み取れません\n",
                          imagePath.c_str());
             return exitMismatch;
+        case SymbolCheck::OutOfMemory:
+            std::fprintf(stderr, "検証できません: %s を読み戻すメモリが足りません\n",
+                         imagePath.c_str());
+            return exitNoMemory;
         case SymbolCheck::ModuleMissing:
             std::fprintf(stderr, "検証できません: 検証モジュール %s.so を読み込めません\n",
                          restoreModuleName);

@@ -11,6 +11,7 @@ enum class SymbolCheck {
     Mismatch,       // it gives other bytes, or the archive in it is damaged
     Unreadable,     // the image cannot be read, or holds not exactly one symbol
     ModuleMissing,  // the restore module could not be loaded, so nothing was checked
+    OutOfMemory,    // memory ran short while checking, so nothing was checked
 };
 
 // Reads the image at `imagePath` back with the restore module and opens the
@@ -26,5 +27,5 @@ SymbolCheck CheckSymbolSetFiles(const std::vector<std::string>& imagePaths,
 
 // Reports a check's result on standard error as the tool does, naming `imagePath`, and returns
 // the exit status: 0 for Match, 70 when the image reads back wrong or not at all, 69 when the
-// restore module is missing.
+// restore module is missing, 3 when memory ran short (the file is written but not checked).
 int ReportSymbolCheck(SymbolCheck result, const std::string& imagePath);

@@ -43,6 +43,9 @@ struct AtomicWriteOptions {
     // The file is synced before it is named. A temporary file that is read
     // and deleted at once needs no durability.
     bool durable = true;
+    // The widest permissions the file may take, whatever it replaces or the
+    // umask allows: a file restored from a private image stays private.
+    mode_t widestMode = 07777;
 };
 
 class AtomicFileWriter {

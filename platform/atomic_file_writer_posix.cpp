@@ -352,6 +352,7 @@ bool AtomicFileWriter::BeginWith(const char* path) {
         if (options.ownerOnly) {
             finalMode = 0600;
         }
+        finalMode &= options.widestMode;
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
         Fail(path);

@@ -5,7 +5,10 @@
 
 #include <locale.h>
 
+#include <errno.h>
+
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -14,7 +17,12 @@ struct ArchiveCloser {
 };
 using ArchiveReader = std::unique_ptr<archive, ArchiveCloser>;
 
+// libarchive reports memory it could not get as a failed call with ENOMEM, like
+// damage; the module's boundary tells the caller that memory ran short.
 std::string ReasonOf(archive* reader, const char* fallback) {
+    if (archive_errno(reader) == ENOMEM) {
+        throw std::bad_alloc();
+    }
     const char* text = archive_error_string(reader);
     return text != nullptr && *text != '\0' ? text : fallback;
 }
@@ -71,10 +79,13 @@ bool ExtractOnlyMember(std::span<const std::uint8_t> bytes, ExtractedMember& mem
     member = {};
     const UnicodeLocale unicode;
     const ArchiveReader reader(archive_read_new());
-    if (!reader || archive_read_support_format_lha(reader.get()) != ARCHIVE_OK ||
+    if (!reader) {
+        throw std::bad_alloc();
+    }
+    if (archive_read_support_format_lha(reader.get()) != ARCHIVE_OK ||
         archive_read_set_options(reader.get(), namesAsBytes) != ARCHIVE_OK ||
         archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
-        cause = "書庫を開けません";
+        cause = ReasonOf(reader.get(), "書庫を開けません");
         return false;
     }
     archive_entry* entry = nullptr;

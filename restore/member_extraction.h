@@ -22,6 +22,7 @@ inline constexpr std::uint64_t maxMemberBytes = 64u << 20;
 // Extracts the archive's only member, a regular file. Fails, with `cause` set
 // to a short reason (libarchive's own where it gives one), when the archive is damaged (a header,
 // the data or its CRC wrong, data missing, a size that does not match the data), holds anything but
-// exactly one file, or unpacks to more than maxMemberBytes.
+// exactly one file, or unpacks to more than maxMemberBytes. Throws std::bad_alloc when memory
+// runs short, in libarchive too.
 bool ExtractOnlyMember(std::span<const std::uint8_t> archive, ExtractedMember& member,
                        std::string& cause);

@@ -76,6 +76,9 @@ class RestoreModule {
     RestoreModule();
     bool loaded() const { return readSymbols != nullptr; }
 
+    // The last call failed because memory ran short, not because of its input.
+    bool ranOutOfMemory() const { return outOfMemory; }
+
     // The symbols in an image file's bytes. False, with `cause`, when the
     // image cannot be decoded; true with no symbols when none is found.
     bool ReadSymbols(std::span<const std::uint8_t> image, std::vector<Symbol>& symbols,
@@ -88,6 +91,7 @@ class RestoreModule {
 
   private:
     platform::LoadedModule module;
+    bool outOfMemory = false;
     decltype(&VantrelReadSymbols) readSymbols = nullptr;
     decltype(&VantrelReleaseSymbols) releaseSymbols = nullptr;
     decltype(&VantrelOpenPayload) openPayload = nullptr;

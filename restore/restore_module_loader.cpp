@@ -2,7 +2,16 @@
 // into C++ types.
 #include "restore_module.h"
 
+#include "address_space.h"
+
 namespace {
+
+// GLib ends the process when an allocation of its own fails, and GdkPixbuf's
+// guess of an image's type crashes inside GIO, so an image goes to the module
+// only while this much address space is left beyond what its decoding and the
+// symbol search ask for themselves (which fail cleanly). Under a limit that
+// leaves less, memory is said to be short.
+constexpr std::size_t decodingHeadroom = 8u << 20;
 
 template <typename Function>
 Function Find(const platform::LoadedModule& module, const char* name) {
@@ -27,12 +36,15 @@ RestoreModule::RestoreModule() {
 bool RestoreModule::ReadSymbols(std::span<const std::uint8_t> image, std::vector<Symbol>& symbols,
                                 std::string& cause) {
     symbols.clear();
+    outOfMemory = false;
     if (!loaded()) {
         cause = "復元モジュールを読み込めません";
         return false;
     }
     VantrelSymbols result{};
-    if (readSymbols(image.data(), image.size(), &result) == 0) {
+    if (!platform::AddressSpaceLeft(decodingHeadroom) ||
+        readSymbols(image.data(), image.size(), &result) == 0) {
+        outOfMemory = true;
         cause = "メモリが足りません";
         return false;
     }
@@ -54,12 +66,14 @@ bool RestoreModule::ReadSymbols(std::span<const std::uint8_t> image, std::vector
 bool RestoreModule::OpenPayload(std::span<const std::uint8_t> decoded, bool raw, Contents& contents,
                                 std::string& cause) {
     contents = {};
+    outOfMemory = false;
     if (!loaded()) {
         cause = "復元モジュールを読み込めません";
         return false;
     }
     VantrelPayload result{};
     if (openPayload(decoded.data(), decoded.size(), raw ? 1 : 0, &result) == 0) {
+        outOfMemory = true;
         cause = "メモリが足りません";
         return false;
     }

@@ -32,6 +32,20 @@ TEST(RestoreNames, StoredPathsBecomePlainNamesOrNothing) {
         {std::string("\x1b[31mred\x07\x7f\x01", 11), "_[31mred___"},
         {std::string("nul\0byte", 8), "nul_byte"},
         {"\xff\xfe latin", "\xff\xfe latin"},  // bytes kept as stored
+        // C1 controls, which terminals obey as CSI and OSC: as UTF-8, one '_' each; other
+        // characters of the same lead byte and of the range above it are kept.
+        {"a\xc2\x9b"
+         "2Jb\xc2\x9d"
+         "0;t\xc2\x85",
+         "a_2Jb_0;t_"},
+        {"caf\xc3\xa9\xc2\xa0\xc2\xbf", "caf\xc3\xa9\xc2\xa0\xc2\xbf"},
+        // As single bytes in a name that is neither UTF-8 nor Shift_JIS (Latin-1 here).
+        {"r\xe9sum\xe9\x9b"
+         "31m\x9d"
+         "0;x\x80",
+         "r\xe9sum\xe9_31m_0;x_"},
+        // In Shift_JIS, bytes 0x80-0x9F are halves of characters: 報告書.txt kept whole.
+        {"\x95\xf1\x8d\x90\x8f\x91.txt", "\x95\xf1\x8d\x90\x8f\x91.txt"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SafeBaseName(c.stored), c.expected) << c.stored;
