@@ -53,15 +53,19 @@ int LoadForEncoding(GenerateSettings& settings, InputFile& input, const std::str
         if (!folder.Create(outcome.cause)) {
             return SaveFailed;
         }
+        // Handed over through the folder's descriptor, a path no other user can redirect.
         std::string archivePath;
         const int packed =
             hooks.packInput != nullptr
-                ? hooks.packInput(inputPath, folder.path(), archivePath, outcome.cause)
-                : PackInputFile(inputPath, folder.path(), archivePath, outcome.cause);
+                ? hooks.packInput(inputPath, folder.heldPath(), archivePath, outcome.cause)
+                : PackInputFile(inputPath, folder.heldPath(), archivePath, outcome.cause);
+        if (packed == Ok) {
+            outcome.inputSize = LoadInputFile(archivePath, 0, settings, fileOps, outcome.cause);
+        }
+        outcome.cause.path = folder.Shown(outcome.cause.path);
         if (packed != Ok) {
             return packed;
         }
-        outcome.inputSize = LoadInputFile(archivePath, 0, settings, fileOps, outcome.cause);
     }
     outcome.sizeShown = true;
     outcome.sizeText = FormatSizeText(outcome.inputSize);

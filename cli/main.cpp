@@ -146,7 +146,8 @@ int SpoolStreamForPacking(const CliOptions& options, PrivateFolder& folder, std:
     if (status != Ok) {
         return ReportFailure(status, cause);
     }
-    path = folder.PathOf(member);
+    // Read through the folder's descriptor, a path no other user can redirect.
+    path = folder.heldPath() + "/" + member;
     return Ok;
 }
 
@@ -222,7 +223,9 @@ int Generate(const CliOptions& options) {
         // The second line says why: the path and the system's reason, or the
         // figures of what would fit.
         if (outcome.cause.known()) {
-            std::fprintf(stderr, "vantrel-cli: %s\n", outcome.cause.Describe().c_str());
+            FailureCause shown = outcome.cause;
+            shown.path = spool.Shown(shown.path);
+            std::fprintf(stderr, "vantrel-cli: %s\n", shown.Describe().c_str());
         } else if (outcome.status == CapacityExceeded) {
             std::fprintf(
                 stderr, "%s\n",

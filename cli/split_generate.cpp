@@ -34,6 +34,7 @@ struct Message {
     std::uint64_t size = 0;  // of the input (of the archive when packed), also when too large
     bool sizeKnown = true;   // false for a stream that went on past the limit
     std::string cause;       // why the input could not be read
+    std::string causePath;   // what could not be read or written, when not the input
 };
 
 std::uint64_t SizeOf(const std::string& path) {
@@ -76,14 +77,19 @@ Message LoadMessage(const CliOptions& options) {
     PrivateFolder folder;
     FailureCause cause;
     std::string archivePath;
-    message.status = folder.Create(cause) ? PackInputFile(options.inputPath, folder.path(),
+    message.status = folder.Create(cause) ? PackInputFile(options.inputPath, folder.heldPath(),
                                                           archivePath, cause, limit)
                                           : SaveFailed;
     if (message.status != Ok) {
         message.cause = cause.Reason();
+        message.causePath = folder.Shown(cause.path);
         return message;
     }
-    return ReadMessage(archivePath, limit);
+    message = ReadMessage(archivePath, limit);
+    if (!message.cause.empty()) {
+        message.causePath = folder.Shown(archivePath);
+    }
+    return message;
 }
 
 // For the hint: what packing would make of an input too large for a set.
@@ -102,7 +108,7 @@ PackingOutlook TryPacking(const CliOptions& options, std::uint64_t inputSize,
         return PackingOutlook::Unknown;
     }
     // An archive larger than a set holds stops the packing there.
-    const int packed = PackInputFile(options.inputPath, folder.path(), archivePath, cause,
+    const int packed = PackInputFile(options.inputPath, folder.heldPath(), archivePath, cause,
                                      LargestSetInput(options.level));
     if (packed == CapacityExceeded) {
         return PackingOutlook::WouldNotFit;
@@ -155,8 +161,8 @@ int ReportFailure(const CliOptions& options, const Message& message) {
         std::fprintf(stderr, "%s\n",
                      SplitCapacityHint(message.size, options.level, outlook, packedSize).c_str());
     } else if (!message.cause.empty()) {
-        std::fprintf(stderr, "vantrel-cli: %s: %s\n", options.inputPath.c_str(),
-                     message.cause.c_str());
+        const std::string& path = message.causePath.empty() ? options.inputPath : message.causePath;
+        std::fprintf(stderr, "vantrel-cli: %s: %s\n", path.c_str(), message.cause.c_str());
     }
     return message.status;
 }

@@ -2,6 +2,13 @@
 // under $TMPDIR (or /tmp) with mode 0700, so no other user can list, read,
 // add or replace anything in it, and removed with everything in it when the
 // object goes, on every path.
+//
+// $TMPDIR is taken only when no other user can rename what is in it: a folder
+// of this user's or root's that is writable by no one else, or sticky. One
+// that another user owns, or that others may write without the sticky bit,
+// would let them put their own folder in place of the fresh one; /tmp is used
+// instead. The folder is held open from the moment it is made, and the files
+// in it are made and removed relative to it.
 #pragma once
 
 #include <string>
@@ -18,11 +25,20 @@ class PrivateFolder {
     // Makes the folder (removing one made before). On false `cause` says why.
     bool Create(FailureCause& cause);
 
-    // The folder's path without a trailing '/'; empty before Create.
+    // The folder's path without a trailing '/', as messages show it; empty
+    // before Create.
     const std::string& path() const { return folder; }
 
     // The path of `name` in the folder.
     std::string PathOf(const std::string& name) const { return folder + "/" + name; }
+
+    // The folder's path through its open descriptor (/proc/self/fd/N), which
+    // always leads to this folder whatever is renamed above it; the plain
+    // path where /proc is not mounted. For handing to code that opens paths.
+    const std::string& heldPath() const { return held; }
+
+    // `path` with heldPath() at its start written as path(), for messages.
+    std::string Shown(const std::string& path) const;
 
     // Creates the new file `name` (a plain name, no '/') in the folder, 0600,
     // and returns its descriptor, open for writing; -1 with `cause` set when
@@ -35,4 +51,6 @@ class PrivateFolder {
 
   private:
     std::string folder;
+    std::string held;
+    int descriptor = -1;
 };

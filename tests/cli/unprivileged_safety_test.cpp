@@ -43,6 +43,7 @@ struct RunOptions {
     std::vector<std::string> env;     // "NAME=value", added
     rlim_t fileSize = RLIM_INFINITY;  // RLIMIT_FSIZE, with SIGXFSZ at its default
     std::string standardOutput;       // a path to write to (e.g. /dev/full); empty: a file
+    std::string standardInput;        // a path to read from; empty: /dev/null
     std::vector<std::string> tracer;  // a program and its arguments to run the tool under
 };
 
@@ -97,13 +98,14 @@ class UserFolders {
         }
         argv.push_back(VANTREL_CLI_PATH);
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> envText{"TMPDIR=" + tmp, "LC_ALL=C"};
+        // The options' variables first: the first of a name is the one read.
+        std::vector<std::string> envText = options.env;
+        envText.insert(envText.end(), {"TMPDIR=" + tmp, "LC_ALL=C"});
         for (char** e = environ; *e != nullptr; ++e) {
             if (std::strncmp(*e, "TMPDIR=", 7) != 0 && std::strncmp(*e, "LC_ALL=", 7) != 0) {
                 envText.emplace_back(*e);
             }
         }
-        envText.insert(envText.end(), options.env.begin(), options.env.end());
 
         const pid_t child = fork();
         if (child == 0) {
@@ -111,7 +113,9 @@ class UserFolders {
                 options.standardOutput.empty() ? outPath.c_str() : options.standardOutput.c_str(),
                 O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
+            dup2(open(options.standardInput.empty() ? "/dev/null" : options.standardInput.c_str(),
+                      O_RDONLY),
+                 STDIN_FILENO);
             dup2(out, STDOUT_FILENO);
             dup2(err, STDERR_FILENO);
             signal(SIGXFSZ, SIG_DFL);
@@ -592,6 +596,127 @@ TEST(UnprivilegedSafety, AKillAtTheLastStepsLeavesOnlyPrivateFiles) {
             EXPECT_EQ(ModeOf(path), name.find('/') == std::string::npos ? 0700u : 0600u) << name;
         }
         EXPECT_EQ(ReadBytes(folders.home + "/in.txt"), kPrivateText);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Another user's racer in a temporary folder: when the fresh vantrel-XXXXXX appears and the
+// copy of standard input in it is closed, it renames the folder away and puts its own in its
+// place, whose "stdin" is a link to the victim's private file.
+class FolderSwapRacer {
+  public:
+    FolderSwapRacer(const std::string& root, const std::string& secret)
+        : root(root), secret(secret), watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        inotify_add_watch(watch, root.c_str(), IN_CREATE | IN_ONLYDIR);
+        thread = std::thread([this] { Race(); });
+    }
+    ~FolderSwapRacer() {
+        stop = true;
+        thread.join();
+        close(watch);
+    }
+    std::atomic<int> foldersSeen{0};
+    std::atomic<int> swaps{0};
+
+  private:
+    void Race() {
+        alignas(inotify_event) char events[4096];
+        std::string fresh;
+        while (!stop) {
+            const ssize_t got = read(watch, events, sizeof events);
+            if (got <= 0) {
+                std::this_thread::yield();
+                continue;
+            }
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                const std::string name = event->len > 0 ? event->name : "";
+                if ((event->mask & IN_CREATE) != 0 && name.starts_with("vantrel-") &&
+                    !name.ends_with(".away")) {
+                    ++foldersSeen;
+                    fresh = root + "/" + name;
+                    inotify_add_watch(watch, fresh.c_str(), IN_CLOSE_WRITE);
+                } else if ((event->mask & IN_CLOSE_WRITE) != 0 && name == "stdin" &&
+                           !fresh.empty()) {
+                    if (rename(fresh.c_str(), (fresh + ".away").c_str()) == 0 &&
+                        mkdir(fresh.c_str(), 0777) == 0) {
+                        symlink(secret.c_str(), (fresh + "/stdin").c_str());
+                        (void)lchown((fresh + "/stdin").c_str(), otherUserUid, otherUserUid);
+                        (void)chown(fresh.c_str(), otherUserUid, otherUserUid);
+                        ++swaps;
+                    }
+                    fresh.clear();
+                }
+            }
+        }
+    }
+
+    std::string root;
+    std::string secret;
+    int watch;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+// A $TMPDIR that another user owns, or that anyone may write without the sticky bit, would let
+// them swap the private folder for their own: such a $TMPDIR is passed over for /tmp, and the
+// folder is held by its descriptor from the moment it is made.
+TEST(UnprivilegedSafety, AnUnsafeTmpdirCannotSwapThePrivateFolder) {
+    if (!RunningAsRoot()) {
+        GTEST_SKIP() << "another user's folder needs root to make";
+    }
+    const struct {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+    } cases[] = {
+        {"another user's sticky folder", otherUserUid, 01777},
+        {"root's folder anyone may write, not sticky", 0, 0777},
+    };
+    constexpr int tries = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserFolders folders;
+        const std::string unsafe = folders.root / "unsafe-tmp";
+        mkdir(unsafe.c_str(), 0700);
+        ASSERT_EQ(chown(unsafe.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(unsafe.c_str(), c.mode), 0);
+        const std::vector<std::uint8_t> secret = BytesOf("alice's password: hunter2");
+        const std::vector<std::uint8_t> piped = BytesOf("the public bytes alice pipes in");
+        folders.Put(folders.home + "/secret.txt", secret, 0600);
+        folders.Put(folders.home + "/piped.txt", piped, 0600);
+        RunOptions options;
+        options.env = {"TMPDIR=" + unsafe};
+        options.standardInput = folders.home + "/piped.txt";
+        int stolen = 0;
+        int made = 0;
+        {
+            FolderSwapRacer racer(unsafe, folders.home + "/secret.txt");
+            for (int attempt = 0; attempt < tries; ++attempt) {
+                const std::string out = folders.home + "/out.bmp";
+                std::remove(out.c_str());
+                const UserRun run = folders.Run({"-", "--lha", "-o", out}, options);
+                if (run.exitCode != 0) {
+                    continue;
+                }
+                ++made;
+                const std::string restored = folders.root / "restored";
+                std::remove(restored.c_str());
+                ASSERT_EQ(
+                    Shell(VANTREL_CLI_PATH " -d -o " + restored + " " + out + " >/dev/null 2>&1"),
+                    0);
+                stolen += ReadBytes(restored) != piped;
+            }
+            std::printf("%s: the folder swapped in %d of %d runs (%d folders seen, %d swaps)\n",
+                        c.name, stolen, tries, racer.foldersSeen.load(), racer.swaps.load());
+            EXPECT_EQ(racer.foldersSeen.load(), 0) << "the private folder was made there";
+        }
+        EXPECT_EQ(made, tries);
+        EXPECT_EQ(stolen, 0);
     }
 }
 

@@ -110,4 +110,67 @@ TEST(PlatformPrivateFolder, FallsBackToTmpAndReportsAFolderThatCannotBeMade) {
     }
 }
 
+// A $TMPDIR where another user could rename the fresh folder and put their own in its place is
+// passed over for /tmp: one another user owns, or one others may write that is not sticky.
+TEST(PlatformPrivateFolder, PassesOverATmpdirWhereOthersCouldSwapTheFolder) {
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool othersOwn;
+        bool used;
+    } cases[] = {
+        {"the user's own, 0700", 0700, false, true},
+        {"the user's own, sticky and open to all", 01777, false, true},
+        {"open to all, not sticky", 0777, false, false},
+        {"open to the group, not sticky", 0770, false, false},
+        {"another user's, 0700", 0700, true, false},
+        {"another user's, sticky", 01777, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.othersOwn && geteuid() != 0) {
+            continue;  // only root can give a folder away
+        }
+        TempFolder root;
+        ASSERT_EQ(chmod(root.path.c_str(), c.mode), 0);
+        if (c.othersOwn) {
+            ASSERT_EQ(chown(root.path.c_str(), 4242, 4242), 0);
+        }
+        const TemporaryRootIs tmpdir(root.path.c_str());
+        PrivateFolder folder;
+        FailureCause cause;
+        ASSERT_TRUE(folder.Create(cause));
+        EXPECT_EQ(folder.path().rfind((c.used ? root.path : std::string("/tmp")) + "/vantrel-", 0),
+                  0u)
+            << folder.path();
+    }
+}
+
+// The folder is held by its descriptor: files are made in it, found through heldPath() and
+// removed with it even when its name has been moved meanwhile.
+TEST(PlatformPrivateFolder, IsHeldByItsDescriptorWhateverHappensToItsName) {
+    TempFolder root;
+    const TemporaryRootIs tmpdir(root.path.c_str());
+    PrivateFolder folder;
+    FailureCause cause;
+    ASSERT_TRUE(folder.Create(cause));
+    const std::string moved = root / "moved";
+    ASSERT_EQ(rename(folder.path().c_str(), moved.c_str()), 0);
+    ASSERT_EQ(mkdir(folder.path().c_str(), 0777), 0);  // another folder under its name
+    const int fd = folder.CreateFile("stdin", cause);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "abc", 3), 3);
+    close(fd);
+    EXPECT_EQ(ReadBytes(moved + "/stdin"), BytesOf("abc"));
+    EXPECT_EQ(ReadBytes(folder.heldPath() + "/stdin"), BytesOf("abc"));
+    EXPECT_EQ(folder.Shown(folder.heldPath() + "/stdin"), folder.path() + "/stdin");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/stdin"));
+    const std::string impostor = folder.path();
+    folder.Remove();
+    EXPECT_TRUE(std::filesystem::exists(impostor)) << "another folder under its name stays";
+    EXPECT_FALSE(std::filesystem::exists(moved + "/stdin")) << "its files go with it";
+    EXPECT_TRUE(std::filesystem::exists(root / "moved")) << "its new name is not known";
+    EXPECT_EQ(rmdir((root / "moved").c_str()), 0);
+}
+
 }  // namespace
