@@ -137,7 +137,7 @@ int WriteRestored(const OutputPlace& place, const RestoreModule::Contents& conte
 struct ImageSymbols {
     std::string image;
     int status = Ok;
-    std::vector<RestoreModule::Symbol> symbols;
+    RestoreModule::ImageReport report;
     HeldFolder folder;  // the image's folder, where its restored file goes
     FileIdentity identity;
 };
@@ -170,6 +170,9 @@ bool ReadImageFile(const HeldFolder& folder, const std::string& name,
     return read;
 }
 
+constexpr const char* unreadAdvice =
+    "ＱＲコードが見えましたが読めません。解像度を上げるか、平らにしてスキャンしてください";
+
 // Reads the symbols of one image; a failure is reported and its status
 // returned. The image's folder is opened first and held, and the image read
 // from it, so that the restored file goes where the image was read from.
@@ -193,10 +196,18 @@ int ReadImageSymbols(RestoreModule& module, ImageSymbols& read) {
         return Fail(InputUnreadable, label, "画像を読めません: " + DescribeReadError());
     }
     std::string cause;
-    if (!module.ReadSymbols(file, read.symbols, cause)) {
+    if (!module.ReadImage(file, false, read.report, cause)) {
         return Fail(InputUnreadable, label, "画像として読めません: " + cause);
     }
-    if (read.symbols.empty()) {
+    if (read.report.symbols.empty() && read.report.stopped) {
+        return Fail(exitNoSymbol, label,
+                    "ＱＲコードを探す時間 (" + std::to_string(restoreSecondsPerImage) +
+                        " 秒) が尽きました。ＱＲコードの部分だけを切り出してください");
+    }
+    if (read.report.symbols.empty() && read.report.unread > 0) {
+        return Fail(exitNoSymbol, label, unreadAdvice);
+    }
+    if (read.report.symbols.empty()) {
         return Fail(exitNoSymbol, label, "ＱＲコードが見つかりません");
     }
     return Ok;
@@ -260,7 +271,7 @@ int RestoreSet(RestoreModule& module, const std::vector<ImageSymbols>& images,
             status = status == Ok ? read.status : status;  // already reported
             continue;
         }
-        for (const RestoreModule::Symbol& symbol : read.symbols) {
+        for (const RestoreModule::Symbol& symbol : read.report.symbols) {
             if (symbol.sequenceSize <= 0) {
                 status = Fail(exitDamagedPayload, ImageLabel(read.image),
                               "連結されていないＱＲコードが連結の組に混ざっています");
@@ -302,7 +313,7 @@ int RunRestore(const RestoreRequest& request) {
         ImageSymbols& read = images[i];
         read.image = request.images[i];
         read.status = ReadImageSymbols(module, read);
-        for (const RestoreModule::Symbol& symbol : read.symbols) {
+        for (const RestoreModule::Symbol& symbol : read.report.symbols) {
             anySet = anySet || symbol.sequenceSize > 0;
         }
     }
@@ -328,12 +339,13 @@ int RunRestore(const RestoreRequest& request) {
     int status = Ok;
     for (const ImageSymbols& read : images) {
         int result = read.status;  // a failure to read was reported already
-        if (result == Ok && read.symbols.size() > 1) {
-            result =
-                Fail(exitDamagedPayload, ImageLabel(read.image), DescribeSymbols(read.symbols));
+        if (result == Ok && read.report.symbols.size() > 1) {
+            result = Fail(exitDamagedPayload, ImageLabel(read.image),
+                          DescribeSymbols(read.report.symbols));
         } else if (result == Ok) {
-            result = RestoreDecoded(module, read.symbols.front().bytes, ImageLabel(read.image),
-                                    read, SingleSymbolName, {&read.identity}, request);
+            result =
+                RestoreDecoded(module, read.report.symbols.front().bytes, ImageLabel(read.image),
+                               read, SingleSymbolName, {&read.identity}, request);
         }
         if (status == Ok) {
             status = result;

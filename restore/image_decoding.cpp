@@ -2,7 +2,11 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
+
+#include "image_header.h"
 
 namespace {
 
@@ -10,15 +14,45 @@ struct LoaderState {
     bool tooLarge = false;
 };
 
-// Refuses an oversized image before its pixels are allocated: the loader is
-// told to shrink it to one pixel, and the result is thrown away.
+bool TooLarge(std::uint64_t width, std::uint64_t height) {
+    return width > maxImagePixels || height > maxImagePixels || width * height > maxImagePixels;
+}
+
+// Refuses an oversized image of a format whose header is not read here before
+// its pixels are allocated: a size of zero makes the loader stop with an error
+// (a smaller size alone would have it decode the whole image and scale it).
 void CheckSize(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
     auto* state = static_cast<LoaderState*>(data);
     if (width <= 0 || height <= 0 ||
-        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxImagePixels) {
+        TooLarge(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height))) {
         state->tooLarge = true;
-        gdk_pixbuf_loader_set_size(loader, 1, 1);
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
     }
+}
+
+// An SVG is drawn by librsvg: only its own shapes, never other images
+// (an embedded one is decoded at its own size, whatever the drawing's),
+// outside files or entities that expand.
+bool SvgDrawsOnlyItself(std::span<const std::uint8_t> file) {
+    const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
+    for (const std::string_view refused :
+         {"<image", "<feImage", "<!ENTITY", "xi:include", "<iframe"}) {
+        if (text.find(refused) != std::string_view::npos) {
+            return false;
+        }
+    }
+    // References within the drawing start with '#'; any other points outside it.
+    for (std::size_t at = text.find("href"); at != std::string_view::npos;
+         at = text.find("href", at + 4)) {
+        std::size_t value = text.find_first_not_of(" \t\r\n=", at + 4);
+        if (value != std::string_view::npos && (text[value] == '"' || text[value] == '\'')) {
+            const std::size_t first = text.find_first_not_of(" \t\r\n", value + 1);
+            if (first != std::string_view::npos && text[first] != '#') {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 std::string TakeMessage(GError* error, const char* fallback) {
@@ -65,12 +99,31 @@ bool DecodeImage(std::span<const std::uint8_t> file, GreyImage& image, std::stri
     if (DecodeMonochromeBmp(file, image)) {
         return true;
     }
+    const ImageHeader header = ReadImageHeader(file);
+    if (TooLarge(header.width, header.height)) {
+        cause = "画像が大きすぎます";
+        return false;
+    }
+    if (!header.complete) {
+        cause = "画像が途中で切れています";
+        return false;
+    }
+    if (header.format == ImageFormat::Svg && !SvgDrawsOnlyItself(file)) {
+        cause = "ほかの画像やファイルを参照する SVG は読みません";
+        return false;
+    }
 
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     LoaderState state;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(CheckSize), &state);
     GError* error = nullptr;
-    const bool written = gdk_pixbuf_loader_write(loader, file.data(), file.size(), &error) != FALSE;
+    // In pieces, so that nothing more is decoded once the size is refused.
+    constexpr std::size_t piece = 64 * 1024;
+    bool written = true;
+    for (std::size_t at = 0; written && !state.tooLarge && at < file.size(); at += piece) {
+        written = gdk_pixbuf_loader_write(loader, file.data() + at,
+                                          std::min(piece, file.size() - at), &error) != FALSE;
+    }
     // Closing is needed even after a failed write, and reports a truncated file.
     GError* closeError = nullptr;
     const bool closed = gdk_pixbuf_loader_close(loader, written ? &closeError : nullptr) != FALSE;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "bounded_search.h"
 #include "image_decoding.h"
 #include "payload.h"
 #include "symbol_search.h"
@@ -18,7 +19,41 @@ struct SymbolsOwner {
     std::string cause;
     std::vector<FoundSymbol> found;
     std::vector<VantrelSymbol> views;
+    int unread = 0;
+    bool stopped = false;
+    bool imageRead = false;
 };
+
+// Decodes the image and searches it, all within the time one image may take.
+void ReadInto(SymbolsOwner& owner, std::span<const std::uint8_t> file, bool everyPass) {
+    SearchOptions options;
+    options.deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(restoreSecondsPerImage);
+    options.everyPass = everyPass;
+    GreyImage grey;
+    if (!DecodeImage(file, grey, owner.cause)) {
+        return;
+    }
+    owner.imageRead = true;
+    // The exact grid is quick and bounded by the image's size; the rest is not.
+    if (!everyPass) {
+        owner.found = FindOnExactGrid(grey);
+    }
+    if (owner.found.empty()) {
+        SearchOutcome outcome;
+        if (!FindSymbolsInTime(grey, options, outcome, owner.cause)) {
+            owner.imageRead = false;
+            return;
+        }
+        owner.found = std::move(outcome.symbols);
+        owner.unread = outcome.unread;
+        owner.stopped = outcome.stopped;
+    }
+    for (const FoundSymbol& s : owner.found) {
+        owner.views.push_back({s.bytes.data(), s.bytes.size(), s.sequenceIndex, s.sequenceSize,
+                               s.sequenceId.c_str()});
+    }
+}
 
 struct PayloadOwner {
     std::string cause;
@@ -32,15 +67,8 @@ VANTREL_EXPORT int VantrelReadSymbols(const unsigned char* image, std::size_t si
     *result = {};
     try {
         auto owner = std::make_unique<SymbolsOwner>();
-        GreyImage grey;
-        if (DecodeImage({image, size}, grey, owner->cause)) {
-            result->imageRead = 1;
-            owner->found = FindSymbols(grey);
-            for (const FoundSymbol& s : owner->found) {
-                owner->views.push_back({s.bytes.data(), s.bytes.size(), s.sequenceIndex,
-                                        s.sequenceSize, s.sequenceId.c_str()});
-            }
-        }
+        ReadInto(*owner, {image, size}, false);
+        result->imageRead = owner->imageRead ? 1 : 0;
         result->cause = owner->cause.c_str();
         result->count = owner->views.size();
         result->symbols = owner->views.data();
@@ -55,6 +83,31 @@ VANTREL_EXPORT int VantrelReadSymbols(const unsigned char* image, std::size_t si
 VANTREL_EXPORT void VantrelReleaseSymbols(VantrelSymbols* result) {
     delete static_cast<SymbolsOwner*>(result->owner);
     *result = {};
+}
+
+VANTREL_EXPORT int VantrelReadImage(const unsigned char* image, std::size_t size,
+                                    const VantrelReadOptions* options, VantrelImageReport* report) {
+    *report = {};
+    try {
+        auto owner = std::make_unique<SymbolsOwner>();
+        ReadInto(*owner, {image, size}, options != nullptr && options->everyPass != 0);
+        report->imageRead = owner->imageRead ? 1 : 0;
+        report->cause = owner->cause.c_str();
+        report->count = owner->views.size();
+        report->symbols = owner->views.data();
+        report->unread = owner->unread;
+        report->searchStopped = owner->stopped ? 1 : 0;
+        report->owner = owner.release();
+        return 1;
+    } catch (...) {
+        *report = {};
+        return 0;
+    }
+}
+
+VANTREL_EXPORT void VantrelReleaseImageReport(VantrelImageReport* report) {
+    delete static_cast<SymbolsOwner*>(report->owner);
+    *report = {};
 }
 
 VANTREL_EXPORT int VantrelOpenPayload(const unsigned char* decoded, std::size_t size, int raw,

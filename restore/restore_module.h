@@ -15,6 +15,9 @@
 #include "module_loader.h"
 
 inline constexpr const char* restoreModuleName = "vantrel_restore";
+// The most one image's restore may take (decoding and the symbol search): a
+// picture that keeps the search busy longer is given up with its own message.
+inline constexpr int restoreSecondsPerImage = 5;
 
 extern "C" {
 
@@ -47,9 +50,26 @@ struct VantrelPayload {
     void* owner;
 };
 
+struct VantrelReadOptions {
+    int everyPass;  // 1: every search pass and the union of what they find
+};
+
+struct VantrelImageReport {
+    int imageRead;      // 1 when the image was decoded (even if no symbol is in it)
+    const char* cause;  // why the image was not decoded
+    std::size_t count;
+    const VantrelSymbol* symbols;
+    int unread;         // symbols located whose data could not be read
+    int searchStopped;  // 1: the time for the image ran out before the search ended
+    void* owner;
+};
+
 // Each returns 0 when it could not run at all (memory); *result is then empty.
 int VantrelReadSymbols(const unsigned char* image, std::size_t size, VantrelSymbols* result);
 void VantrelReleaseSymbols(VantrelSymbols* result);
+int VantrelReadImage(const unsigned char* image, std::size_t size,
+                     const VantrelReadOptions* options, VantrelImageReport* report);
+void VantrelReleaseImageReport(VantrelImageReport* report);
 int VantrelOpenPayload(const unsigned char* decoded, std::size_t size, int raw,
                        VantrelPayload* result);
 void VantrelReleasePayload(VantrelPayload* result);
@@ -64,6 +84,12 @@ class RestoreModule {
         int sequenceIndex = -1;
         int sequenceSize = -1;
         std::string sequenceId;
+    };
+    // What one image held, for the messages about it.
+    struct ImageReport {
+        std::vector<Symbol> symbols;
+        int unread = 0;        // symbols seen but not read
+        bool stopped = false;  // the time for the image ran out
     };
     struct Contents {
         bool isArchive = false;
@@ -84,6 +110,11 @@ class RestoreModule {
     bool ReadSymbols(std::span<const std::uint8_t> image, std::vector<Symbol>& symbols,
                      std::string& cause);
 
+    // Like ReadSymbols, with what the search saw; `everyPass` runs every pass
+    // and takes the union (for an image whose set is incomplete).
+    bool ReadImage(std::span<const std::uint8_t> image, bool everyPass, ImageReport& report,
+                   std::string& cause);
+
     // The file a symbol's bytes hold (see OpenPayload). False, with `cause`,
     // for an archive that cannot be extracted.
     bool OpenPayload(std::span<const std::uint8_t> decoded, bool raw, Contents& contents,
@@ -94,6 +125,8 @@ class RestoreModule {
     bool outOfMemory = false;
     decltype(&VantrelReadSymbols) readSymbols = nullptr;
     decltype(&VantrelReleaseSymbols) releaseSymbols = nullptr;
+    decltype(&VantrelReadImage) readImage = nullptr;
+    decltype(&VantrelReleaseImageReport) releaseImageReport = nullptr;
     decltype(&VantrelOpenPayload) openPayload = nullptr;
     decltype(&VantrelReleasePayload) releasePayload = nullptr;
 };

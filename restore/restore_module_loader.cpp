@@ -26,9 +26,12 @@ RestoreModule::RestoreModule() {
     }
     readSymbols = Find<decltype(readSymbols)>(module, "VantrelReadSymbols");
     releaseSymbols = Find<decltype(releaseSymbols)>(module, "VantrelReleaseSymbols");
+    readImage = Find<decltype(readImage)>(module, "VantrelReadImage");
+    releaseImageReport = Find<decltype(releaseImageReport)>(module, "VantrelReleaseImageReport");
     openPayload = Find<decltype(openPayload)>(module, "VantrelOpenPayload");
     releasePayload = Find<decltype(releasePayload)>(module, "VantrelReleasePayload");
-    if (releaseSymbols == nullptr || openPayload == nullptr || releasePayload == nullptr) {
+    if (releaseSymbols == nullptr || openPayload == nullptr || releasePayload == nullptr ||
+        readImage == nullptr || releaseImageReport == nullptr) {
         readSymbols = nullptr;
     }
 }
@@ -60,6 +63,36 @@ bool RestoreModule::ReadSymbols(std::span<const std::uint8_t> image, std::vector
                            s.sequenceId != nullptr ? s.sequenceId : ""});
     }
     releaseSymbols(&result);
+    return read;
+}
+
+bool RestoreModule::ReadImage(std::span<const std::uint8_t> image, bool everyPass,
+                              ImageReport& report, std::string& cause) {
+    report = {};
+    if (!loaded()) {
+        cause = "復元モジュールを読み込めません";
+        return false;
+    }
+    const VantrelReadOptions options{everyPass ? 1 : 0};
+    VantrelImageReport result{};
+    if (readImage(image.data(), image.size(), &options, &result) == 0) {
+        cause = "メモリが足りません";
+        return false;
+    }
+    const bool read = result.imageRead != 0;
+    if (!read) {
+        cause = result.cause != nullptr ? result.cause : "画像を復号できません";
+    }
+    for (std::size_t i = 0; read && i < result.count; ++i) {
+        const VantrelSymbol& s = result.symbols[i];
+        report.symbols.push_back({{s.bytes, s.bytes + s.size},
+                                  s.sequenceIndex,
+                                  s.sequenceSize,
+                                  s.sequenceId != nullptr ? s.sequenceId : ""});
+    }
+    report.unread = read ? result.unread : 0;
+    report.stopped = read && result.searchStopped != 0;
+    releaseImageReport(&result);
     return read;
 }
 

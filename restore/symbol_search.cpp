@@ -2,19 +2,21 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+
+#include "resampling.h"
 
 namespace {
 
-struct Scale {
-    int numerator;
-    int denominator;
-};
-// zxing-cpp 1.4 misses some version 38-40 symbols at 2 pixels per module but
-// reads them at 3 or 4, and a blurred large image can read better at half size.
-constexpr std::uint64_t maxRescaledPixels = 4096 * 4096;
-constexpr std::array<Scale, 3> rescaledCopies{{{3, 2}, {2, 1}, {1, 2}}};
+using Clock = std::chrono::steady_clock;
+
+// Copies larger than this are not searched: searching them would take long.
+constexpr std::uint64_t maxSearchedPixels = 4096 * 4096;
+// A picture whose longer side is at most this is also searched at 3 times its size.
+constexpr int smallPictureSide = 640;
 
 ZXing::DecodeHints BaseHints() {
     ZXing::DecodeHints hints;
@@ -23,96 +25,275 @@ ZXing::DecodeHints BaseHints() {
     return hints;
 }
 
-std::vector<FoundSymbol> Collect(const ZXing::Results& results) {
-    std::vector<FoundSymbol> found;
-    for (const ZXing::Result& result : results) {
-        if (!result.isValid()) {
-            continue;
-        }
-        FoundSymbol symbol;
-        symbol.bytes.assign(result.bytes().begin(), result.bytes().end());
-        symbol.sequenceIndex = result.sequenceIndex();
-        symbol.sequenceSize = result.sequenceSize();
-        if (symbol.sequenceSize > -1) {
-            symbol.sequenceId = result.sequenceId();
-        }
-        found.push_back(std::move(symbol));
-    }
-    return found;
+ZXing::ImageView ViewOf(const GreyImage& image) {
+    return {image.pixels.data(), image.width, image.height, ZXing::ImageFormat::Lum};
 }
 
-std::vector<FoundSymbol> Detect(const GreyImage& image) {
-    const ZXing::ImageView view(image.pixels.data(), image.width, image.height,
-                                ZXing::ImageFormat::Lum);
+FoundSymbol SymbolOf(const ZXing::Result& result) {
+    FoundSymbol symbol;
+    symbol.bytes.assign(result.bytes().begin(), result.bytes().end());
+    symbol.sequenceIndex = result.sequenceIndex();
+    symbol.sequenceSize = result.sequenceSize();
+    if (symbol.sequenceSize > -1) {
+        symbol.sequenceId = result.sequenceId();
+    }
+    return symbol;
+}
+
+bool SameSymbol(const FoundSymbol& a, const FoundSymbol& b) {
+    return a.bytes == b.bytes && a.sequenceIndex == b.sequenceIndex &&
+           a.sequenceSize == b.sequenceSize && a.sequenceId == b.sequenceId;
+}
+
+// A located symbol in the original image's coordinates.
+struct Quad {
+    std::array<double, 4> x;
+    std::array<double, 4> y;
+};
+
+Quad QuadOf(const ZXing::Position& position, double scale) {
+    Quad quad{};
+    for (int i = 0; i < 4; ++i) {
+        quad.x[i] = position[i].x / scale;
+        quad.y[i] = position[i].y / scale;
+    }
+    return quad;
+}
+
+bool Inside(const Quad& quad, double px, double py) {
+    // Inside a convex quadrilateral: on the same side of all four edges.
+    int sign = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        const double cross =
+            (quad.x[j] - quad.x[i]) * (py - quad.y[i]) - (quad.y[j] - quad.y[i]) * (px - quad.x[i]);
+        const int side = cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+        if (side != 0) {
+            if (sign != 0 && side != sign) {
+                return false;
+            }
+            sign = side;
+        }
+    }
+    return true;
+}
+
+bool Overlaps(const Quad& a, const Quad& b) {
+    const double cx = (b.x[0] + b.x[1] + b.x[2] + b.x[3]) / 4;
+    const double cy = (b.y[0] + b.y[1] + b.y[2] + b.y[3]) / 4;
+    const double ax = (a.x[0] + a.x[1] + a.x[2] + a.x[3]) / 4;
+    const double ay = (a.y[0] + a.y[1] + a.y[2] + a.y[3]) / 4;
+    return Inside(a, cx, cy) || Inside(b, ax, ay);
+}
+
+// What the passes found so far: the symbols read, where they are, and the
+// places where a symbol was located but not read.
+class Findings {
+  public:
+    void Add(const ZXing::Results& results, double scale) {
+        for (const ZXing::Result& result : results) {
+            const Quad quad = QuadOf(result.position(), scale);
+            if (result.isValid()) {
+                // The same symbol found again by another pass: same bytes, same place. Two
+                // copies of one symbol side by side are two symbols.
+                FoundSymbol symbol = SymbolOf(result);
+                bool again = false;
+                for (std::size_t i = 0; i < symbols.size() && !again; ++i) {
+                    again = SameSymbol(symbols[i], symbol) && Overlaps(read[i], quad);
+                }
+                if (!again) {
+                    symbols.push_back(std::move(symbol));
+                    read.push_back(quad);
+                }
+            } else if (result.format() == ZXing::BarcodeFormat::QRCode) {
+                unread.push_back(quad);
+            }
+        }
+    }
+
+    bool AnyRead() const { return !symbols.empty(); }
+
+    bool AnyOfASet() const {
+        return std::any_of(symbols.begin(), symbols.end(),
+                           [](const FoundSymbol& s) { return s.sequenceSize > 0; });
+    }
+
+    // Places located but not read by any pass, each counted once.
+    int UnreadPlaces() const {
+        std::vector<Quad> distinct;
+        for (const Quad& quad : unread) {
+            const auto overlapsIt = [&](const Quad& other) { return Overlaps(other, quad); };
+            if (std::none_of(read.begin(), read.end(), overlapsIt) &&
+                std::none_of(distinct.begin(), distinct.end(), overlapsIt)) {
+                distinct.push_back(quad);
+            }
+        }
+        return static_cast<int>(distinct.size());
+    }
+
+    std::vector<FoundSymbol> symbols;
+
+  private:
+    std::vector<Quad> read;
+    std::vector<Quad> unread;
+};
+
+ZXing::Results Detect(const GreyImage& image, ZXing::Binarizer binarizer) {
     ZXing::DecodeHints hints = BaseHints();
     hints.setTryHarder(true);
     hints.setTryRotate(true);
-    return Collect(ZXing::ReadBarcodes(view, hints));
+    hints.setReturnErrors(true);
+    hints.setBinarizer(binarizer);
+    return ZXing::ReadBarcodes(ViewOf(image), hints);
 }
 
-// Bilinear resampling, which also smooths the steps of a nearest-pixel copy.
-GreyImage Rescaled(const GreyImage& image, Scale scale) {
-    GreyImage copy;
-    copy.width = image.width * scale.numerator / scale.denominator;
-    copy.height = image.height * scale.numerator / scale.denominator;
-    // Too small to hold a symbol, or so large that searching it would take long.
-    if (copy.width < 21 || copy.height < 21 ||
-        static_cast<std::uint64_t>(copy.width) * copy.height > maxRescaledPixels) {
-        return {};
+// Nearly every pixel near black or white: a rendered or thresholded image,
+// where the exact-grid reader can work; never a photo.
+bool IsTwoLevel(const GreyImage& image) {
+    std::size_t between = 0;
+    for (const std::uint8_t p : image.pixels) {
+        between += (p > 48 && p < 208) ? 1 : 0;
     }
-    copy.pixels.resize(static_cast<std::size_t>(copy.width) * copy.height);
-    const double step = static_cast<double>(scale.denominator) / scale.numerator;
-    for (int y = 0; y < copy.height; ++y) {
-        const double sy = std::max(0.0, (y + 0.5) * step - 0.5);
-        const int y0 = std::min(static_cast<int>(sy), image.height - 1);
-        const int y1 = std::min(y0 + 1, image.height - 1);
-        const double fy = sy - y0;
-        for (int x = 0; x < copy.width; ++x) {
-            const double sx = std::max(0.0, (x + 0.5) * step - 0.5);
-            const int x0 = std::min(static_cast<int>(sx), image.width - 1);
-            const int x1 = std::min(x0 + 1, image.width - 1);
-            const double fx = sx - x0;
-            const auto at = [&](int px, int py) {
-                return static_cast<double>(
-                    image.pixels[static_cast<std::size_t>(py) * image.width + px]);
-            };
-            const double top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * fx;
-            const double bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * fx;
-            copy.pixels[static_cast<std::size_t>(y) * copy.width + x] =
-                static_cast<std::uint8_t>(std::lround(top + (bottom - top) * fy));
+    return between * 50 <= image.pixels.size();
+}
+
+struct Pass {
+    enum Copy { Original, Inverse, ThreeHalves, Double, Triple, Half } copy;
+    ZXing::Binarizer binarizer;
+};
+
+constexpr std::array<Pass, 7> passes{{
+    {Pass::Original, ZXing::Binarizer::LocalAverage},
+    {Pass::Inverse, ZXing::Binarizer::LocalAverage},
+    {Pass::ThreeHalves, ZXing::Binarizer::LocalAverage},
+    {Pass::Double, ZXing::Binarizer::LocalAverage},
+    {Pass::Triple, ZXing::Binarizer::LocalAverage},
+    {Pass::Double, ZXing::Binarizer::GlobalHistogram},
+    {Pass::Half, ZXing::Binarizer::LocalAverage},
+}};
+
+double ScaleOf(Pass::Copy copy) {
+    switch (copy) {
+        case Pass::ThreeHalves:
+            return 1.5;
+        case Pass::Double:
+            return 2;
+        case Pass::Triple:
+            return 3;
+        case Pass::Half:
+            return 0.5;
+        default:
+            return 1;
+    }
+}
+
+// The copy a pass searches, made once for the passes that share it; empty when
+// it is too small to hold a symbol or too large to search.
+class Copies {
+  public:
+    explicit Copies(const GreyImage& image) : original(image) {}
+
+    const GreyImage* Get(Pass::Copy copy) {
+        if (copy == Pass::Original) {
+            return &original;
+        }
+        std::optional<GreyImage>& made = made_[copy];
+        if (!made) {
+            made = Make(copy);
+        }
+        return made->pixels.empty() ? nullptr : &*made;
+    }
+
+  private:
+    GreyImage Make(Pass::Copy copy) const {
+        const double scale = ScaleOf(copy);
+        const double width = original.width * scale;
+        const double height = original.height * scale;
+        if (width < 21 || height < 21 || width * height > static_cast<double>(maxSearchedPixels) ||
+            (copy == Pass::Triple &&
+             std::max(original.width, original.height) > smallPictureSide)) {
+            return {};
+        }
+        switch (copy) {
+            case Pass::Inverse:
+                return Inverted(original);
+            case Pass::ThreeHalves:
+                return Enlarged(original, 3, 2);
+            case Pass::Double:
+                return Enlarged(original, 2, 1);
+            case Pass::Triple:
+                return Enlarged(original, 3, 1);
+            case Pass::Half:
+                return Halved(original);
+            default:
+                return {};
         }
     }
-    return copy;
-}
+
+    const GreyImage& original;
+    std::array<std::optional<GreyImage>, 6> made_;
+};
 
 }  // namespace
 
-std::vector<FoundSymbol> FindSymbols(const GreyImage& image) {
+std::vector<FoundSymbol> FindOnExactGrid(const GreyImage& image) {
     if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
+        image.pixels.size() != static_cast<std::size_t>(image.width) * image.height ||
+        !IsTwoLevel(image)) {
         return {};
     }
     // The pure reader takes the whole image for one symbol on an exact grid:
     // fast, and right even at one pixel per module.
-    const ZXing::ImageView view(image.pixels.data(), image.width, image.height,
-                                ZXing::ImageFormat::Lum);
     ZXing::DecodeHints pure = BaseHints();
     pure.setIsPure(true);
-    if (std::vector<FoundSymbol> found = Collect({ZXing::ReadBarcode(view, pure)});
-        !found.empty()) {
-        return found;
+    const ZXing::Result result = ZXing::ReadBarcode(ViewOf(image), pure);
+    if (!result.isValid()) {
+        return {};
     }
-    if (std::vector<FoundSymbol> found = Detect(image); !found.empty()) {
-        return found;
+    return {SymbolOf(result)};
+}
+
+SearchOutcome FindSymbols(const GreyImage& image, const SearchOptions& options) {
+    SearchOutcome outcome;
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
+        return outcome;
     }
-    for (const Scale scale : rescaledCopies) {
-        const GreyImage copy = Rescaled(image, scale);
-        if (copy.pixels.empty()) {
+    if (!options.everyPass) {
+        if (std::vector<FoundSymbol> found = FindOnExactGrid(image); !found.empty()) {
+            outcome.symbols = std::move(found);
+            return outcome;
+        }
+    }
+    Findings findings;
+    Copies copies(image);
+    // A pass costs about what the first one did, in proportion to its pixels.
+    double secondsPerPixel = 0;
+    for (const Pass& pass : passes) {
+        const GreyImage* copy = copies.Get(pass.copy);
+        if (copy == nullptr) {
             continue;
         }
-        if (std::vector<FoundSymbol> found = Detect(copy); !found.empty()) {
-            return found;
+        const Clock::time_point start = Clock::now();
+        const double pixels = static_cast<double>(copy->width) * copy->height;
+        if (start + std::chrono::duration<double>(secondsPerPixel * pixels) > options.deadline) {
+            outcome.stopped = true;
+            break;
+        }
+        findings.Add(Detect(*copy, pass.binarizer), ScaleOf(pass.copy));
+        if (secondsPerPixel == 0) {
+            secondsPerPixel = std::chrono::duration<double>(Clock::now() - start).count() / pixels;
+        }
+        const bool goOn =
+            options.everyPass || (findings.AnyOfASet() && findings.UnreadPlaces() > 0);
+        if (findings.AnyRead() && !goOn) {
+            break;
         }
     }
-    return {};
+    outcome.symbols = std::move(findings.symbols);
+    outcome.unread = findings.UnreadPlaces();
+    if (!outcome.symbols.empty() && !options.everyPass) {
+        outcome.stopped = false;
+    }
+    return outcome;
 }

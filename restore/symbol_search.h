@@ -2,6 +2,7 @@
 // exactly as encoded (never a text conversion of them).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,10 +18,35 @@ struct FoundSymbol {
     std::string sequenceId;
 };
 
-// Every symbol found, in the reader's order; empty when there is none. Tries,
-// until one of them finds something: the exact grid of a clean upright image
-// (the tool's own output, at any module size), then full detection with
-// rotation and harder search (photos, scans, several symbols), then the same
-// on copies scaled by 3/2, 2 and 1/2, which the detector reads where the
-// original's module size defeats it.
-std::vector<FoundSymbol> FindSymbols(const GreyImage& image);
+struct SearchOptions {
+    // Passes that would end after this are not started.
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    // Every pass, and the union of what they find, instead of stopping at the
+    // first pass that finds something: for an image whose set is incomplete.
+    bool everyPass = false;
+};
+
+struct SearchOutcome {
+    std::vector<FoundSymbol> symbols;
+    // Symbols located (finder patterns, format) whose data no pass could read.
+    int unread = 0;
+    // The deadline came before every pass that could still find something ran.
+    bool stopped = false;
+};
+
+// Tries, in an order that costs nothing more when an early pass succeeds: the
+// exact grid of a clean two-level image (the tool's own output, at any module
+// size); full detection with rotation and harder search (photos, scans,
+// several symbols); the inverted image (light modules on a dark ground);
+// bicubic enlargements by 3/2 and 2 (and 3 for a small picture), where the
+// original's module size defeats the detector; the global-histogram binarizer
+// on an enlarged copy (uneven tone, pictures in the modules, print-like tone
+// curves); a copy at half size (blur). Without `everyPass` it stops at the
+// first pass that reads a symbol, unless that pass also located symbols it
+// could not read and what it read belongs to a set: then it goes on and
+// takes the union.
+SearchOutcome FindSymbols(const GreyImage& image, const SearchOptions& options);
+
+// Only the exact grid of a two-level image: quick and bounded by the image's
+// size, for running before anything costlier. Empty when it finds nothing.
+std::vector<FoundSymbol> FindOnExactGrid(const GreyImage& image);
