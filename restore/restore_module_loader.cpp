@@ -69,13 +69,16 @@ bool RestoreModule::ReadSymbols(std::span<const std::uint8_t> image, std::vector
 bool RestoreModule::ReadImage(std::span<const std::uint8_t> image, bool everyPass,
                               ImageReport& report, std::string& cause) {
     report = {};
+    outOfMemory = false;
     if (!loaded()) {
         cause = "復元モジュールを読み込めません";
         return false;
     }
     const VantrelReadOptions options{everyPass ? 1 : 0};
     VantrelImageReport result{};
-    if (readImage(image.data(), image.size(), &options, &result) == 0) {
+    if (!platform::AddressSpaceLeft(decodingHeadroom) ||
+        readImage(image.data(), image.size(), &options, &result) == 0) {
+        outOfMemory = true;
         cause = "メモリが足りません";
         return false;
     }
