@@ -99,8 +99,8 @@ std::vector<std::uint8_t> BuildLevel2(const LzhMember& member) {
 
 }  // namespace
 
-int HeaderLevelFor(std::size_t nameBytes) {
-    return nameBytes <= kMaxLevel0NameBytes ? 0 : 2;
+int HeaderLevelFor(std::size_t) {
+    return 2;
 }
 
 std::size_t MemberHeaderSize(std::size_t nameBytes) {

@@ -1,6 +1,8 @@
-// The member header of a one-member LZH archive. Level 0 is the smallest
-// (24 + n bytes for an n-byte name, 10 fewer than level 2) and is written
-// whenever the name allows; longer names get level 2.
+// The member header of a one-member LZH archive. Level 2 is written, for
+// every name: its time is Unix time, which a restore under any time zone gives
+// back to the second, where level 0's is MS-DOS local time (wrong by the
+// difference of the zones, and even seconds only). It costs 10 bytes more than
+// level 0 (24 + n bytes for an n-byte name), which stays for tests and readers.
 //
 // Level 0: H, checksum, method, compressed size, original size, MS-DOS local
 // time and date, attribute 0x20, level 0, n, name, data CRC.
@@ -33,7 +35,7 @@ struct LzhMember {
     std::uint16_t crc = 0;     // CRC-16 of the original data
 };
 
-// 0 for names of up to 221 bytes, else 2.
+// The level written for a name of this length: 2.
 int HeaderLevelFor(std::size_t nameBytes);
 
 // The size of the header that BuildMemberHeader writes for this name length.

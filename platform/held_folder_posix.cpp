@@ -36,24 +36,36 @@ int HeldFolder::OpenEntry(const std::string& name, struct stat& info) const {
         return -1;
     }
     constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-    int fd = openat(descriptor, name.c_str(), flags | O_NOFOLLOW);
-    if (fd < 0 && errno == ELOOP) {
-        // A link: anyone may plant one in a shared sticky folder, aimed at
-        // the user's private files. The link cannot change once seen, since
-        // in a sticky folder only its owner may remove or rename it.
+    // A link: anyone may plant one in a shared sticky folder, aimed at the
+    // user's private files. A link that may be followed cannot change once
+    // seen, since in a sticky folder only its owner (this user or the
+    // folder's) may remove or rename it; an entry that changes between the
+    // two looks is looked at again.
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        fd = openat(descriptor, name.c_str(), flags | O_NOFOLLOW);
+        if (fd >= 0 || errno != ELOOP) {
+            break;
+        }
         struct stat link {};
         struct stat folder {};
         if (fstatat(descriptor, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 ||
             fstat(descriptor, &folder) != 0) {
             return -1;
         }
+        if (!S_ISLNK(link.st_mode)) {
+            continue;
+        }
         const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-        if (S_ISLNK(link.st_mode) && shared && link.st_uid != geteuid() &&
-            link.st_uid != folder.st_uid) {
+        if (shared && link.st_uid != geteuid() && link.st_uid != folder.st_uid) {
             errno = EACCES;
             return -1;
         }
         fd = openat(descriptor, name.c_str(), flags);
+        break;
+    }
+    if (fd < 0 && errno == ELOOP) {
+        errno = EACCES;  // an entry that kept changing
     }
     if (fd >= 0 && fstat(fd, &info) != 0) {
         const int error = errno;

@@ -110,7 +110,8 @@ TEST_F(ArchiverFormat, StoredHeadersAtLevelsZeroAndTwo) {
     const Bytes data = BytesOf("hello world\n");
     EXPECT_EQ(Archive(lzh::BuildMemberHeaderAtLevel(member, 0), data), level0);
     EXPECT_EQ(Archive(lzh::BuildMemberHeaderAtLevel(member, 2), data), level2);
-    EXPECT_EQ(lzh::BuildMemberHeader(member), lzh::BuildMemberHeaderAtLevel(member, 0));
+    // Level 2 is what the archiver writes: its time is Unix time, right in every zone.
+    EXPECT_EQ(lzh::BuildMemberHeader(member), lzh::BuildMemberHeaderAtLevel(member, 2));
 }
 
 TEST_F(ArchiverFormat, CompressedHeadersAtLevelsZeroAndTwo) {
@@ -126,7 +127,7 @@ TEST_F(ArchiverFormat, CompressedHeadersAtLevelsZeroAndTwo) {
     EXPECT_EQ(lzh::BuildMemberHeaderAtLevel(member, 2), level2Header);
 }
 
-TEST_F(ArchiverFormat, LongNamesTakeLevelTwoPaddedOffAMultipleOf256) {
+TEST_F(ArchiverFormat, EveryNameTakesLevelTwoPaddedOffAMultipleOf256) {
     for (std::size_t nameBytes : {1u, 221u, 222u, 223u, 255u}) {
         lzh::LzhMember member =
             HelloMember(lzh::LzhMethod::Stored, 12, 12, 0x9778, std::string(nameBytes, 'n'));
@@ -134,7 +135,7 @@ TEST_F(ArchiverFormat, LongNamesTakeLevelTwoPaddedOffAMultipleOf256) {
         EXPECT_EQ(header.size(), lzh::MemberHeaderSize(nameBytes));
         LzhTestMember read;
         ASSERT_EQ(ReadLzhArchive(Archive(header, BytesOf("hello world\n")), read), "") << nameBytes;
-        EXPECT_EQ(read.level, nameBytes <= 221 ? 0 : 2);
+        EXPECT_EQ(read.level, 2);
         EXPECT_EQ(read.name, member.name);
     }
     // 34 + 222 = 256 would begin with a 0x00 byte: one padding byte follows.
@@ -183,12 +184,13 @@ TEST_F(ArchiverFormat, WrittenArchivesOfTheWorkedInputs) {
     } cases[] = {
         {"a.txt",
          "hello world\n",
-         {0x1B, 0xB2, 0x2D, 0x6C, 0x68, 0x30, 0x2D, 0x0C, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00,
-          0x00, 0x83, 0x18, 0x22, 0x5C, 0x20, 0x00, 0x05, 0x61, 0x2E, 0x74, 0x78, 0x74, 0x78,
-          0x97, 0x68, 0x65, 0x6C, 0x6C, 0x6F, 0x20, 0x77, 0x6F, 0x72, 0x6C, 0x64, 0x0A, 0x00},
-         42},
+         {0x27, 0x00, 0x2D, 0x6C, 0x68, 0x30, 0x2D, 0x0C, 0x00, 0x00, 0x00, 0x0C, 0x00,
+          0x00, 0x00, 0xA6, 0x35, 0x57, 0x69, 0x20, 0x02, 0x78, 0x97, 0x55, 0x05, 0x00,
+          0x00, 0xCB, 0x0E, 0x08, 0x00, 0x01, 0x61, 0x2E, 0x74, 0x78, 0x74, 0x00, 0x00,
+          0x68, 0x65, 0x6C, 0x6C, 0x6F, 0x20, 0x77, 0x6F, 0x72, 0x6C, 0x64, 0x0A, 0x00},
+         52},
         // Another parse may differ from the worked one, but must not be larger.
-        {"ex.txt", kAbracadabra, {}, 54},
+        {"ex.txt", kAbracadabra, {}, 64},
     };
     for (const auto& c : cases) {
         const std::string input = folder.path() + c.name;
@@ -206,7 +208,7 @@ TEST_F(ArchiverFormat, WrittenArchivesOfTheWorkedInputs) {
         ASSERT_EQ(ReadLzhArchive(bytes, member), "");
         EXPECT_EQ(member.data, BytesOf(c.content));
         EXPECT_EQ(member.name, c.name);
-        EXPECT_EQ(member.time, 0x5C221883u);
+        EXPECT_EQ(member.time, static_cast<std::uint32_t>(kExampleTime));
     }
 }
 

@@ -71,7 +71,7 @@ TEST(ArchiverCliPacking, SymbolHoldsAnArchiveOfTheInputAndNothingStaysBehind) {
 }
 
 TEST(ArchiverCliPacking, ReportedSizeIsTheArchives) {
-    // Random bytes are stored: the archive is the data, a 25 + 8 byte header
+    // Random bytes are stored: the archive is the data, a 35 + 8 byte header
     // and end marker. One that is near what a symbol holds is reported with
     // its size; a far larger one stops the packing early.
     const struct {
@@ -79,8 +79,8 @@ TEST(ArchiverCliPacking, ReportedSizeIsTheArchives) {
         const char* level;
         const char* says;
     } cases[] = {
-        {2000, "H", "LZH 書庫は 2033 バイトですが、レベル H"},
-        {2930, "L", "LZH 書庫は 2963 バイトですが"},
+        {2000, "H", "LZH 書庫は 2043 バイトですが、レベル H"},
+        {2930, "L", "LZH 書庫は 2973 バイトですが"},
         {20000, "L", "LZH 書庫に圧縮しても収まりません"},
     };
     for (const auto& c : cases) {

@@ -91,6 +91,47 @@ TEST_F(RestoreEndToEnd, FilesComeBackWithTheirBytesNameAndTime) {
     }
 }
 
+// Packed in Tokyo, restored in New York or anywhere: the archive holds Unix time, so the file
+// comes back to the second (an odd one too), and lhasa, bsdtar and jlha all read that time.
+TEST_F(RestoreEndToEnd, TimeStampsSurviveTimeZonesToTheSecond) {
+    const std::string input = folder / "note.txt";
+    WriteBytes(input, BytesOf("written in Tokyo\n"));
+    const std::time_t stamp = 1767290647;  // 2026-01-02 03:04:07 in Tokyo, Jan 1 in New York
+    const timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
+    const std::string image = folder / "note.txt_QRCODE.bmp";
+    ASSERT_EQ(RunCli({"--lha", input}, folder).exitCode, 0);  // under Asia/Tokyo (SetUp)
+    ASSERT_EQ(RunCli({"-d", "--raw", "-o", folder / "note.lzh", image}, folder).exitCode, 0);
+
+    for (const char* zone : {"America/New_York", "UTC", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        setenv("TZ", zone, 1);
+        tzset();
+        const CliRun run = RunCli({"-d", "-o", folder / "restored", image}, folder);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ModifiedTime(folder / "restored"), stamp);
+        fs::remove(folder / "restored");
+        for (const char* extract : {"lhasa -xq", "bsdtar -xf"}) {
+            fs::create_directories(folder / "x");
+            ASSERT_EQ(Shell("cd " + ShellQuote(folder / "x") + " && " + extract + " ../note.lzh"),
+                      0);
+            EXPECT_EQ(ModifiedTime(folder / "x/note.txt"), stamp) << extract;
+            fs::remove_all(folder / "x");
+        }
+        // jlha sets no time when it extracts; its listing shows the local date.
+        char date[32];
+        std::tm local{};
+        localtime_r(&stamp, &local);
+        std::strftime(date, sizeof date, "%b %d  %Y", &local);
+        ASSERT_EQ(Shell("jlha -v " + ShellQuote(folder / "note.lzh") + " > " +
+                        ShellQuote(folder / "listing")),
+                  0);
+        const std::vector<std::uint8_t> listing = ReadBytes(folder / "listing");
+        EXPECT_NE(std::string(listing.begin(), listing.end()).find(date), std::string::npos)
+            << date;
+    }
+}
+
 TEST_F(RestoreEndToEnd, ImagesFromOtherProgramsAndInEveryFormatRestore) {
     const std::vector<std::uint8_t> data = SeededBytes(400, 21);
     WriteBytes(folder / "data.bin", data);
