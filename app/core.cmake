@@ -5,10 +5,16 @@ add_library(vantrel_app_core STATIC
   input_packing.cpp
   generate_command.cpp
   split_plan.cpp
+  erasure_code.cpp
+  recovery_symbol.cpp
+  set_recovery.cpp
   symbol_set.cpp
   split_command.cpp
 )
 target_include_directories(vantrel_app_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # unlha.h: the archiver module's entry point and result codes, its only interface.
 target_include_directories(vantrel_app_core PRIVATE ${PROJECT_SOURCE_DIR}/archiver)
-target_link_libraries(vantrel_app_core PUBLIC vantrel_encoder vantrel_output vantrel_platform)
+# zlib: the CRC-32 of recovery symbols (zlib is there already for PNG).
+find_package(ZLIB REQUIRED)
+target_link_libraries(vantrel_app_core PUBLIC vantrel_encoder vantrel_output vantrel_platform
+                      ZLIB::ZLIB)

@@ -50,18 +50,30 @@ std::string Grouped(std::uint64_t value) {
 }  // namespace
 
 std::string SheetHeading(const SplitRequest& request, std::size_t messageSize, std::int32_t total,
-                         std::int32_t version) {
+                         std::int32_t version, std::int32_t recovery) {
     std::string heading = request.fileName + " — " + Grouped(request.fileSize) + " バイト";
     if (request.packed) {
         heading += " (LZH 書庫 " + Grouped(messageSize) + " バイト)";
     }
-    char tail[96];
-    std::snprintf(tail, sizeof tail, "、%d 枚 (レベル %c, %d 型)", total,
-                  levelLetters[request.level], version);
+    char tail[128];
+    if (recovery > 0) {
+        std::snprintf(tail, sizeof tail, "、%d 枚 + 回復用 %d 枚 (レベル %c, %d 型)", total,
+                      recovery, levelLetters[request.level], version);
+    } else {
+        std::snprintf(tail, sizeof tail, "、%d 枚 (レベル %c, %d 型)", total,
+                      levelLetters[request.level], version);
+    }
     return heading + tail;
 }
 
-std::string SheetRestoreLine(std::int32_t total) {
+std::string SheetRestoreLine(std::int32_t total, std::int32_t recovery) {
+    if (recovery > 0) {
+        return "復元: vantrel-cli --restore 画像...   "
+               "(この紙のスキャンか写真、または各シンボルの画像。"
+               "全 " +
+               std::to_string(total + recovery) + " 枚のうち " + std::to_string(total) +
+               " 枚以上を順不同で)";
+    }
     if (total == 1) {
         return "復元: vantrel-cli --restore 画像   (この紙のスキャンか写真から)";
     }
@@ -73,12 +85,13 @@ std::string SheetRestoreLine(std::int32_t total) {
 SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const SplitRequest& request,
                              FileOps& fileOps) {
     SplitOutcome outcome;
-    if (message.empty() || message.size() > LargestSetInput(request.level)) {
+    if (message.empty() || message.size() > LargestSetInput(request.level, request.limits)) {
         outcome.status = CapacityExceeded;
         return outcome;
     }
     try {
-        const SplitPlan plan = PlanSplit(message.size(), request.level, request.minVersion);
+        const SplitPlan plan =
+            PlanSplit(message.size(), request.level, request.minVersion, request.limits);
         if (plan.status != Ok) {
             outcome.status = plan.status;
             return outcome;
@@ -89,12 +102,13 @@ SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const Spl
             renames.Protect(input.device, input.inode);
         }
         std::int32_t version = plan.version;
-        SetOutcome set = plan.total == 1 ? WriteSingleSymbol(message, request, renames, version)
+        SetOutcome set = plan.Ordinary() ? WriteSingleSymbol(message, request, renames, version)
                                          : WriteSymbolSet(plan, message.data(), request.level,
                                                           request.maskPattern, request.outputPath,
                                                           request.writeImage, renames);
         outcome.files = set.paths;
         outcome.total = plan.total;
+        outcome.recovery = plan.recovery;
         outcome.version = version;
         if (set.status != Ok) {
             outcome.status = set.status;
@@ -103,10 +117,10 @@ SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const Spl
         }
         if (!request.sheetPath.empty()) {
             errno = 0;
-            const SheetResult sheet =
-                WriteSheet(request.sheetPath, request.sheetFormat, request.paper,
-                           SheetHeading(request, message.size(), plan.total, version),
-                           SheetRestoreLine(plan.total), set.symbols, renames, outcome.files);
+            const SheetResult sheet = WriteSheet(
+                request.sheetPath, request.sheetFormat, request.paper,
+                SheetHeading(request, message.size(), plan.total, version, plan.recovery),
+                SheetRestoreLine(plan.total, plan.recovery), set.symbols, renames, outcome.files);
             if (sheet != SheetResult::Written) {
                 // The sheet's writer keeps no cause: its errno, read before any other call, and
                 // the page file it was writing (the sheet's name when none was begun).

@@ -19,6 +19,7 @@ struct SplitRequest {
     std::int32_t level = 0;         // ErrorCorrectionLevel 0 to 3
     std::int32_t minVersion = 0;    // 0 or 1 to 40: the smallest version
     std::int32_t maskPattern = -1;  // -1 = chosen by penalty score
+    SetLimits limits;               // the largest version and the recovery symbols
     std::string outputPath;         // the name of a single symbol; a set's are numbered from it
     SymbolImageWriter writeImage;   // the output type's writer
     std::string sheetPath;          // empty: no sheet
@@ -35,7 +36,8 @@ struct SplitRequest {
 struct SplitOutcome {
     std::int32_t status = 0;          // GenerateStatus: Ok, CapacityExceeded or SaveFailed
     bool sheetModuleMissing = false;  // with SaveFailed: the sheet module cannot be loaded
-    std::int32_t total = 0;           // symbols written, 1 for an ordinary symbol
+    std::int32_t total = 0;           // data members written, 1 for an ordinary symbol
+    std::int32_t recovery = 0;        // recovery symbols written after them
     std::int32_t version = 0;         // their version
     std::vector<std::string> files;   // the files written, symbols first, then the sheet's
     // With SaveFailed: the write or rename that failed, with its file and reason.
@@ -45,13 +47,13 @@ struct SplitOutcome {
     std::int32_t placed = 0;
 };
 
-// Encodes `message` (1 byte to LargestSetInput(level)) as planned by PlanSplit and writes the
-// symbols and the sheet through `fileOps`, all of them or none: nothing replaces an existing
+// Encodes `message` (1 byte to LargestSetInput(level, limits)) as planned by PlanSplit and writes
+// the symbols and the sheet through `fileOps`, all of them or none: nothing replaces an existing
 // file until every new file is complete (see DeferredRenames).
 SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const SplitRequest& request,
                              FileOps& fileOps);
 
 // The sheet's two heading lines.
 std::string SheetHeading(const SplitRequest& request, std::size_t messageSize, std::int32_t total,
-                         std::int32_t version);
-std::string SheetRestoreLine(std::int32_t total);
+                         std::int32_t version, std::int32_t recovery = 0);
+std::string SheetRestoreLine(std::int32_t total, std::int32_t recovery = 0);

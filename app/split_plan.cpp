@@ -3,7 +3,9 @@
 #include <cassert>
 #include <cstdio>
 
+#include "erasure_code.h"
 #include "generate_settings.h"
+#include "recovery_symbol.h"
 #include "structured_append.h"
 
 namespace {
@@ -12,44 +14,53 @@ constexpr std::int32_t largestVersion = 40;
 
 }  // namespace
 
-SymbolShare SplitPlan::Share(std::int32_t position) const {
-    assert(total >= 1 && position >= 0 && position < total);
-    const std::size_t count = static_cast<std::size_t>(total);
-    const std::size_t at = static_cast<std::size_t>(position);
-    const std::size_t shorter = length / count;
-    const std::size_t longerShares = length % count;
-    const std::size_t offset = at * shorter + (at < longerShares ? at : longerShares);
-    return {offset, shorter + (at < longerShares ? 1 : 0)};
+std::int32_t MemberCapacity(std::int32_t version, std::int32_t level, std::int32_t recovery) {
+    const std::int32_t member = StructuredAppendCapacity(version, level);
+    if (recovery == 0) {
+        return member;
+    }
+    const auto beside =
+        SingleSymbolCapacity(version, level) - static_cast<std::int32_t>(recoveryOverheadBytes);
+    if (beside < 0) {
+        return 0;  // versions 1 and 2 at H hold no more than a recovery symbol's header
+    }
+    return beside < member ? beside : member;
 }
 
-SplitPlan PlanSplit(std::uint64_t length, std::int32_t level, std::int32_t minVersion) {
-    assert(length >= 1 && level >= 0 && level <= 3 && minVersion >= 0 && minVersion <= 40);
-    SplitPlan plan{Ok, 1, 0, static_cast<std::size_t>(length)};
-    if (length <= static_cast<std::uint64_t>(SingleSymbolCapacity(largestVersion, level))) {
+SplitPlan PlanSplit(std::uint64_t length, std::int32_t level, std::int32_t minVersion,
+                    SetLimits limits) {
+    assert(length >= 1 && level >= 0 && level <= 3 && limits.maxVersion >= 1 &&
+           limits.maxVersion <= largestVersion && minVersion >= 0 &&
+           minVersion <= limits.maxVersion && limits.recovery >= 0 &&
+           limits.recovery <= erasure_code::largestRecoveryCount);
+    SplitPlan plan{Ok, 1, 0, static_cast<std::size_t>(length), limits.recovery};
+    if (limits.recovery == 0 &&
+        length <= static_cast<std::uint64_t>(SingleSymbolCapacity(limits.maxVersion, level))) {
         return plan;
     }
-    if (length > LargestSetInput(level)) {
+    if (length > LargestSetInput(level, limits)) {
         plan.status = CapacityExceeded;
         plan.total = 0;
         return plan;
     }
     // The fewest symbols first, then the smallest version that holds the largest share.
     const auto largestShare =
-        static_cast<std::uint64_t>(StructuredAppendCapacity(largestVersion, level));
+        static_cast<std::uint64_t>(MemberCapacity(limits.maxVersion, level, limits.recovery));
     plan.total = static_cast<std::int32_t>((length + largestShare - 1) / largestShare);
     const std::uint64_t share = (length + static_cast<std::uint64_t>(plan.total) - 1) /
                                 static_cast<std::uint64_t>(plan.total);
     plan.version = minVersion > 1 ? minVersion : 1;
-    while (static_cast<std::uint64_t>(StructuredAppendCapacity(plan.version, level)) < share) {
+    while (static_cast<std::uint64_t>(MemberCapacity(plan.version, level, limits.recovery)) <
+           share) {
         ++plan.version;
     }
-    assert(plan.version <= largestVersion);
+    assert(plan.version <= limits.maxVersion);
     return plan;
 }
 
-std::uint32_t LargestSetInput(std::int32_t level) {
+std::uint32_t LargestSetInput(std::int32_t level, SetLimits limits) {
     return static_cast<std::uint32_t>(StructuredAppend::largestSet *
-                                      StructuredAppendCapacity(largestVersion, level));
+                                      MemberCapacity(limits.maxVersion, level, limits.recovery));
 }
 
 std::int32_t MessageParity(const std::uint8_t* data, std::size_t length) {
@@ -61,20 +72,37 @@ std::int32_t MessageParity(const std::uint8_t* data, std::size_t length) {
 }
 
 std::string SplitCapacityHint(std::uint64_t inputSize, std::int32_t level, PackingOutlook packing,
-                              std::uint64_t packedSize) {
+                              std::uint64_t packedSize, SetLimits limits) {
     char text[512];
+    char recovery[64] = "";
+    if (limits.recovery > 0) {
+        std::snprintf(recovery, sizeof recovery, "と回復用 %d 枚",
+                      static_cast<int>(limits.recovery));
+    }
     int used = std::snprintf(
         text, sizeof text,
-        "%sは %llu バイトですが、レベル %c の 40 型 16 枚に収まるのは %u バイトまでです",
+        "%sは %llu バイトですが、レベル %c の %d 型 16 枚%sに収まるのは %u バイトまでです",
         packing == PackingOutlook::Packed ? "LZH 書庫" : "入力",
-        static_cast<unsigned long long>(inputSize), levelLetters[level], LargestSetInput(level));
+        static_cast<unsigned long long>(inputSize), levelLetters[level],
+        static_cast<int>(limits.maxVersion), recovery, LargestSetInput(level, limits));
     std::string hint(text, static_cast<std::size_t>(used));
     if (level != 0) {
-        used =
-            std::snprintf(text, sizeof text, " (レベル L なら %u バイトまで)", LargestSetInput(0));
+        used = std::snprintf(text, sizeof text, " (レベル L なら %u バイトまで)",
+                             LargestSetInput(0, limits));
         hint.append(text, static_cast<std::size_t>(used));
     }
     hint += "。";
+    // The limits the user set, each lifted on its own.
+    if (limits.maxVersion < largestVersion) {
+        used = std::snprintf(text, sizeof text, "--max-version 40 なら %u バイトまで収まります。",
+                             LargestSetInput(level, {largestVersion, limits.recovery}));
+        hint.append(text, static_cast<std::size_t>(used));
+    }
+    if (limits.recovery > 0) {
+        used = std::snprintf(text, sizeof text, "--recovery 0 なら %u バイトまで収まります。",
+                             LargestSetInput(level, {limits.maxVersion, 0}));
+        hint.append(text, static_cast<std::size_t>(used));
+    }
     if (packing == PackingOutlook::Unknown) {
         hint += "--lha で LZH 書庫に圧縮すると収まる場合があります。";
     } else if (packing != PackingOutlook::Packed) {

@@ -5,19 +5,56 @@
 #include <memory>
 #include <new>
 
+#include "erasure_code.h"
 #include "generate_settings.h"
+#include "recovery_symbol.h"
 #include "symbol_encoder.h"
 
-std::string SetMemberPath(const std::string& outputPath, std::int32_t position) {
+namespace {
+
+std::string NumberedPath(const std::string& outputPath, const char* format, std::int32_t number) {
     const std::size_t slash = outputPath.rfind('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     std::size_t dot = outputPath.rfind('.');
     if (dot == std::string::npos || dot <= nameStart) {
         dot = outputPath.size();
     }
-    char number[16];
-    std::snprintf(number, sizeof number, "-%02d", static_cast<int>(position) + 1);
-    return outputPath.substr(0, dot) + number + outputPath.substr(dot);
+    char text[16];
+    std::snprintf(text, sizeof text, format, static_cast<int>(number));
+    return outputPath.substr(0, dot) + text + outputPath.substr(dot);
+}
+
+}  // namespace
+
+std::string SetMemberPath(const std::string& outputPath, std::int32_t position) {
+    return NumberedPath(outputPath, "-%02d", position + 1);
+}
+
+std::string SetRecoveryPath(const std::string& outputPath, std::int32_t row) {
+    return NumberedPath(outputPath, "-R%d", row + 1);
+}
+
+std::vector<std::vector<std::uint8_t>> RecoverySymbolsOf(const SplitPlan& plan,
+                                                         const std::uint8_t* message) {
+    std::vector<std::span<const std::uint8_t>> shares;
+    for (std::int32_t position = 0; position < plan.total; ++position) {
+        const SymbolShare share = plan.Share(position);
+        shares.emplace_back(message + share.offset, share.length);
+    }
+    RecoveryHeader header;
+    header.dataCount = plan.total;
+    header.recoveryCount = plan.recovery;
+    header.parity = MessageParity(message, plan.length);
+    header.messageLength = static_cast<std::uint32_t>(plan.length);
+    header.messageCrc = Crc32({message, plan.length});
+    const std::size_t shareLength = plan.Share(0).length;
+    std::vector<std::vector<std::uint8_t>> symbols;
+    for (std::int32_t row = 0; row < plan.recovery; ++row) {
+        header.row = row;
+        symbols.push_back(
+            RecoverySymbolBytes(header, erasure_code::RecoveryShare(shares, row, shareLength)));
+    }
+    return symbols;
 }
 
 SheetSymbol SheetSymbolOf(const SymbolEncoder& encoder) {
@@ -55,6 +92,26 @@ SetOutcome WriteSymbolSet(const SplitPlan& plan, const std::uint8_t* message, st
                 return outcome;
             }
             outcome.symbols.push_back(SheetSymbolOf(*encoder));
+        }
+        const std::vector<std::vector<std::uint8_t>> recovery = RecoverySymbolsOf(plan, message);
+        for (std::int32_t row = 0; row < plan.recovery; ++row) {
+            const std::vector<std::uint8_t>& bytes = recovery[static_cast<std::size_t>(row)];
+            // The data members' version, without growing: the plan left room for the header.
+            if (encoder->Encode(level, plan.version, 0, maskPattern, bytes.data(),
+                                static_cast<int>(bytes.size())) == 0) {
+                outcome.status = CapacityExceeded;
+                return outcome;
+            }
+            outcome.paths.push_back(SetRecoveryPath(outputPath, row));
+            if (!write(*encoder, outcome.paths.back().c_str(), fileOps)) {
+                outcome.cause.Record(outcome.paths.back(), errno != 0 ? errno : EIO);
+                outcome.status = SaveFailed;
+                return outcome;
+            }
+            SheetSymbol symbol = SheetSymbolOf(*encoder);
+            symbol.recoveryIndex = row;
+            symbol.recoveryCount = plan.recovery;
+            outcome.symbols.push_back(std::move(symbol));
         }
     } catch (const std::bad_alloc&) {
         outcome.cause.Record({}, ENOMEM);

@@ -1,5 +1,6 @@
 // A structured-append set on disk: every symbol of a SplitPlan encoded and written under the
-// output's name numbered -01 to -NN, all files complete or none of them in place.
+// output's name numbered -01 to -NN, then its recovery symbols -R1 to -RK, all files complete
+// or none of them in place.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,14 @@ class SymbolEncoder;
 // its end; a leading dot does not start an extension.
 std::string SetMemberPath(const std::string& outputPath, std::int32_t position);
 
+// The name of recovery symbol `row` (0 to 15): "-R" and the row counted from 1 in the same
+// place ("report.pdf_QRCODE-R1.bmp").
+std::string SetRecoveryPath(const std::string& outputPath, std::int32_t row);
+
+// The bytes of the recovery symbols of `plan` for `message`, row after row (recoverySymbol.h).
+std::vector<std::vector<std::uint8_t>> RecoverySymbolsOf(const SplitPlan& plan,
+                                                         const std::uint8_t* message);
+
 // Writes one finished symbol as an image file at `path`, through `fileOps`, in one atomic
 // write (the image type's writer); false when nothing was written, errno saying why.
 using SymbolImageWriter =
@@ -35,8 +44,10 @@ struct SetOutcome {
     FailureCause cause;                // with SaveFailed: the file that failed and why
 };
 
-// Encodes symbol after symbol of `plan` (a set: total 2 to 16) from `message` at `level` with
-// `maskPattern` and writes each with `write` under SetMemberPath names, through `fileOps`. Pass
+// Encodes symbol after symbol of `plan` (a set: total 2 to 16, or 1 with recovery symbols) from
+// `message` at `level` with `maskPattern` and writes each with `write` under SetMemberPath
+// names, then the recovery symbols, of the same version, under SetRecoveryPath names, through
+// `fileOps`. Pass
 // a DeferredRenames so that the files appear only when it publishes them; this call publishes
 // nothing itself.
 SetOutcome WriteSymbolSet(const SplitPlan& plan, const std::uint8_t* message, std::int32_t level,

@@ -78,6 +78,16 @@ bool StoreVersion(std::string_view value, CliOptions& options, std::string& erro
     return StoreNumber(value, 1, 40, options.version, "型番は 1 から 40 までの整数です", error);
 }
 
+bool StoreMaxVersion(std::string_view value, CliOptions& options, std::string& error) {
+    return StoreNumber(value, 1, 40, options.maxVersion, "最大の型番は 1 から 40 までの整数です",
+                       error);
+}
+
+bool StoreRecovery(std::string_view value, CliOptions& options, std::string& error) {
+    return StoreNumber(value, 0, 16, options.recovery,
+                       "回復用ＱＲコードの数は 0 から 16 までの整数です", error);
+}
+
 bool StoreSize(std::string_view value, CliOptions& options, std::string& error) {
     return StoreNumber(value, 1, 20, options.moduleSize,
                        "モジュールの大きさは 1 から 20 までの整数です", error);
@@ -192,6 +202,14 @@ constexpr CliOptionRow optionTable[] = {
     {'\0', "sheet", "FILE", "--split のＱＲコードを印刷用に並べて書き出します (.pdf, .png, .svg)",
      StoreSheet},
     {'\0', "paper", "a4|letter", "--sheet の用紙 (既定: a4)", StorePaper},
+    {'\0', "recovery", "K",
+     "--split の組に回復用ＱＲコードを K 枚 (0〜16) 加え、どの K 枚が欠けても復元できるように"
+     "します (既定: 0。--sheet では 2)",
+     StoreRecovery},
+    {'\0', "max-version", "N",
+     "--split の型番の最大 1〜40。小さいほど読み取りやすく枚数は増えます (既定: 40。--sheet では "
+     "300 dpi のスキャンで確実に読める型)",
+     StoreMaxVersion},
     {'h', "help", "", "この説明を表示します", SetFlag<&CliOptions::help>},
     {'V', "version", "", "プログラム名とバージョンを表示します", SetFlag<&CliOptions::showVersion>},
 };
@@ -256,6 +274,10 @@ bool CheckRestoreCombination(const CliOptions& options, std::string& error) {
         error = "--split, --sheet, --paper は復元 (-d, --restore) と一緒には使えません";
         return false;
     }
+    if (options.recovery >= 0 || options.maxVersion > 0) {
+        error = "--recovery と --max-version は復元 (-d, --restore) と一緒には使えません";
+        return false;
+    }
     return true;
 }
 
@@ -266,7 +288,16 @@ bool CheckSplitCombination(const CliOptions& options, std::string& error) {
             error = "--sheet と --paper は --split と一緒に使います";
             return false;
         }
+        if (options.recovery >= 0 || options.maxVersion > 0) {
+            error = "--recovery と --max-version は --split と一緒に使います";
+            return false;
+        }
         return true;
+    }
+    if (options.maxVersion > 0 && options.version > options.maxVersion) {
+        error = "-v の型番 " + std::to_string(options.version) + " が --max-version の " +
+                std::to_string(options.maxVersion) + " を超えています";
+        return false;
     }
     if (IsTextType(options.type) || OutputPathFor(options) == standardStream) {
         error =

@@ -39,6 +39,8 @@ struct CliOptions {
     std::string sheetPath;    // --sheet: the printable sheet of the symbols; empty: none
     Paper paper = Paper::A4;  // --paper: the sheet's paper
     bool paperGiven = false;
+    int recovery = -1;   // --recovery: recovery symbols 0 to 16; -1: the default
+    int maxVersion = 0;  // --max-version: a set's largest version 1 to 40; 0: the default
     bool help = false;
     bool showVersion = false;
 };

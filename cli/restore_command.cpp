@@ -12,6 +12,7 @@
 #include "file_ops.h"
 #include "generate_settings.h"
 #include "held_folder.h"
+#include "recovery_symbol.h"
 #include "restore_module.h"
 #include "safe_name.h"
 #include "set_assembly.h"
@@ -272,6 +273,10 @@ int RestoreSet(RestoreModule& module, const std::vector<ImageSymbols>& images,
             continue;
         }
         for (const RestoreModule::Symbol& symbol : read.report.symbols) {
+            if (symbol.sequenceSize <= 0 && StartsLikeRecoverySymbol(symbol.bytes)) {
+                pieces.push_back({ImageLabel(read.image), -1, -1, {}, symbol.bytes});
+                continue;
+            }
             if (symbol.sequenceSize <= 0) {
                 status = Fail(exitDamagedPayload, ImageLabel(read.image),
                               "連結されていないＱＲコードが連結の組に混ざっています");
@@ -285,6 +290,11 @@ int RestoreSet(RestoreModule& module, const std::vector<ImageSymbols>& images,
     const AssembledSet set = AssembleSet(pieces);
     for (const std::string& problem : set.problems) {
         std::fprintf(stderr, "vantrel-cli: %s\n", problem.c_str());
+    }
+    if (set.complete && status == Ok) {
+        for (const std::string& note : set.notes) {
+            std::fprintf(stderr, "vantrel-cli: %s\n", note.c_str());
+        }
     }
     if (!set.complete || status != Ok) {
         return status != Ok ? status : exitDamagedPayload;
@@ -314,7 +324,8 @@ int RunRestore(const RestoreRequest& request) {
         read.image = request.images[i];
         read.status = ReadImageSymbols(module, read);
         for (const RestoreModule::Symbol& symbol : read.report.symbols) {
-            anySet = anySet || symbol.sequenceSize > 0;
+            // A recovery symbol belongs to a set even when no member of it was found.
+            anySet = anySet || symbol.sequenceSize > 0 || StartsLikeRecoverySymbol(symbol.bytes);
         }
     }
     if (anySet) {

@@ -4,10 +4,26 @@
 #include <utility>
 
 #include "safe_name.h"
+#include "set_recovery.h"
 
 namespace {
 
 using SetKey = std::pair<int, std::string>;  // size and parity
+
+// The parity a set's id gives, or -1 when it is none (a reader that names sets otherwise).
+int ParityOf(const std::string& id) {
+    if (id.empty() || id.size() > 3) {
+        return -1;
+    }
+    int parity = 0;
+    for (const char c : id) {
+        if (c < '0' || c > '9') {
+            return -1;
+        }
+        parity = parity * 10 + (c - '0');
+    }
+    return parity <= 255 ? parity : -1;
+}
 
 std::string Describe(int size, const std::string& id) {
     return std::to_string(size) + " 枚組、パリティ " + id;
@@ -18,16 +34,39 @@ std::string Describe(int size, const std::string& id) {
 AssembledSet AssembleSet(const std::vector<SetPiece>& pieces) {
     AssembledSet set;
     // The set most positions belong to; std::map keeps no order of arrival, so it is kept aside.
+    // A recovery symbol names its set too, and counts for it when no member does.
     std::vector<SetKey> order;
     std::map<SetKey, std::map<int, const SetPiece*>> positions;
+    std::vector<const SetPiece*> recoveryPieces;
     for (const SetPiece& piece : pieces) {
+        if (piece.size < 0) {
+            recoveryPieces.push_back(&piece);
+            continue;
+        }
         const SetKey key{piece.size, piece.id};
         if (positions.find(key) == positions.end()) {
             order.push_back(key);
         }
         positions[key].emplace(piece.index, &piece);
     }
+    std::vector<FoundRecovery> recovery;
+    std::vector<std::string> recoveryProblems;
+    for (const SetPiece* piece : recoveryPieces) {
+        FoundRecovery found;
+        std::string problem;
+        if (!ReadFoundRecovery(piece->image, piece->bytes, found, problem)) {
+            recoveryProblems.push_back(problem);
+            continue;
+        }
+        const SetKey key{found.header.dataCount, std::to_string(found.header.parity)};
+        if (positions.find(key) == positions.end()) {
+            order.push_back(key);
+            positions[key];
+        }
+        recovery.push_back(std::move(found));
+    }
     if (order.empty()) {
+        set.problems = recoveryProblems;
         set.problems.push_back("連結されたＱＲコードがありません");
         return set;
     }
@@ -37,10 +76,13 @@ AssembledSet AssembleSet(const std::vector<SetPiece>& pieces) {
             chosen = key;
         }
     }
-    const auto& held = positions[chosen];
+    auto& held = positions[chosen];
     set.total = chosen.first;
 
     for (const SetPiece& piece : pieces) {
+        if (piece.size < 0) {
+            continue;
+        }
         const SetKey key{piece.size, piece.id};
         if (key != chosen) {
             set.problems.push_back(
@@ -61,11 +103,48 @@ AssembledSet AssembleSet(const std::vector<SetPiece>& pieces) {
                                    " のものと内容が違います");
         }
     }
+    std::vector<std::int32_t> missing;
     for (int position = 0; position < set.total; ++position) {
         if (held.find(position) == held.end()) {
-            set.problems.push_back(std::to_string(position + 1) + " of " +
-                                   std::to_string(set.total) + " missing");
+            missing.push_back(position);
         }
+    }
+    // The members that are missing, from the recovery symbols; kept here, where held points.
+    std::vector<SetPiece> rebuiltPieces;
+    if (!missing.empty() && set.problems.empty() &&
+        (!recovery.empty() || !recoveryProblems.empty())) {
+        std::map<std::int32_t, HeldMember> members;
+        for (const auto& [position, piece] : held) {
+            members[position] = {piece->image, piece->bytes};
+        }
+        MemberRebuild rebuild =
+            RebuildMembers(set.total, ParityOf(chosen.second), members, recovery, missing);
+        if (rebuild.rebuilt) {
+            set.notes = recoveryProblems;
+            set.notes.insert(set.notes.end(), rebuild.notes.begin(), rebuild.notes.end());
+            rebuiltPieces.reserve(missing.size());
+            std::string rebuiltList;
+            for (auto& [position, bytes] : rebuild.members) {
+                rebuiltPieces.push_back({"", position, set.total, chosen.second, std::move(bytes)});
+                held[position] = &rebuiltPieces.back();
+                rebuiltList += (rebuiltList.empty() ? "" : ", ") + std::to_string(position + 1) +
+                               " of " + std::to_string(set.total);
+            }
+            set.notes.push_back(rebuiltList + ": 回復用ＱＲコードから補いました");
+            missing.clear();
+        } else {
+            recoveryProblems.insert(recoveryProblems.end(), rebuild.notes.begin(),
+                                    rebuild.notes.end());
+            recoveryProblems.insert(recoveryProblems.end(), rebuild.problems.begin(),
+                                    rebuild.problems.end());
+        }
+    }
+    for (const std::int32_t position : missing) {
+        set.problems.push_back(std::to_string(position + 1) + " of " + std::to_string(set.total) +
+                               " missing");
+    }
+    if (!missing.empty()) {
+        set.problems.insert(set.problems.end(), recoveryProblems.begin(), recoveryProblems.end());
     }
     if (!set.problems.empty()) {
         return set;
@@ -85,22 +164,45 @@ AssembledSet AssembleSet(const std::vector<SetPiece>& pieces) {
                                " と一致しません");
         return set;
     }
-    set.firstImage = held.at(0)->image;
+    // The name follows the first member held in an image, else the first recovery symbol.
+    for (const auto& [position, piece] : held) {
+        if (!piece->image.empty()) {
+            set.firstImage = piece->image;
+            break;
+        }
+    }
+    if (set.firstImage.empty()) {
+        set.firstImage = recovery.front().image;
+    }
     set.complete = true;
     return set;
 }
 
 std::string NameFromSetImageName(const std::string& imagePath) {
-    // "-NN" just before the extension, which NameFromImageName then takes off with "_QRCODE".
+    // "-NN" (a member) or "-R1" to "-R16" (a recovery symbol) just before the extension, which
+    // NameFromImageName then takes off with "_QRCODE".
     const std::size_t dot = imagePath.rfind('.');
     const std::size_t slash = imagePath.rfind('/');
-    if (dot == std::string::npos || dot < 3 || (slash != std::string::npos && dot < slash + 4)) {
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    if (dot == std::string::npos || dot < nameStart) {
         return {};
     }
-    const char* number = imagePath.c_str() + dot - 3;
-    if (number[0] != '-' || number[1] < '0' || number[1] > '9' || number[2] < '0' ||
-        number[2] > '9') {
+    const auto isDigit = [&](std::size_t at) {
+        return imagePath[at] >= '0' && imagePath[at] <= '9';
+    };
+    const std::size_t name = dot - nameStart;
+    std::size_t suffix = 0;
+    if (name >= 4 && imagePath[dot - 3] == '-' && isDigit(dot - 2) && isDigit(dot - 1)) {
+        suffix = 3;
+    } else if (name >= 4 && imagePath[dot - 3] == '-' && imagePath[dot - 2] == 'R' &&
+               isDigit(dot - 1)) {
+        suffix = 3;
+    } else if (name >= 5 && imagePath[dot - 4] == '-' && imagePath[dot - 3] == 'R' &&
+               isDigit(dot - 2) && isDigit(dot - 1)) {
+        suffix = 4;
+    }
+    if (suffix == 0) {
         return {};
     }
-    return NameFromImageName(imagePath.substr(0, dot - 3) + imagePath.substr(dot));
+    return NameFromImageName(imagePath.substr(0, dot - suffix) + imagePath.substr(dot));
 }

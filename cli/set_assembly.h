@@ -10,7 +10,7 @@
 struct SetPiece {
     std::string image;  // the image's name as the messages show it
     int index = -1;     // its position, 0 to size - 1
-    int size = -1;      // the set's number of symbols, 1 to 16
+    int size = -1;      // the set's number of symbols, 1 to 16; -1 for a recovery symbol
     std::string id;     // the set's parity, in decimal
     std::vector<std::uint8_t> bytes;
 };
@@ -21,12 +21,17 @@ struct AssembledSet {
     std::vector<std::uint8_t> message;  // the joined bytes, when complete
     std::string firstImage;             // the image holding the first position, when complete
     std::vector<std::string> problems;  // one line each: "IMAGE: cause" or a missing position
+    // Lines that do not stop the restore: the members rebuilt from recovery symbols, and the
+    // recovery symbols left aside.
+    std::vector<std::string> notes;
 };
 
 // Joins `pieces`. The set is the one most of the distinct positions belong to (the first one
 // found among equals). A piece of another set, or one whose position another piece holds with
 // other bytes, is a problem named by its image; a piece repeated with the same bytes (the same
-// page scanned twice) is not. Each missing position is a problem "3 of 7 missing".
+// page scanned twice) is not. Missing members are rebuilt from the set's recovery symbols (the
+// pieces of size -1) when there are enough of them; otherwise each missing position is a
+// problem "3 of 7 missing". Recovery symbols are read only when members are missing.
 AssembledSet AssembleSet(const std::vector<SetPiece>& pieces);
 
 // The name a restored set gets from the image of its first symbol, the default output name of

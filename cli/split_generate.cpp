@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -66,8 +67,20 @@ Message ReadMessage(const std::string& path, std::uint64_t limit) {
 }
 
 // The input, or the LZH archive of it; the archive is deleted again whatever happens.
+// The set's largest version and recovery symbols: as given, else a sheet's defaults (its
+// largest version never below -v), else none of either.
+SetLimits LimitsFor(const CliOptions& options) {
+    const bool sheet = !options.sheetPath.empty();
+    SetLimits limits;
+    limits.recovery = options.recovery >= 0 ? options.recovery : sheet ? sheetRecovery : 0;
+    limits.maxVersion = options.maxVersion > 0 ? options.maxVersion
+                        : sheet                ? std::max(sheetMaxVersion, options.version)
+                                               : 40;
+    return limits;
+}
+
 Message LoadMessage(const CliOptions& options) {
-    const std::uint64_t limit = LargestSetInput(options.level);
+    const std::uint64_t limit = LargestSetInput(options.level, LimitsFor(options));
     if (!options.lhaPacking) {
         return ReadMessage(options.inputPath, limit);
     }
@@ -108,8 +121,9 @@ PackingOutlook TryPacking(const CliOptions& options, std::uint64_t inputSize,
         return PackingOutlook::Unknown;
     }
     // An archive larger than a set holds stops the packing there.
+    const SetLimits limits = LimitsFor(options);
     const int packed = PackInputFile(options.inputPath, folder.heldPath(), archivePath, cause,
-                                     LargestSetInput(options.level));
+                                     LargestSetInput(options.level, limits));
     if (packed == CapacityExceeded) {
         return PackingOutlook::WouldNotFit;
     }
@@ -117,8 +131,8 @@ PackingOutlook TryPacking(const CliOptions& options, std::uint64_t inputSize,
         return PackingOutlook::Unknown;
     }
     packedSize = SizeOf(archivePath);
-    return packedSize <= LargestSetInput(options.level) ? PackingOutlook::WouldFit
-                                                        : PackingOutlook::WouldNotFit;
+    return packedSize <= LargestSetInput(options.level, limits) ? PackingOutlook::WouldFit
+                                                                : PackingOutlook::WouldNotFit;
 }
 
 // The file's name as the sheet shows it.
@@ -158,8 +172,10 @@ int ReportFailure(const CliOptions& options, const Message& message) {
             std::fprintf(stderr, "vantrel-cli: %sが %llu バイトを超えました\n", stream.c_str(),
                          static_cast<unsigned long long>(message.size));
         }
-        std::fprintf(stderr, "%s\n",
-                     SplitCapacityHint(message.size, options.level, outlook, packedSize).c_str());
+        std::fprintf(
+            stderr, "%s\n",
+            SplitCapacityHint(message.size, options.level, outlook, packedSize, LimitsFor(options))
+                .c_str());
     } else if (!message.cause.empty()) {
         const std::string& path = message.causePath.empty() ? options.inputPath : message.causePath;
         std::fprintf(stderr, "vantrel-cli: %s: %s\n", path.c_str(), message.cause.c_str());
@@ -168,18 +184,26 @@ int ReportFailure(const CliOptions& options, const Message& message) {
 }
 
 // --verify: the symbols' files read back and restored as --restore would, to the input (the
-// input file itself when it was packed).
+// input file itself when it was packed); the recovery symbols' files read back to their bytes.
 int VerifySet(const CliOptions& options, const std::vector<std::uint8_t>& encoded,
               const SplitOutcome& outcome) {
-    const std::vector<std::string> symbols(outcome.files.begin(),
-                                           outcome.files.begin() + outcome.total);
+    const auto firstRecovery = outcome.files.begin() + outcome.total;
+    const std::vector<std::string> symbols(outcome.files.begin(), firstRecovery);
     std::vector<std::uint8_t> input;
     if (options.lhaPacking && !ReadWholeFile(options.inputPath, maxMemberBytes, input)) {
         input.clear();
     }
-    return ReportSymbolCheck(
+    const int status = ReportSymbolCheck(
         CheckSymbolSetFiles(symbols, options.lhaPacking ? input : encoded, options.lhaPacking),
         symbols.front());
+    if (status != Ok || outcome.recovery == 0) {
+        return status;
+    }
+    const std::vector<std::string> recovery(firstRecovery, firstRecovery + outcome.recovery);
+    const SplitPlan plan =
+        PlanSplit(encoded.size(), options.level, options.version, LimitsFor(options));
+    return ReportSymbolCheck(CheckRecoveryFiles(recovery, RecoverySymbolsOf(plan, encoded.data())),
+                             recovery.front());
 }
 
 }  // namespace
@@ -194,6 +218,7 @@ int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& 
     request.level = options.level;
     request.minVersion = options.version;
     request.maskPattern = options.maskPattern;
+    request.limits = LimitsFor(options);
     request.outputPath = OutputPathFor(options);
     request.writeImage = ImageWriterFor(options);
     request.sheetPath = options.sheetPath;
@@ -232,7 +257,7 @@ int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& 
     }
     std::printf("%s\n", ClosingMessage(Ok, outcome.version).c_str());
     // A single symbol without a sheet reports exactly as a run without --split.
-    if (outcome.total > 1 || !request.sheetPath.empty()) {
+    if (outcome.total > 1 || outcome.recovery > 0 || !request.sheetPath.empty()) {
         for (const std::string& file : outcome.files) {
             std::printf("%s\n", file.c_str());
         }

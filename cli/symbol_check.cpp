@@ -88,6 +88,27 @@ SymbolCheck CheckSymbolSetFiles(const std::vector<std::string>& imagePaths,
     return ComparePayload(module, set.message, expected, packed);
 }
 
+SymbolCheck CheckRecoveryFiles(const std::vector<std::string>& imagePaths,
+                               const std::vector<std::vector<std::uint8_t>>& expected) {
+    if (imagePaths.empty()) {
+        return SymbolCheck::Match;
+    }
+    RestoreModule module;
+    if (!module.loaded()) {
+        return SymbolCheck::ModuleMissing;
+    }
+    for (std::size_t row = 0; row < imagePaths.size(); ++row) {
+        RestoreModule::Symbol symbol;
+        if (!ReadOnlySymbol(module, imagePaths[row], symbol) || symbol.sequenceSize > 0) {
+            return SymbolCheck::Unreadable;
+        }
+        if (row >= expected.size() || symbol.bytes != expected[row]) {
+            return SymbolCheck::Mismatch;
+        }
+    }
+    return SymbolCheck::Match;
+}
+
 int ReportSymbolCheck(SymbolCheck result, const std::string& imagePath) {
     constexpr int exitMismatch = 70;   // EX_SOFTWARE: the written symbol reads back wrong
     constexpr int exitNoChecker = 69;  // EX_UNAVAILABLE: the symbol could not be checked

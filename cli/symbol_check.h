@@ -25,6 +25,11 @@ SymbolCheck CheckSymbolFile(const std::string& imagePath, const std::vector<std:
 SymbolCheck CheckSymbolSetFiles(const std::vector<std::string>& imagePaths,
                                 const std::vector<std::uint8_t>& expected, bool packed);
 
+// The recovery symbols' files of a set: each holds one ordinary symbol with exactly the bytes
+// of its row in `expected` (row after row).
+SymbolCheck CheckRecoveryFiles(const std::vector<std::string>& imagePaths,
+                               const std::vector<std::vector<std::uint8_t>>& expected);
+
 // Reports a check's result on standard error as the tool does, naming `imagePath`, and returns
 // the exit status: 0 for Match, 70 when the image reads back wrong or not at all, 69 when the
 // restore module is missing, 3 when memory ran short (the file is written but not checked).

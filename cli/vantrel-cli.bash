@@ -16,7 +16,8 @@ _vantrel_cli() {
         -l | --level) values='L M Q H' ;;
         --mask) values='auto 0 1 2 3 4 5 6 7' ;;
         --paper) values='a4 letter' ;;
-        -v | --symversion) values=$(echo {1..40}) ;;
+        -v | --symversion | --max-version) values=$(echo {1..40}) ;;
+        --recovery) values=$(echo {0..16}) ;;
         -s | --size | -m | --margin | --dpi | --name)
             COMPREPLY=()
             return
@@ -32,8 +33,8 @@ _vantrel_cli() {
     fi
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--output --type --level --symversion --size
-            --margin --dpi --mask --lha --name --verify --split --sheet --paper --restore
-            --force --raw --help --version' -- "$cur")
+            --margin --dpi --mask --lha --name --verify --split --sheet --paper --recovery
+            --max-version --restore --force --raw --help --version' -- "$cur")
         return
     fi
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")

@@ -175,12 +175,22 @@ void DrawPage(cairo_t* cr, SheetFormat format, const VantrelSheetRequest& reques
     // Modules on whole dots need no smoothing, and a PNG gets no grey edges.
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     const int perPage = g.columns * g.rows;
+    int members = 0;
+    for (int index = 0; index < request.count; ++index) {
+        members += request.symbols[index].recoveryIndex < 0 ? 1 : 0;
+    }
     for (int index = page * perPage; index < request.count && index < (page + 1) * perPage;
          ++index) {
         const CellPlace place = CellPlaceOf(g, index);
-        DrawSymbol(cr, format, request.symbols[index], g, place);
+        const VantrelSheetSymbol& symbol = request.symbols[index];
+        DrawSymbol(cr, format, symbol, g, place);
         char label[32];
-        std::snprintf(label, sizeof label, "%d / %d", index + 1, request.count);
+        if (symbol.recoveryIndex < 0) {
+            std::snprintf(label, sizeof label, "%d / %d", index + 1, members);
+        } else {
+            std::snprintf(label, sizeof label, "R%d / %d", symbol.recoveryIndex + 1,
+                          symbol.recoveryCount);
+        }
         ShowText(cr, place.x + g.cell / 2.0, place.y + g.cell + 4.5 * mm, 4.5, label, true, true);
     }
     cairo_restore(cr);
@@ -347,12 +357,14 @@ void StayLoaded() {
 extern "C" __attribute__((visibility("default"))) int VantrelDrawSheet(
     const VantrelSheetRequest* request) {
     if (request == nullptr || request->write == nullptr || request->symbols == nullptr ||
-        request->count < 1 || request->count > 16 || request->format < 0 || request->format > 2) {
+        request->count < 1 || request->count > 32 || request->format < 0 || request->format > 2) {
         return 0;
     }
     for (int i = 0; i < request->count; ++i) {
         const VantrelSheetSymbol& symbol = request->symbols[i];
-        if (symbol.side < 21 || symbol.side > 177 || symbol.modules == nullptr) {
+        if (symbol.side < 21 || symbol.side > 177 || symbol.modules == nullptr ||
+            symbol.recoveryIndex < -1 || symbol.recoveryIndex >= 16 || symbol.recoveryCount < 0 ||
+            symbol.recoveryCount > 16) {
             return 0;
         }
     }

@@ -16,6 +16,8 @@ extern "C" {
 struct VantrelSheetSymbol {
     std::int32_t side;             // modules per side, 21 to 177
     const unsigned char* modules;  // side * side bytes, row after row from the top; 1 dark
+    std::int32_t recoveryIndex;    // -1: a data member; else a recovery symbol, 0 to count - 1
+    std::int32_t recoveryCount;    // the recovery symbols of the set, 0 to 16
 };
 
 // Receives the bytes of page file `page` (always 0 for a PDF, which holds every page) in
@@ -28,7 +30,9 @@ struct VantrelSheetRequest {
     std::int32_t paper;       // Paper
     const char* heading;      // UTF-8: the file's name and size, first line of each page
     const char* restoreLine;  // UTF-8: how to restore, second line of each page
-    std::int32_t count;       // symbols, 1 to 16; labelled "1 / count" and on
+    // Symbols, 1 to 32: the data members, labelled "1 / N" and on, then the recovery symbols,
+    // labelled "R1 / K" and on.
+    std::int32_t count;
     const VantrelSheetSymbol* symbols;
     VantrelSheetWrite write;
     void* closure;

@@ -61,7 +61,7 @@ SheetResult WriteSheet(const std::string& path, SheetFormat format, Paper paper,
                        const std::string& heading, const std::string& restoreLine,
                        const std::vector<SheetSymbol>& symbols, FileOps& fileOps,
                        std::vector<std::string>& paths) {
-    if (symbols.empty() || symbols.size() > 16) {
+    if (symbols.empty() || symbols.size() > 32) {  // 16 data members and 16 recovery symbols
         return SheetResult::Failed;
     }
     platform::LoadedModule module;
@@ -78,7 +78,8 @@ SheetResult WriteSheet(const std::string& path, SheetFormat format, Paper paper,
     std::vector<VantrelSheetSymbol> drawn;
     for (const SheetSymbol& symbol : symbols) {
         side = symbol.side > side ? symbol.side : side;
-        drawn.push_back({symbol.side, symbol.modules.data()});
+        drawn.push_back(
+            {symbol.side, symbol.modules.data(), symbol.recoveryIndex, symbol.recoveryCount});
     }
     const std::int32_t pages =
         SheetPageCount(paper, side, static_cast<std::int32_t>(symbols.size()));

@@ -34,10 +34,10 @@ std::int32_t SheetPageCount(Paper paper, std::int32_t side, std::int32_t count);
 
 enum class SheetResult { Written, ModuleMissing, Failed };
 
-// Draws `symbols` (1 to 16, labelled "1 / N" and on) under the two heading lines and writes the
-// page files through `fileOps`; their names are added to `paths` as each is begun. On Failed
-// or ModuleMissing no new file is left; pass a DeferredRenames so that the page files of a
-// sheet (and the symbols' files with them) appear together.
+// Draws `symbols` (1 to 32: data members labelled "1 / N" and on, recovery symbols "R1 / K") under
+// the two heading lines and writes the page files through `fileOps`; their names are added to
+// `paths` as each is begun. On Failed or ModuleMissing no new file is left; pass a DeferredRenames
+// so that the page files of a sheet (and the symbols' files with them) appear together.
 SheetResult WriteSheet(const std::string& path, SheetFormat format, Paper paper,
                        const std::string& heading, const std::string& restoreLine,
                        const std::vector<SheetSymbol>& symbols, FileOps& fileOps,

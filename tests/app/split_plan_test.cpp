@@ -74,6 +74,47 @@ TEST(SplitPlan, FewestSymbolsSmallestVersionEvenShares) {
     }
 }
 
+// A largest version and recovery symbols, from the data codewords: a member holds
+// (8·codewords − 20 − 4 − count bits) / 8 bytes, a recovery symbol's share
+// (8·codewords − 4 − count bits) / 8 − 23, and a member with recovery symbols the smaller.
+TEST(SplitPlan, LargestVersionAndRecoverySymbols) {
+    struct Case {
+        const char* what;
+        std::uint64_t length;
+        int level, minVersion, maxVersion, recovery;
+        int status, total, version;
+    };
+    const Case cases[] = {
+        {"one symbol of version 39 holds 2,809", 2809, 0, 0, 39, 0, Ok, 1, 0},
+        {"a byte more: two of 1,405, version 27", 2810, 0, 0, 39, 0, Ok, 2, 27},
+        {"version 20 holds 856 a member", 2954, 0, 0, 20, 0, Ok, 4, 19},
+        {"16 of version 1 at H hold 80", 80, 3, 0, 1, 0, Ok, 16, 1},
+        {"and not 81", 81, 3, 0, 1, 0, CapacityExceeded, 0, 0},
+        {"-v raises the members up to the largest", 2954, 0, 20, 20, 0, Ok, 4, 20},
+        {"with recovery a small file is a set of one", 100, 0, 0, 40, 2, Ok, 1, 6},
+        {"one byte still needs room for the header", 1, 0, 0, 40, 1, Ok, 1, 2},
+        {"one version-40 symbol's worth needs two", 2953, 0, 0, 40, 1, Ok, 2, 28},
+        {"16 members of 2,930 with recovery", 46880, 0, 0, 40, 4, Ok, 16, 40},
+        {"and not a byte more", 46881, 0, 0, 40, 4, CapacityExceeded, 0, 0},
+        {"version 1 at H holds no recovery symbol", 10, 3, 0, 1, 1, CapacityExceeded, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SplitPlan plan =
+            PlanSplit(c.length, c.level, c.minVersion, {c.maxVersion, c.recovery});
+        EXPECT_EQ(plan.status, c.status);
+        EXPECT_EQ(plan.total, c.total);
+        EXPECT_EQ(plan.version, c.version);
+        if (c.status == Ok) {
+            EXPECT_EQ(plan.recovery, c.recovery);
+            EXPECT_EQ(plan.Ordinary(), c.recovery == 0 && c.total == 1);
+        }
+    }
+    EXPECT_EQ(LargestSetInput(0, {40, 1}), 46880u);
+    EXPECT_EQ(LargestSetInput(3, {1, 0}), 80u);
+    EXPECT_EQ(LargestSetInput(3, {1, 1}), 0u);
+}
+
 TEST(SplitPlan, ParityIsTheXorOfEveryByte) {
     const std::uint8_t bytes[] = {0x01, 0x02, 0x04, 0x80, 0xFF};
     EXPECT_EQ(MessageParity(bytes, 0), 0);
@@ -96,6 +137,11 @@ TEST(SplitPlan, HintGivesWhatSixteenSymbolsHoldAndWhatPackingDoes) {
     EXPECT_EQ(packed.find("--lha"), std::string::npos);
     EXPECT_NE(SplitCapacityHint(90000, 0, PackingOutlook::WouldNotFit, 60000).find("収まりません"),
               std::string::npos);
+    // The limits the user set, and what lifting each would hold.
+    const std::string limited = SplitCapacityHint(20000, 0, PackingOutlook::Packed, 0, {20, 2});
+    EXPECT_NE(limited.find("20 型 16 枚と回復用 2 枚に収まるのは"), std::string::npos) << limited;
+    EXPECT_NE(limited.find("--max-version 40 なら 46880 バイト"), std::string::npos) << limited;
+    EXPECT_NE(limited.find("--recovery 0 なら 13696 バイト"), std::string::npos) << limited;
 }
 
 }  // namespace

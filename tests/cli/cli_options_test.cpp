@@ -145,6 +145,15 @@ TEST(CliOptions, BadOptionsAndValuesAreUsageErrorsThatSayWhat) {
         {{"--verify", "-t", "SVG", "in"}, "--verify"},  // read back only as an image file
         {{"--verify", "-"}, "--verify"},  // standard input: the image goes to standard output
         {{"--verify", "-o", "-", "in"}, "--verify"},
+        {{"--split", "--recovery", "17", "in"}, "\"17\""},
+        {{"--split", "--recovery=-1", "in"}, "\"-1\""},
+        {{"--split", "--max-version", "0", "in"}, "\"0\""},
+        {{"--split", "--max-version=41", "in"}, "\"41\""},
+        {{"--recovery", "2", "in"}, "--recovery と --max-version は --split と一緒に"},
+        {{"--max-version", "20", "in"}, "--recovery と --max-version は --split と一緒に"},
+        {{"--split", "-v", "21", "--max-version", "20", "in"},
+         "-v の型番 21 が --max-version の 20 を超えています"},
+        {{"-d", "--recovery", "1", "x.png"}, "復元 (-d, --restore) と一緒には使えません"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

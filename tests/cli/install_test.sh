@@ -47,7 +47,7 @@ completion)
   [ -z "$missing" ] || fail "completion does not offer: $missing"
   [ "$(complete_words vantrel-cli in.txt -t '' | xargs)" = "BMP PNG SVG UTF8 ANSI" ] || fail "-t values"
   [ "$(complete_words vantrel-cli --level = '' | xargs)" = "L M Q H" ] || fail "--level= values"
-  [ "$(complete_words vantrel-cli --ma | xargs)" = "--margin --mask" ] || fail "--ma"
+  [ "$(complete_words vantrel-cli --ma | xargs)" = "--margin --mask --max-version" ] || fail "--ma"
   touch "$work/notes file.txt"
   [ "$(cd "$work" && complete_words vantrel-cli -o not)" = "notes file.txt" ] || fail "file names"
   ;;

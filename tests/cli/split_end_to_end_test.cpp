@@ -208,10 +208,12 @@ TEST_F(SplitEndToEnd, IncompleteForeignOrContradictedSetsAreRefusedByName) {
 }
 
 TEST_F(SplitEndToEnd, ASheetsPageImagesRestoreTheSet) {
-    const auto data = SeededBytes(7 * 1271 - 300, 77);  // 7 symbols of version 40 at H: 2 pages
+    // 7 symbols of version 40 at H and a sheet's 2 recovery symbols: 3 pages.
+    const auto data = SeededBytes(7 * 1271 - 300, 77);
     const std::vector<std::string> files =
         Split(data, "notes.bin", {"--split", "-l", "H", "--sheet", folder / "notes.pdf"});
-    ASSERT_EQ(files.size(), 8u);
+    ASSERT_EQ(files.size(), 10u);
+    EXPECT_EQ(files[7], folder / "notes.bin_QRCODE-R1.bmp");
     EXPECT_EQ(files.back(), folder / "notes.pdf");
 
     // The pages as a printer or a scanner at 300 dpi has them, given back last page first.
@@ -219,14 +221,15 @@ TEST_F(SplitEndToEnd, ASheetsPageImagesRestoreTheSet) {
                     ShellQuoted(folder / "page")),
               0);
     const CliRun run =
-        Restore({folder / "page-2.png", folder / "page-1.png"}, {"-o", folder / "from-paper.bin"});
+        Restore({folder / "page-3.png", folder / "page-2.png", folder / "page-1.png"},
+                {"-o", folder / "from-paper.bin"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadBytes(folder / "from-paper.bin"), data);
 
-    // A Letter sheet as PNG: one file per page, read as it is.
-    const std::vector<std::string> png =
-        Split(data, "notes.bin",
-              {"--split", "-l", "H", "--sheet", folder / "notes.png", "--paper", "letter"});
+    // A Letter sheet as PNG without recovery symbols: one file per page, read as it is.
+    const std::vector<std::string> png = Split(data, "notes.bin",
+                                               {"--split", "-l", "H", "--recovery", "0", "--sheet",
+                                                folder / "notes.png", "--paper", "letter"});
     ASSERT_EQ(png.size(), 9u);
     EXPECT_EQ(png[7], folder / "notes-1.png");
     EXPECT_EQ(png[8], folder / "notes-2.png");
@@ -236,6 +239,99 @@ TEST_F(SplitEndToEnd, ASheetsPageImagesRestoreTheSet) {
     const CliRun fromPng = Restore({png[8], png[7]}, {"-o", folder / "from-png.bin"});
     ASSERT_EQ(fromPng.exitCode, 0) << fromPng.err;
     EXPECT_EQ(ReadBytes(folder / "from-png.bin"), data);
+}
+
+// Recovery symbols through images: zxing-cpp reads the data members as the structured-append
+// set they are, joins them without taking the recovery symbols for members, and reads each
+// recovery symbol as an ordinary byte symbol; the tool restores the file with any two of the
+// seven symbols gone, and with three gone names what is missing.
+TEST_F(SplitEndToEnd, RecoverySymbolsRestoreASetWithAnyTwoSymbolsLost) {
+    const auto data = SeededBytes(14000, 23);  // 5 members of at most 2,930 bytes
+    const std::vector<std::string> files =
+        Split(data, "keys.bin", {"--split", "--recovery", "2", "-t", "PNG", "--verify"});
+    ASSERT_EQ(files.size(), 7u);
+    EXPECT_EQ(files[5], folder / "keys.bin_QRCODE-R1.png");
+    EXPECT_EQ(files[6], folder / "keys.bin_QRCODE-R2.png");
+
+    std::vector<std::uint8_t> joined;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto read = ReadAllSymbols(LoadGreyImage(files[i]), true);
+        ASSERT_EQ(read.size(), 1u) << files[i];
+        if (i < 5) {
+            EXPECT_EQ(read[0].index, static_cast<int>(i));
+            EXPECT_EQ(read[0].size, 5);
+            joined.insert(joined.end(), read[0].bytes.begin(), read[0].bytes.end());
+        } else {
+            EXPECT_EQ(read[0].index, -1);  // not a member of the set
+            ASSERT_GE(read[0].bytes.size(), 9u);
+            EXPECT_EQ(std::string(read[0].bytes.begin(), read[0].bytes.begin() + 4), "VREC");
+            EXPECT_EQ(read[0].bytes[5], 5);                        // the members
+            EXPECT_EQ(read[0].bytes[7], static_cast<int>(i - 5));  // its row
+            EXPECT_EQ(std::to_string(read[0].bytes[8]), ParityOf(data));
+        }
+    }
+    EXPECT_EQ(joined, data);
+
+    // Every pair of the seven lost, the rest given in reverse order.
+    for (std::size_t a = 0; a < files.size(); ++a) {
+        for (std::size_t b = a + 1; b < files.size(); ++b) {
+            std::vector<std::string> kept;
+            for (std::size_t i = files.size(); i-- > 0;) {
+                if (i != a && i != b) {
+                    kept.push_back(files[i]);
+                }
+            }
+            const std::string out = folder / ("out-" + std::to_string(a) + std::to_string(b));
+            const CliRun run = Restore(kept, {"-o", out});
+            ASSERT_EQ(run.exitCode, 0) << a << " " << b << ": " << run.err;
+            EXPECT_EQ(ReadBytes(out), data) << a << " " << b;
+            if (a < 5) {
+                EXPECT_NE(run.err.find("回復用ＱＲコードから補いました"), std::string::npos);
+            } else {
+                EXPECT_EQ(run.err, "");  // the members were all there
+            }
+        }
+    }
+    // Without -o the name comes from the images, also when the first member is lost.
+    fs::remove(folder / "keys.bin");
+    const CliRun named = Restore({files[6], files[4], files[3], files[2], files[1]});
+    ASSERT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(ReadBytes(folder / "keys.bin"), data);
+
+    const CliRun three = Restore({files[0], files[1], files[5], files[6]}, {"-o", folder / "x"});
+    EXPECT_EQ(three.exitCode, 65);
+    EXPECT_NE(three.err.find("3 of 5 missing"), std::string::npos) << three.err;
+    EXPECT_NE(three.err.find("回復用ＱＲコードが 2 枚では、足りない 3 枚を補えません"),
+              std::string::npos)
+        << three.err;
+    EXPECT_FALSE(fs::exists(folder / "x"));
+}
+
+// --max-version: more symbols, none above that version; a file 16 of them cannot hold is
+// status 2 with what they hold and what lifting the limit would.
+TEST_F(SplitEndToEnd, MaxVersionCapsTheSymbolsAndSaysWhenTheFileThenDoesNotFit) {
+    const auto data = SeededBytes(3000, 31);  // 269 bytes a member of version 10 at L
+    const std::vector<std::string> files =
+        Split(data, "v10.bin", {"--split", "--max-version", "10", "-t", "PNG"});
+    ASSERT_EQ(files.size(), 12u);
+    for (const std::string& file : files) {
+        EXPECT_EQ(LoadGreyImage(file).width, (4 * 10 + 17 + 8) * 2) << file;  // version 10
+    }
+    const CliRun run = Restore(files, {"-o", folder / "v10.out"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(folder / "v10.out"), data);
+
+    WriteBytes(folder / "big.bin", SeededBytes(16 * 269 + 1, 32));
+    const auto before = Tree(folder.path);
+    const CliRun tooLarge = RunCli({"--split", "--max-version", "10", folder / "big.bin"}, folder);
+    EXPECT_EQ(tooLarge.exitCode, 2);
+    EXPECT_NE(tooLarge.err.find("レベル L の 10 型 16 枚に収まるのは 4304 バイトまでです"),
+              std::string::npos)
+        << tooLarge.err;
+    EXPECT_NE(tooLarge.err.find("--max-version 40 なら 47216 バイトまで収まります"),
+              std::string::npos)
+        << tooLarge.err;
+    EXPECT_EQ(Tree(folder.path), before);
 }
 
 TEST_F(SplitEndToEnd, AFileOneSymbolHoldsComesOutAsWithoutSplit) {

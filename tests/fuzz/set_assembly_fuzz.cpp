@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     while (at + 4 <= size && pieces.size() < 40) {
         SetPiece piece;
         piece.index = static_cast<int>(input[at] % 20) - 1;
-        piece.size = static_cast<int>(input[at + 1] % 18);
+        piece.size = static_cast<int>(input[at + 1] % 19);
+        piece.size = piece.size == 18 ? -1 : piece.size;  // a recovery symbol's bytes
         piece.id = std::to_string(input[at + 2] % 4 == 0 ? input[at + 2] : input[at + 2] % 3);
         const std::size_t length = input[at + 3] % 8;
         at += 4;

@@ -27,7 +27,9 @@ TEST(SetFaultInjection, EveryFailingCallLeavesTheOlderSetAsItWas) {
     mkdir((scratch / "cache").c_str(), 0755);
     const std::string input = scratch / "in/data.bin";
     WriteBytes(input, SeededBytes(3 * 1271 - 100, 3));  // three symbols at level H
-    const std::vector<std::string> olderSet{"s-01.bmp", "s-02.bmp", "s-03.bmp", "s.pdf"};
+    // A printed set has two recovery symbols unless asked otherwise.
+    const std::vector<std::string> olderSet{"s-01.bmp", "s-02.bmp", "s-03.bmp",
+                                            "s-R1.bmp", "s-R2.bmp", "s.pdf"};
     const auto writeOlderSet = [&] {
         for (const std::string& name : olderSet) {
             WriteBytes(scratch / ("out/" + name), BytesOf("older " + name));
@@ -60,8 +62,8 @@ TEST(SetFaultInjection, EveryFailingCallLeavesTheOlderSetAsItWas) {
             }
         }
     }
-    // Three symbols and a sheet, each at least created, written, synced, named and renamed.
-    ASSERT_GE(points.size(), 4u * 5u);
+    // Five symbols and a sheet, each at least created, written, synced, named and renamed.
+    ASSERT_GE(points.size(), 6u * 5u);
 
     // The renames that publish the set close the log, one per file in the order written.
     std::size_t firstPublished = points.size();
