@@ -99,7 +99,11 @@ SymbolCheck CheckRecoveryFiles(const std::vector<std::string>& imagePaths,
     }
     for (std::size_t row = 0; row < imagePaths.size(); ++row) {
         RestoreModule::Symbol symbol;
-        if (!ReadOnlySymbol(module, imagePaths[row], symbol) || symbol.sequenceSize > 0) {
+        if (const SymbolCheck read = ReadOnlySymbol(module, imagePaths[row], symbol);
+            read != SymbolCheck::Match) {
+            return read;
+        }
+        if (symbol.sequenceSize > 0) {
             return SymbolCheck::Unreadable;
         }
         if (row >= expected.size() || symbol.bytes != expected[row]) {

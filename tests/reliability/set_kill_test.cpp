@@ -39,9 +39,10 @@ class SetKill : public testing::Test {
         for (const char* name : {"in", "out", "cache"}) {
             mkdir((scratch / name).c_str(), 0755);
         }
-        // Seven symbols at level H, and an older set of seven of other bytes.
-        WriteBytes(scratch / "in/old.bin", SeededBytes(7 * 1271 - 100, 1));
-        WriteBytes(input, SeededBytes(7 * 1271 - 100, 2));
+        // Seven symbols at level H (1,250 bytes each beside recovery symbols), and an older set
+        // of seven of other bytes.
+        WriteBytes(scratch / "in/old.bin", SeededBytes(7 * 1250 - 100, 1));
+        WriteBytes(input, SeededBytes(7 * 1250 - 100, 2));
         ASSERT_EQ(RunCliWith(ArgsFor(scratch / "in/old.bin"), env), 0);
         for (const std::string& name : members) {
             older[name] = ReadBytes(scratch / ("out/" + name));
@@ -143,8 +144,10 @@ class SetKill : public testing::Test {
 
     TempFolder scratch;
     const std::string input = scratch / "in/data.bin";
-    const std::vector<std::string> members{"s-01.bmp", "s-02.bmp", "s-03.bmp", "s-04.bmp",
-                                           "s-05.bmp", "s-06.bmp", "s-07.bmp"};
+    // Seven members and the two recovery symbols a sheet's set has unless asked otherwise.
+    const std::vector<std::string> members{"s-01.bmp", "s-02.bmp", "s-03.bmp",
+                                           "s-04.bmp", "s-05.bmp", "s-06.bmp",
+                                           "s-07.bmp", "s-R1.bmp", "s-R2.bmp"};
     const std::vector<std::string> env{"XDG_CACHE_HOME=" + scratch / "cache"};
     std::map<std::string, std::vector<std::uint8_t>> older, newer;
 };
@@ -155,8 +158,9 @@ TEST_F(SetKill, AtEveryRenameOfThePublicationNothingOfEitherSetIsLost) {
     }
     std::map<std::string, int> left;
     int mixed = 0;
-    // Seven members and the sheet: eight renames, then one past them (no kill).
-    for (int at = 1; at <= 9; ++at) {
+    // Nine symbols and the sheet: ten renames, then one past them (no kill).
+    const int renames = static_cast<int>(members.size()) + 1;
+    for (int at = 1; at <= renames + 1; ++at) {
         SCOPED_TRACE(at);
         PutOlderSet();
         std::string command = "XDG_CACHE_HOME=" + ShellQuoted(scratch / "cache") +
@@ -167,10 +171,10 @@ TEST_F(SetKill, AtEveryRenameOfThePublicationNothingOfEitherSetIsLost) {
             command.append(" ").append(ShellQuoted(arg));
         }
         const int status = Shell(command + " >/dev/null 2>&1");
-        EXPECT_EQ(status == 0, at == 9) << status;
+        EXPECT_EQ(status == 0, at == renames + 1) << status;
         mixed += Inspect(left);
     }
-    Report("killed at each rename", 9, mixed, left);
+    Report("killed at each rename", renames + 1, mixed, left);
 }
 
 TEST_F(SetKill, AtRandomMomentsNothingOfEitherSetIsLost) {
