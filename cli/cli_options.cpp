@@ -196,6 +196,9 @@ constexpr CliOptionRow optionTable[] = {
     {'\0', "force", "", "復元で既存のファイルを置き換えます", SetFlag<&CliOptions::force>},
     {'\0', "raw", "", "復元でＱＲコードのバイト列をそのまま書き出します (書庫を展開しません)",
      SetFlag<&CliOptions::raw>},
+    {'\0', "ignore-parity", "",
+     "復元で、パリティが合わない連結の組も位置と総数が揃っていれば連結します",
+     SetFlag<&CliOptions::ignoreParity>},
     {'\0', "split", "",
      "一つに収まらなければ最大 16 個のＱＲコードに分けて連結します (OUTPUT-01.bmp から番号付き)",
      SetFlag<&CliOptions::split>},
@@ -312,8 +315,8 @@ bool CheckCombination(CliOptions& options, std::string& error) {
     if (options.restore) {
         return CheckRestoreCombination(options, error);
     }
-    if (options.force || options.raw) {
-        error = "--force と --raw は復元 (-d, --restore) のときだけ使えます";
+    if (options.force || options.raw || options.ignoreParity) {
+        error = "--force、--raw と --ignore-parity は復元 (-d, --restore) のときだけ使えます";
         return false;
     }
     if (options.operands.empty()) {
@@ -362,7 +365,7 @@ std::span<const CliOptionRow> CliOptionTable() {
 
 const char* const cliUsageText =
     "使い方: vantrel-cli [オプション] INPUT   (INPUT が - なら標準入力)\n"
-    "        vantrel-cli -d [-o OUT] [--force] [--raw] IMAGE...\n"
+    "        vantrel-cli -d [-o OUT] [--force] [--raw] [--ignore-parity] IMAGE...\n"
     "詳しい説明は vantrel-cli --help で表示されます。\n";
 
 std::string CliHelpText() {
@@ -372,7 +375,7 @@ std::string CliHelpText() {
         "または端末の文字 (UTF8, ANSI) で書き出します。\n"
         "INPUT が - のときは標準入力を読み、-o がなければ標準出力に書き出します。\n"
         "\n"
-        "       vantrel-cli -d [-o OUT] [--force] [--raw] IMAGE...\n"
+        "       vantrel-cli -d [-o OUT] [--force] [--raw] [--ignore-parity] IMAGE...\n"
         "画像 (PNG, JPEG, BMP, PNM, TIFF など。- は標準入力) のＱＲコードを読み、元のファイルを"
         "画像と同じフォルダーに復元します。\n"
         "LZH 書庫なら中のファイルを CRC を確かめて取り出し、その名前と日時で書き出します。"

@@ -23,21 +23,22 @@ struct CliOptions {
     std::string outputPath;  // as given to -o ("-": standard output); empty when not given
     bool typeGiven = false;  // -t was given; otherwise the type follows the -o extension
     ImageType type = ImageType::Bmp;
-    int level = 0;            // ErrorCorrectionLevel, L
-    int version = 1;          // the smallest version to use, 1 to 40
-    int moduleSize = 2;       // pixels per module, 1 to 20
-    int margin = 4;           // the quiet zone in modules, 0 to 40
-    int dpi = 0;              // pixels per inch stored in the image; 0: none given
-    int maskPattern = -1;     // -1: chosen by penalty score, else 0 to 7
-    bool verify = false;      // read the written file back and compare
-    bool lhaPacking = false;  // pack the input into an LZH archive first
-    std::string memberName;   // --name: the archive member for standard input
-    bool restore = false;     // -d: restore the files held by the symbols in the operands
-    bool force = false;       // --force: a restore may replace an existing file
-    bool raw = false;         // --raw: a restore writes the symbol's bytes as they are
-    bool split = false;       // --split: up to 16 symbols joined by structured append
-    std::string sheetPath;    // --sheet: the printable sheet of the symbols; empty: none
-    Paper paper = Paper::A4;  // --paper: the sheet's paper
+    int level = 0;              // ErrorCorrectionLevel, L
+    int version = 1;            // the smallest version to use, 1 to 40
+    int moduleSize = 2;         // pixels per module, 1 to 20
+    int margin = 4;             // the quiet zone in modules, 0 to 40
+    int dpi = 0;                // pixels per inch stored in the image; 0: none given
+    int maskPattern = -1;       // -1: chosen by penalty score, else 0 to 7
+    bool verify = false;        // read the written file back and compare
+    bool lhaPacking = false;    // pack the input into an LZH archive first
+    std::string memberName;     // --name: the archive member for standard input
+    bool restore = false;       // -d: restore the files held by the symbols in the operands
+    bool force = false;         // --force: a restore may replace an existing file
+    bool raw = false;           // --raw: a restore writes the symbol's bytes as they are
+    bool ignoreParity = false;  // --ignore-parity: join a set whose parity disagrees with its bytes
+    bool split = false;         // --split: up to 16 symbols joined by structured append
+    std::string sheetPath;      // --sheet: the printable sheet of the symbols; empty: none
+    Paper paper = Paper::A4;    // --paper: the sheet's paper
     bool paperGiven = false;
     int recovery = -1;   // --recovery: recovery symbols 0 to 16; -1: the default
     int maxVersion = 0;  // --max-version: a set's largest version 1 to 40; 0: the default

@@ -277,7 +277,8 @@ int Run(int argc, char** argv) {
             std::fprintf(stderr, "vantrel-cli: %s\n%s", error.c_str(), cliUsageText);
             return exitUsage;
         case CliAction::Restore:
-            return RunRestore({options.operands, options.outputPath, options.force, options.raw});
+            return RunRestore({options.operands, options.outputPath, options.force, options.raw,
+                               options.ignoreParity});
         case CliAction::Generate:
             break;
     }

@@ -139,7 +139,8 @@ struct ImageSymbols {
     std::string image;
     int status = Ok;
     RestoreModule::ImageReport report;
-    HeldFolder folder;  // the image's folder, where its restored file goes
+    std::vector<std::uint8_t> file;  // kept for a second, thorough search of a set's images
+    HeldFolder folder;               // the image's folder, where its restored file goes
     FileIdentity identity;
 };
 
@@ -180,7 +181,7 @@ constexpr const char* unreadAdvice =
 int ReadImageSymbols(RestoreModule& module, ImageSymbols& read) {
     const std::string& image = read.image;
     const std::string label = ImageLabel(image);
-    std::vector<std::uint8_t> file;
+    std::vector<std::uint8_t>& file = read.file;
     bool readable = false;
     if (image == "-") {
         readable = read.folder.Open("") && ReadWholeFile(image, maxImageBytes, file);
@@ -260,13 +261,12 @@ std::string SingleSymbolName(const std::string& image) {
     return NameFromImageName(image);
 }
 
-// A structured-append set from all the images together: every symbol found belongs to it, in
-// any order, duplicates allowed; nothing is written unless it is complete and of one set.
-int RestoreSet(RestoreModule& module, const std::vector<ImageSymbols>& images,
-               const RestoreRequest& request) {
+// The pieces of a set in the images read; a symbol outside any set is reported.
+int CollectPieces(const std::vector<ImageSymbols>& images, std::vector<SetPiece>& pieces,
+                  std::vector<const FileIdentity*>& sources) {
     int status = Ok;
-    std::vector<SetPiece> pieces;
-    std::vector<const FileIdentity*> sources;
+    pieces.clear();
+    sources.clear();
     for (const ImageSymbols& read : images) {
         if (read.status != Ok) {
             status = status == Ok ? read.status : status;  // already reported
@@ -287,7 +287,61 @@ int RestoreSet(RestoreModule& module, const std::vector<ImageSymbols>& images,
         }
         sources.push_back(&read.identity);
     }
-    const AssembledSet set = AssembleSet(pieces);
+    return status;
+}
+
+// What one image gave, for an incomplete set: its symbols by position, and those seen but
+// not read.
+void DescribeImage(const ImageSymbols& read) {
+    if (read.status != Ok) {
+        return;  // its failure is already reported
+    }
+    std::string found;
+    for (const RestoreModule::Symbol& symbol : read.report.symbols) {
+        found += (found.empty() ? "" : ", ") +
+                 (symbol.sequenceSize > 0 ? std::to_string(symbol.sequenceIndex + 1) + " / " +
+                                                std::to_string(symbol.sequenceSize) +
+                                                " (パリティ " + symbol.sequenceId + ")"
+                                          : std::string("連結なし"));
+    }
+    std::fprintf(stderr, "vantrel-cli: %s: 見つかったＱＲコード: %s\n",
+                 ImageLabel(read.image).c_str(), found.c_str());
+    if (read.report.unread > 0) {
+        std::fprintf(stderr, "vantrel-cli: %s: ほかに %d 個、%s\n", ImageLabel(read.image).c_str(),
+                     read.report.unread, unreadAdvice);
+    }
+}
+
+// A structured-append set from all the images together: every symbol found belongs to it, in
+// any order, duplicates allowed; nothing is written unless it is complete and of one set. An
+// incomplete set has its images searched again with every pass, and what was found in each
+// image is told.
+int RestoreSet(RestoreModule& module, std::vector<ImageSymbols>& images,
+               const RestoreRequest& request) {
+    std::vector<SetPiece> pieces;
+    std::vector<const FileIdentity*> sources;
+    int status = CollectPieces(images, pieces, sources);
+    AssembledSet set = AssembleSet(pieces, request.ignoreParity);
+    if (!set.complete && status == Ok) {
+        for (ImageSymbols& read : images) {
+            RestoreModule::ImageReport thorough;
+            std::string cause;
+            if (read.status == Ok && module.ReadImage(read.file, true, thorough, cause) &&
+                thorough.symbols.size() > read.report.symbols.size()) {
+                read.report = std::move(thorough);
+            }
+        }
+        status = CollectPieces(images, pieces, sources);
+        set = AssembleSet(pieces, request.ignoreParity);
+    }
+    for (const std::string& warning : set.warnings) {
+        std::fprintf(stderr, "vantrel-cli: 警告: %s\n", warning.c_str());
+    }
+    if (!set.complete) {
+        for (const ImageSymbols& read : images) {
+            DescribeImage(read);
+        }
+    }
     for (const std::string& problem : set.problems) {
         std::fprintf(stderr, "vantrel-cli: %s\n", problem.c_str());
     }

@@ -9,6 +9,7 @@ struct RestoreRequest {
     std::string outputPath;           // empty: named as below; "-": standard output
     bool force = false;               // replace an existing output file
     bool raw = false;                 // write the symbol's bytes, never unpack an archive
+    bool ignoreParity = false;        // join a set whose parity disagrees with its bytes
 };
 
 // Exit statuses of a restore beyond 0 (restored), 1 (an image that cannot be

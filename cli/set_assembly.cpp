@@ -29,9 +29,37 @@ std::string Describe(int size, const std::string& id) {
     return std::to_string(size) + " 枚組、パリティ " + id;
 }
 
+// Every position of the set held, each by one content.
+bool IsComplete(const SetKey& key, const std::vector<SetPiece>& pieces) {
+    std::map<int, const SetPiece*> held;
+    for (const SetPiece& piece : pieces) {
+        if (SetKey{piece.size, piece.id} != key) {
+            continue;
+        }
+        if (piece.index < 0 || piece.index >= piece.size) {
+            return false;
+        }
+        const auto [at, added] = held.emplace(piece.index, &piece);
+        if (!added && at->second->bytes != piece.bytes) {
+            return false;
+        }
+    }
+    return static_cast<int>(held.size()) == key.first;
+}
+
+std::string ImagesOf(const SetKey& key, const std::vector<SetPiece>& pieces) {
+    std::string images;
+    for (const SetPiece& piece : pieces) {
+        if (SetKey{piece.size, piece.id} == key && images.find(piece.image) == std::string::npos) {
+            images += (images.empty() ? "" : ", ") + piece.image;
+        }
+    }
+    return images;
+}
+
 }  // namespace
 
-AssembledSet AssembleSet(const std::vector<SetPiece>& pieces) {
+AssembledSet AssembleSet(const std::vector<SetPiece>& pieces, bool ignoreParity) {
     AssembledSet set;
     // The set most positions belong to; std::map keeps no order of arrival, so it is kept aside.
     // A recovery symbol names its set too, and counts for it when no member does.
@@ -70,10 +98,32 @@ AssembledSet AssembleSet(const std::vector<SetPiece>& pieces) {
         set.problems.push_back("連結されたＱＲコードがありません");
         return set;
     }
-    SetKey chosen = order.front();
+    std::vector<SetKey> complete;
     for (const SetKey& key : order) {
-        if (positions[key].size() > positions[chosen].size()) {
-            chosen = key;
+        if (IsComplete(key, pieces)) {
+            complete.push_back(key);
+        }
+    }
+    if (complete.size() > 1) {
+        std::string sets;
+        for (const SetKey& key : complete) {
+            sets += (sets.empty() ? "" : "; ") + Describe(key.first, key.second) + ": " +
+                    ImagesOf(key, pieces);
+        }
+        set.problems.push_back("完全な組が " + std::to_string(complete.size()) + " つあります (" +
+                               sets +
+                               ")。どの組を復元するか決まらないので、組ごとに分けて復元して"
+                               "ください");
+        return set;
+    }
+    SetKey chosen = order.front();
+    if (complete.size() == 1) {
+        chosen = complete.front();
+    } else {
+        for (const SetKey& key : order) {
+            if (positions[key].size() > positions[chosen].size()) {
+                chosen = key;
+            }
         }
     }
     auto& held = positions[chosen];
@@ -85,10 +135,12 @@ AssembledSet AssembleSet(const std::vector<SetPiece>& pieces) {
         }
         const SetKey key{piece.size, piece.id};
         if (key != chosen) {
-            set.problems.push_back(
-                piece.image + ": 別の組のＱＲコードです (" + std::to_string(piece.index + 1) +
-                " / " + std::to_string(piece.size) + "、" + Describe(piece.size, piece.id) +
-                "。復元する組は " + Describe(chosen.first, chosen.second) + ")");
+            // Beside a complete set a stray is only named; without one it may be the set meant.
+            (complete.empty() ? set.problems : set.warnings)
+                .push_back(piece.image + ": 別の組のＱＲコードです (" +
+                           std::to_string(piece.index + 1) + " / " + std::to_string(piece.size) +
+                           "、" + Describe(piece.size, piece.id) + "。復元する組は " +
+                           Describe(chosen.first, chosen.second) + ")");
             continue;
         }
         if (piece.index < 0 || piece.index >= piece.size) {
@@ -158,11 +210,16 @@ AssembledSet AssembleSet(const std::vector<SetPiece>& pieces) {
         }
     }
     if (std::to_string(parity) != chosen.second) {
-        set.message.clear();
-        set.problems.push_back("組のパリティ " + chosen.second +
-                               " が、つないだバイト列のパリティ " + std::to_string(parity) +
-                               " と一致しません");
-        return set;
+        const std::string mismatch = "組のパリティ " + chosen.second +
+                                     " が、つないだバイト列のパリティ " + std::to_string(parity) +
+                                     " と一致しません";
+        if (!ignoreParity) {
+            set.message.clear();
+            set.problems.push_back(mismatch +
+                                   " (位置と総数が揃っていれば --ignore-parity で連結します)");
+            return set;
+        }
+        set.warnings.push_back(mismatch + "。--ignore-parity により位置の順に連結しました");
     }
     // The name follows the first member held in an image, else the first recovery symbol.
     for (const auto& [position, piece] : held) {

@@ -24,15 +24,20 @@ struct AssembledSet {
     // Lines that do not stop the restore: the members rebuilt from recovery symbols, and the
     // recovery symbols left aside.
     std::vector<std::string> notes;
+    std::vector<std::string> warnings;  // strays beside a complete set, a parity passed over
 };
 
-// Joins `pieces`. The set is the one most of the distinct positions belong to (the first one
-// found among equals). A piece of another set, or one whose position another piece holds with
-// other bytes, is a problem named by its image; a piece repeated with the same bytes (the same
-// page scanned twice) is not. Missing members are rebuilt from the set's recovery symbols (the
-// pieces of size -1) when there are enough of them; otherwise each missing position is a
-// problem "3 of 7 missing". Recovery symbols are read only when members are missing.
-AssembledSet AssembleSet(const std::vector<SetPiece>& pieces);
+// Joins `pieces`. When exactly one set is complete (every position, each held by one content),
+// that set is joined and each piece of another set is a warning named by its image. Two
+// complete sets are a problem naming both: which one was meant cannot be told. Otherwise the
+// set is the one most of the distinct positions belong to (the first one found among equals),
+// and a piece of another set, or one whose position another piece holds with other bytes, is a
+// problem named by its image; a piece repeated with the same bytes (the same page scanned
+// twice) is not. Missing members are rebuilt from the set's recovery symbols (the pieces of
+// size -1) when there are enough of them; otherwise each missing position is a problem "3 of 7
+// missing". Recovery symbols are read only when members are missing. A set whose bytes do not
+// give its parity is refused, or with `ignoreParity` joined with a warning.
+AssembledSet AssembleSet(const std::vector<SetPiece>& pieces, bool ignoreParity = false);
 
 // The name a restored set gets from the image of its first symbol, the default output name of
 // a set undone: "report.pdf_QRCODE-01.bmp" gives "report.pdf". Empty when the name has no

@@ -28,6 +28,7 @@ void Put(std::vector<std::uint8_t>& out, const void* data, std::size_t size) {
 // size, id and bytes, then the unread count and whether the search stopped.
 std::vector<std::uint8_t> Serialised(const SearchOutcome& outcome) {
     std::vector<std::uint8_t> out;
+    Put(out, 1u);
     Put(out, static_cast<std::uint32_t>(outcome.symbols.size()));
     for (const FoundSymbol& s : outcome.symbols) {
         Put(out, static_cast<std::uint32_t>(s.sequenceIndex));
@@ -70,8 +71,32 @@ class Reader {
     std::size_t at = 0;
 };
 
-bool Parse(const std::vector<std::uint8_t>& data, SearchOutcome& outcome) {
+std::vector<std::uint8_t> SerialisedFailure(const std::string& cause) {
+    std::vector<std::uint8_t> out;
+    Put(out, 0u);
+    Put(out, static_cast<std::uint32_t>(cause.size()));
+    Put(out, cause.data(), cause.size());
+    return out;
+}
+
+// False when the data is not whole; `failed` and `cause` when the work failed.
+bool Parse(const std::vector<std::uint8_t>& data, SearchOutcome& outcome, bool& failed,
+           std::string& cause) {
     Reader reader(data);
+    std::uint32_t succeeded = 0;
+    if (!reader.Get(succeeded)) {
+        return false;
+    }
+    failed = succeeded == 0;
+    if (failed) {
+        std::uint32_t length = 0;
+        const std::uint8_t* text = nullptr;
+        if (!reader.Get(length) || !reader.Get(length, text) || !reader.AtEnd()) {
+            return false;
+        }
+        cause.assign(reinterpret_cast<const char*>(text), length);
+        return true;
+    }
     std::uint32_t count = 0;
     if (!reader.Get(count) || count > 4096) {
         return false;
@@ -104,10 +129,13 @@ bool Parse(const std::vector<std::uint8_t>& data, SearchOutcome& outcome) {
     return true;
 }
 
-[[noreturn]] void RunChild(int out, const GreyImage& image, const SearchOptions& options) {
+[[noreturn]] void RunChild(int out, const SearchWork& work) {
     int status = 1;
     try {
-        const std::vector<std::uint8_t> data = Serialised(FindSymbols(image, options));
+        SearchOutcome outcome;
+        std::string cause;
+        const std::vector<std::uint8_t> data =
+            work(outcome, cause) ? Serialised(outcome) : SerialisedFailure(cause);
         std::size_t written = 0;
         while (written < data.size()) {
             const ssize_t n = write(out, data.data() + written, data.size() - written);
@@ -129,6 +157,16 @@ bool Parse(const std::vector<std::uint8_t>& data, SearchOutcome& outcome) {
 
 bool FindSymbolsInTime(const GreyImage& image, const SearchOptions& options, SearchOutcome& outcome,
                        std::string& cause) {
+    return RunInTime(
+        [&](SearchOutcome& found, std::string&) {
+            found = FindSymbols(image, options);
+            return true;
+        },
+        options.deadline, outcome, cause);
+}
+
+bool RunInTime(const SearchWork& work, std::chrono::steady_clock::time_point deadline,
+               SearchOutcome& outcome, std::string& cause) {
     outcome = {};
     int channel[2];
     if (pipe2(channel, O_CLOEXEC) != 0) {
@@ -144,14 +182,14 @@ bool FindSymbolsInTime(const GreyImage& image, const SearchOptions& options, Sea
     }
     if (child == 0) {
         close(channel[0]);
-        RunChild(channel[1], image, options);
+        RunChild(channel[1], work);
     }
     close(channel[1]);
     std::vector<std::uint8_t> data;
     bool late = false;
     for (;;) {
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(options.deadline - Clock::now());
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             late = true;
             break;
@@ -186,9 +224,14 @@ bool FindSymbolsInTime(const GreyImage& image, const SearchOptions& options, Sea
         outcome.stopped = true;
         return true;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !Parse(data, outcome)) {
+    bool failed = false;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !Parse(data, outcome, failed, cause)) {
         outcome = {};
         cause = "メモリが足りません";
+        return false;
+    }
+    if (failed) {
+        outcome = {};
         return false;
     }
     return true;

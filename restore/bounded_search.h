@@ -4,7 +4,19 @@
 // time is up.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "symbol_search.h"
+
+// Work that searches something and says what it found, or fails with a cause.
+using SearchWork = std::function<bool(SearchOutcome& outcome, std::string& cause)>;
+
+// Runs `work` in a child process that is killed at `deadline` (the outcome is
+// then `stopped` with nothing found). False, with `cause`, when the work
+// failed, or the child could not be started or ended without an answer (memory).
+bool RunInTime(const SearchWork& work, std::chrono::steady_clock::time_point deadline,
+               SearchOutcome& outcome, std::string& cause);
 
 // FindSymbols(image, options) in a child process; at options.deadline the child
 // is killed and the outcome is `stopped` with nothing found. False, with

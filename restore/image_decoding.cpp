@@ -30,9 +30,19 @@ void CheckSize(GdkPixbufLoader* loader, gint width, gint height, gpointer data) 
     }
 }
 
-// An SVG is drawn by librsvg: only its own shapes, never other images
-// (an embedded one is decoded at its own size, whatever the drawing's),
-// outside files or entities that expand.
+}  // namespace
+
+DocumentKind DocumentKindOf(std::span<const std::uint8_t> file) {
+    switch (ReadImageHeader(file).format) {
+        case ImageFormat::Pdf:
+            return DocumentKind::Pdf;
+        case ImageFormat::Svg:
+            return DocumentKind::Svg;
+        default:
+            return DocumentKind::None;
+    }
+}
+
 bool SvgDrawsOnlyItself(std::span<const std::uint8_t> file) {
     const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
     for (const std::string_view refused :
@@ -54,6 +64,8 @@ bool SvgDrawsOnlyItself(std::span<const std::uint8_t> file) {
     }
     return true;
 }
+
+namespace {
 
 std::string TakeMessage(GError* error, const char* fallback) {
     std::string message = error != nullptr && error->message != nullptr ? error->message : fallback;

@@ -18,3 +18,12 @@ inline constexpr std::uint64_t maxImagePixels = 1u << 28;
 // to GdkPixbuf's reason or a short one, for a file no loader reads or
 // an image above maxImagePixels.
 bool DecodeImage(std::span<const std::uint8_t> file, GreyImage& image, std::string& cause);
+
+// A PDF or an SVG is no image: its pages are drawn by the page module for the search.
+enum class DocumentKind { None, Pdf, Svg };
+DocumentKind DocumentKindOf(std::span<const std::uint8_t> file);
+
+// An SVG is drawn by librsvg only when it draws nothing but its own shapes:
+// no other image (an embedded one is decoded at its own size, whatever the
+// drawing's), no outside file, no entity that expands.
+bool SvgDrawsOnlyItself(std::span<const std::uint8_t> file);

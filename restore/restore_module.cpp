@@ -8,6 +8,8 @@
 
 #include "bounded_search.h"
 #include "image_decoding.h"
+#include "module_loader.h"
+#include "page_rendering.h"
 #include "payload.h"
 #include "symbol_search.h"
 
@@ -24,12 +26,97 @@ struct SymbolsOwner {
     bool imageRead = false;
 };
 
+// Pages of a document are drawn within this many pixels each, and at most this many pages.
+constexpr std::uint64_t maxPagePixels = 1u << 25;
+constexpr int maxDocumentPages = 16;
+
+void Append(SearchOutcome& all, SearchOutcome&& page) {
+    for (FoundSymbol& symbol : page.symbols) {
+        all.symbols.push_back(std::move(symbol));
+    }
+    all.unread += page.unread;
+    all.stopped = all.stopped || page.stopped;
+}
+
+struct PageSearch {
+    SearchOutcome* found;
+    const SearchOptions* options;
+};
+
+int SearchPage(void* context, const std::uint8_t* grey, int width, int height) {
+    const auto* search = static_cast<PageSearch*>(context);
+    GreyImage page;
+    page.width = width;
+    page.height = height;
+    page.pixels.assign(grey, grey + static_cast<std::size_t>(width) * height);
+    Append(*search->found, FindSymbols(page, *search->options));
+    return 1;
+}
+
+// Draws a document's pages with the page module and searches each, all in a child process
+// held to the deadline (drawing a hostile document can take long too).
+void ReadDocument(SymbolsOwner& owner, std::span<const std::uint8_t> file, DocumentKind kind,
+                  const SearchOptions& options) {
+    if (kind == DocumentKind::Svg && !SvgDrawsOnlyItself(file)) {
+        owner.cause = "ほかの画像やファイルを参照する SVG は読みません";
+        return;
+    }
+    const int format = kind == DocumentKind::Pdf ? VantrelPagePdf : VantrelPageSvg;
+    SearchOutcome outcome;
+    const auto drawAndSearch = [&](SearchOutcome& found, std::string& cause) {
+        platform::LoadedModule pages;
+        const auto draw = pages.Load(pageModuleName)
+                              ? reinterpret_cast<decltype(&VantrelDrawPages)>(
+                                    pages.FindFunction("VantrelDrawPages"))
+                              : nullptr;
+        if (draw == nullptr) {
+            cause =
+                std::string("ページを描くモジュール ") + pageModuleName + ".so を読み込めません";
+            return false;
+        }
+        PageSearch search{&found, &options};
+        char text[512] = "";
+        if (draw(file.data(), file.size(), format, maxPagePixels, maxDocumentPages, SearchPage,
+                 &search, text, sizeof text) == 0) {
+            cause = text;
+            return false;
+        }
+        return true;
+    };
+    if (!RunInTime(drawAndSearch, options.deadline, outcome, owner.cause)) {
+        return;
+    }
+    owner.imageRead = true;
+    owner.found = std::move(outcome.symbols);
+    owner.unread = outcome.unread;
+    owner.stopped = outcome.stopped;
+}
+
+void ReadImageInto(SymbolsOwner& owner, std::span<const std::uint8_t> file,
+                   const SearchOptions& options);
+
 // Decodes the image and searches it, all within the time one image may take.
 void ReadInto(SymbolsOwner& owner, std::span<const std::uint8_t> file, bool everyPass) {
     SearchOptions options;
     options.deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(restoreSecondsPerImage);
     options.everyPass = everyPass;
+    if (const DocumentKind kind = DocumentKindOf(file); kind != DocumentKind::None) {
+        options.deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(restoreSecondsPerDocument);
+        ReadDocument(owner, file, kind, options);
+    } else {
+        ReadImageInto(owner, file, options);
+    }
+    for (const FoundSymbol& s : owner.found) {
+        owner.views.push_back({s.bytes.data(), s.bytes.size(), s.sequenceIndex, s.sequenceSize,
+                               s.sequenceId.c_str()});
+    }
+}
+
+void ReadImageInto(SymbolsOwner& owner, std::span<const std::uint8_t> file,
+                   const SearchOptions& options) {
+    const bool everyPass = options.everyPass;
     GreyImage grey;
     if (!DecodeImage(file, grey, owner.cause)) {
         return;
@@ -48,10 +135,6 @@ void ReadInto(SymbolsOwner& owner, std::span<const std::uint8_t> file, bool ever
         owner.found = std::move(outcome.symbols);
         owner.unread = outcome.unread;
         owner.stopped = outcome.stopped;
-    }
-    for (const FoundSymbol& s : owner.found) {
-        owner.views.push_back({s.bytes.data(), s.bytes.size(), s.sequenceIndex, s.sequenceSize,
-                               s.sequenceId.c_str()});
     }
 }
 

@@ -18,6 +18,8 @@ inline constexpr const char* restoreModuleName = "vantrel_restore";
 // The most one image's restore may take (decoding and the symbol search): a
 // picture that keeps the search busy longer is given up with its own message.
 inline constexpr int restoreSecondsPerImage = 5;
+// The same for a PDF or SVG document, its pages (at most 16) together.
+inline constexpr int restoreSecondsPerDocument = 20;
 
 extern "C" {
 

@@ -20,6 +20,8 @@ packages=(
   libpng-dev librsvg2-bin man-db
   # the image loader of --restore (PNG, JPEG, BMP, PNM and TIFF loaders)
   libgdk-pixbuf-2.0-dev
+  # the page module of --restore: PDF and SVG sheets drawn with poppler and librsvg
+  libpoppler-glib-dev librsvg2-dev
   # LZH extractors and libarchive's reader
   lhasa libarchive-tools libarchive-dev jlha-utils zlib1g-dev
   # headless window tests and screenshots

@@ -282,7 +282,9 @@ TEST_F(RestoreEndToEnd, FailuresHaveTheirStatusNameTheFileAndWriteNothing) {
          folder / "two_QRCODE.png" + ": ＱＲコードが 2 個見つかりました (9 byte, 9 byte)。"},
         {{"-d", folder / "photo.bmp"}, 64, folder / "photo.bmp" + ": 画像の名前が _QRCODE.bmp"},
         {{"-d", "-o", folder / "a", image, image}, 64, "-o は復元する画像が一つのときだけ使えます"},
-        {{"--raw", image}, 64, "--force と --raw は復元 (-d, --restore) のときだけ使えます"},
+        {{"--raw", image},
+         64,
+         "--force、--raw と --ignore-parity は復元 (-d, --restore) のときだけ使えます"},
         {{"-d"}, 64, "復元する画像が指定されていません"},
     };
     for (const auto& c : cases) {
