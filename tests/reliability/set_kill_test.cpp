@@ -163,8 +163,10 @@ TEST_F(SetKill, AtEveryRenameOfThePublicationNothingOfEitherSetIsLost) {
     for (int at = 1; at <= renames + 1; ++at) {
         SCOPED_TRACE(at);
         PutOlderSet();
+        // LeakSanitizer cannot run under ptrace: a sanitized build would fail at its exit.
         std::string command = "XDG_CACHE_HOME=" + ShellQuoted(scratch / "cache") +
-                              " strace -f -o /dev/null -e trace=rename,renameat,renameat2 -e "
+                              " ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e "
+                              "trace=rename,renameat,renameat2 -e "
                               "inject=rename,renameat,renameat2:signal=KILL:when=" +
                               std::to_string(at) + " " VANTREL_CLI_PATH;
         for (const std::string& arg : ArgsFor(input)) {
