@@ -61,7 +61,10 @@ class AtomicFileWriter {
     // file it names, existing or not, which is then the one written) only
     // where the kernel's protected-symlinks rule lets it be opened: not in a
     // sticky, world-writable folder unless the link belongs to this user or
-    // to the folder's owner; elsewhere the write fails with EACCES.
+    // to the folder's owner; elsewhere the write fails with EACCES. The rule
+    // holds for every link the path passes through, a link to a folder too,
+    // and the folder reached is held open: the file is made, named and renamed
+    // there, whatever is renamed along the path meanwhile.
     bool Begin(const char* targetPath);
     bool Begin(const char* targetPath, const AtomicWriteOptions& options);
 
@@ -97,7 +100,8 @@ class AtomicFileWriter {
     bool BeginWith(const char* path);
     bool CommitFile();
     bool FailedWithCause();
-    bool ResolveTarget(const char* path);
+    bool ResolveTarget(const char* path, bool followLast);
+    void ReleaseFolder();
     bool CheckTarget();
     bool CreateUnnamed();
     bool CreateNamed();
@@ -121,7 +125,10 @@ class AtomicFileWriter {
     ino_t inode = 0;
     dev_t reservedDevice = 0;  // the reservation's identity
     ino_t reservedInode = 0;
-    std::string targetPath;  // the file to be written, symbolic links resolved
+    int folderFd = -1;       // the target's folder, reached link by link (O_PATH)
+    std::string targetPath;  // the file to be written, through folderFd where /proc allows
+    std::string shownPath;   // the same file as messages name it: the path given, or the
+                             // path its links lead to
     std::string tempPath;    // the new file's hidden name while it has one, else empty
     FailureCause cause;
 };

@@ -3,16 +3,20 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -76,13 +80,43 @@ bool ClaimFreshName(const std::string& target, std::string& taken, std::string& 
 // whatever the setting: in a sticky, world-writable folder such as /tmp, a
 // link is followed only when it belongs to the one following it or to the
 // folder's owner. Anyone may plant a link there, aimed at the victim's files.
-bool LinkMayBeFollowed(const std::string& linkPath, const struct stat& link) {
+bool LinkMayBeFollowed(int folderFd, const struct stat& link) {
     struct stat folder {};
-    if (stat(FolderOf(linkPath).c_str(), &folder) != 0) {
+    if (fstat(folderFd, &folder) != 0) {
         return false;
     }
     const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
     return !shared || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
+// The components of `path` in order, without empty ones and ".".
+std::vector<std::string> ComponentsOf(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        std::string part = path.substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+// Whether the folder is one of /proc's, whose links to open files and folders
+// (/proc/self/fd/N) lead to what is open, whatever its path is now.
+bool InProc(int folderFd) {
+    struct statfs info {};
+    return fstatfs(folderFd, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+}
+
+// A path whose last component names a folder, not a file in one.
+bool EndsAsFolder(const std::string& path) {
+    return path.empty() || path.back() == '/' || path == "." || path.ends_with("/.");
 }
 
 // The umask without changing it (umask() would, for a moment, for every
@@ -144,40 +178,106 @@ bool AtomicFileWriter::Fail(const std::string& path) {
     return false;
 }
 
-// Follows symbolic links at the output path one by one, each under the
-// protected-symlinks rule; a dangling link's target is the file to create.
-bool AtomicFileWriter::ResolveTarget(const char* path) {
-    std::string current = path;
-    for (int hop = 0; hop <= maxLinksFollowed; ++hop) {
-        struct stat info {};
-        if (lstat(current.c_str(), &info) != 0) {
-            if (errno != ENOENT) {
-                return Fail(current);
-            }
-            targetPath = current;  // a new file; a missing folder fails when it is opened
-            return true;
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            targetPath = current;
-            return true;
-        }
-        if (!LinkMayBeFollowed(current, info)) {
-            errno = EACCES;
-            return Fail(current);
-        }
-        char buffer[PATH_MAX];
-        const ssize_t length = readlink(current.c_str(), buffer, sizeof buffer);
-        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer) {
-            if (length >= 0) {
-                errno = ENAMETOOLONG;
-            }
-            return Fail(current);
-        }
-        const std::string next(buffer, static_cast<std::size_t>(length));
-        current = next[0] == '/' ? next : FolderOf(current) + "/" + next;
+// Walks the output path one component at a time from a folder held open, so
+// that every symbolic link it passes through, in the folders as at its end, is
+// followed only under the protected-symlinks rule (a dangling link's target is
+// the file to create; with `followLast` false a link at the end is the entry
+// itself). The file is then made, named and renamed relative to the folder
+// reached, through /proc/self/fd, whatever is renamed along the path later.
+bool AtomicFileWriter::ResolveTarget(const char* path, bool followLast) {
+    const std::string given = path;
+    if (EndsAsFolder(given)) {
+        errno = EISDIR;
+        return Fail(given);
     }
-    errno = ELOOP;
-    return Fail(path);
+    std::vector<std::string> pending = ComponentsOf(given);
+    std::reverse(pending.begin(), pending.end());  // the next component at the back
+    folderFd = open(given[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::string shownFolder = given[0] == '/' ? "/" : "";
+    if (folderFd < 0) {
+        return Fail(given);
+    }
+    bool followed = false;
+    int hops = 0;
+    std::string name;
+    while (!pending.empty()) {
+        std::string part = std::move(pending.back());
+        pending.pop_back();
+        const bool last = pending.empty();
+        struct stat info {};
+        if (fstatat(folderFd, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT && last) {
+                name = std::move(part);  // a new file
+                break;
+            }
+            return Fail(shownFolder + part);
+        }
+        if (S_ISLNK(info.st_mode) && !last && InProc(folderFd)) {
+            // /proc/self/fd/N of a folder held open: jumped through, to that very folder,
+            // never read as a path that could lead elsewhere now.
+            const int next = openat(folderFd, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (next < 0) {
+                return Fail(shownFolder + part);
+            }
+            close(folderFd);
+            folderFd = next;
+            shownFolder += part + "/";
+            continue;
+        }
+        if (S_ISLNK(info.st_mode) && (followLast || !last)) {
+            if (!LinkMayBeFollowed(folderFd, info)) {
+                errno = EACCES;
+                return Fail(shownFolder + part);
+            }
+            char buffer[PATH_MAX];
+            const ssize_t length = readlinkat(folderFd, part.c_str(), buffer, sizeof buffer);
+            if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer ||
+                ++hops > maxLinksFollowed) {
+                if (length >= 0) {
+                    errno = length == 0 ? ENOENT : hops > maxLinksFollowed ? ELOOP : ENAMETOOLONG;
+                }
+                return Fail(shownFolder + part);
+            }
+            const std::string next(buffer, static_cast<std::size_t>(length));
+            if (last && EndsAsFolder(next)) {
+                errno = EISDIR;
+                return Fail(shownFolder + part);
+            }
+            std::vector<std::string> nextParts = ComponentsOf(next);
+            pending.insert(pending.end(), nextParts.rbegin(), nextParts.rend());
+            if (next[0] == '/') {
+                close(folderFd);
+                folderFd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                shownFolder.assign(1, '/');
+                if (folderFd < 0) {
+                    return Fail(next);
+                }
+            }
+            followed = true;
+            continue;
+        }
+        if (last) {
+            name = std::move(part);
+            break;
+        }
+        const int next =
+            openat(folderFd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            return Fail(shownFolder + part);
+        }
+        close(folderFd);
+        folderFd = next;
+        shownFolder += part + "/";
+    }
+    if (name.empty() || name == "..") {
+        errno = EISDIR;
+        return Fail(given);
+    }
+    shownPath = followed ? shownFolder + name : given;
+    // Without /proc nothing can be made through the folder's descriptor: the
+    // path then leads there as it did a moment ago.
+    targetPath = UnnamedFilesCanBeNamed() ? ProcPathOf(folderFd) + "/" + name : shownFolder + name;
+    return true;
 }
 
 // What holds the target's name decides whether it may be replaced.
@@ -186,17 +286,17 @@ bool AtomicFileWriter::CheckTarget() {
     if (refuseExisting) {
         if (lstat(targetPath.c_str(), &existing) == 0) {
             errno = EEXIST;
-            return Fail(targetPath);
+            return Fail(shownPath);
         }
-        return errno == ENOENT || Fail(targetPath);
+        return errno == ENOENT || Fail(shownPath);
     }
     if (options.newOrEmptyOnly) {
         if (lstat(targetPath.c_str(), &existing) != 0) {
-            return errno == ENOENT || Fail(targetPath);
+            return errno == ENOENT || Fail(shownPath);
         }
         if (!S_ISREG(existing.st_mode) || existing.st_size != 0) {
             errno = EEXIST;
-            return Fail(targetPath);
+            return Fail(shownPath);
         }
         reservation = true;
         reservedDevice = existing.st_dev;
@@ -204,20 +304,20 @@ bool AtomicFileWriter::CheckTarget() {
         return true;
     }
     if (stat(targetPath.c_str(), &existing) != 0) {
-        return errno == ENOENT || Fail(targetPath);
+        return errno == ENOENT || Fail(shownPath);
     }
     // A directory, device or FIFO is never replaced, and a file we may not
     // write keeps its content, as it would with a plain open.
     if (S_ISDIR(existing.st_mode)) {
         errno = EISDIR;
-        return Fail(targetPath);
+        return Fail(shownPath);
     }
     if (!S_ISREG(existing.st_mode)) {
         errno = EEXIST;
-        return Fail(targetPath);
+        return Fail(shownPath);
     }
     if (access(targetPath.c_str(), W_OK) != 0) {
-        return Fail(targetPath);
+        return Fail(shownPath);
     }
     replacing = true;
     finalMode = existing.st_mode & 07777;
@@ -231,11 +331,11 @@ bool AtomicFileWriter::CreateUnnamed() {
     descriptor = fileOps.Open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
                               options.ownerOnly ? 0600 : 0666);
     if (descriptor < 0) {
-        return NoUnnamedFilesHere(errno) ? false : Fail(folder);
+        return NoUnnamedFilesHere(errno) ? false : Fail(FolderOf(shownPath));
     }
     struct stat info {};
     if (fstat(descriptor, &info) != 0) {
-        return Fail(targetPath);
+        return Fail(shownPath);
     }
     if (!replacing) {
         finalMode = info.st_mode & 0777;
@@ -254,7 +354,7 @@ bool AtomicFileWriter::CreateNamed() {
                 fileOps.Open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             return descriptor >= 0;
         });
-    return created || Fail(failedPath);
+    return created || Fail(shownPath);
 }
 
 // Gives the complete unnamed file its hidden name beside the target.
@@ -266,7 +366,7 @@ bool AtomicFileWriter::NameUnnamed() {
             return fileOps.Linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, candidate.c_str(),
                                   AT_SYMLINK_FOLLOW) == 0;
         });
-    return named || Fail(failedPath);
+    return named || Fail(shownPath);
 }
 
 // A name nobody holds takes the complete file directly: one link, exclusive,
@@ -274,7 +374,7 @@ bool AtomicFileWriter::NameUnnamed() {
 // took the name meanwhile.
 bool AtomicFileWriter::LinkAsTarget() {
     if (fchmod(descriptor, finalMode) != 0) {
-        return Fail(targetPath);
+        return Fail(shownPath);
     }
     if (tempPath.empty()) {
         return fileOps.Linkat(AT_FDCWD, ProcPathOf(descriptor).c_str(), AT_FDCWD,
@@ -322,9 +422,9 @@ bool AtomicFileWriter::BeginWith(const char* path) {
         return Fail({});
     }
     try {
-        if (options.newOrEmptyOnly || refuseExisting) {
-            targetPath = path;  // whatever has the name stays, a link included: never followed
-        } else if (!ResolveTarget(path)) {
+        // With newOrEmptyOnly or refuseExisting, whatever has the name stays, a
+        // link included: never followed.
+        if (!ResolveTarget(path, !options.newOrEmptyOnly && !refuseExisting)) {
             return false;
         }
         if (!CheckTarget()) {
@@ -343,7 +443,7 @@ bool AtomicFileWriter::BeginWith(const char* path) {
         }
         struct stat info {};
         if (fchmod(descriptor, 0600) != 0 || fstat(descriptor, &info) != 0) {
-            Fail(targetPath);
+            Fail(shownPath);
             Discard();
             return false;
         }
@@ -371,7 +471,7 @@ bool AtomicFileWriter::Write(const void* data, std::size_t size) {
         return fileOps.Write(descriptor, bytes, count);
     };
     if (!WriteWhole(data, size, writeSome)) {
-        return Fail(targetPath);
+        return Fail(shownPath);
     }
     StartWriteback(size);
     return true;
@@ -398,7 +498,7 @@ bool AtomicFileWriter::WriteAt(const void* data, std::size_t size, std::uint64_t
     const auto writeSome = [&](const unsigned char* bytes, std::size_t count, std::size_t done) {
         return fileOps.Pwrite(descriptor, bytes, count, static_cast<off_t>(offset + done));
     };
-    return WriteWhole(data, size, writeSome) || Fail(targetPath);
+    return WriteWhole(data, size, writeSome) || Fail(shownPath);
 }
 
 bool AtomicFileWriter::Truncate(std::uint64_t size) {
@@ -407,7 +507,7 @@ bool AtomicFileWriter::Truncate(std::uint64_t size) {
     }
     if (fileOps.Ftruncate(descriptor, static_cast<off_t>(size)) != 0 ||
         lseek(descriptor, static_cast<off_t>(size), SEEK_SET) < 0) {
-        return Fail(targetPath);
+        return Fail(shownPath);
     }
     return true;
 }
@@ -425,13 +525,13 @@ bool AtomicFileWriter::CommitFile() {
         // The access time is left as it is; only the content's time is restored.
         const timespec times[2] = {{0, UTIME_OMIT}, {*modificationTime, 0}};
         if (fileOps.Futimens(descriptor, times) != 0) {
-            Fail(targetPath);
+            Fail(shownPath);
             Discard();
             return false;
         }
     }
     if (options.durable && fileOps.Fsync(descriptor) != 0) {
-        Fail(targetPath);
+        Fail(shownPath);
         Discard();
         return false;
     }
@@ -440,14 +540,14 @@ bool AtomicFileWriter::CommitFile() {
     // naming it and setting its permissions after the rename.
     const int kept = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     if (kept < 0) {
-        Fail(targetPath);
+        Fail(shownPath);
         Discard();
         return false;
     }
     const bool closed = fileOps.Close(descriptor) == 0;
     descriptor = kept;
     if (!closed) {
-        Fail(targetPath);
+        Fail(shownPath);
         Discard();
         return false;
     }
@@ -464,17 +564,18 @@ bool AtomicFileWriter::CommitFile() {
             tempPath.clear();
             close(descriptor);
             descriptor = -1;
+            ReleaseFolder();
             failed = true;  // the writer is spent
             return true;
         }
         if (errno != EEXIST || options.newOrEmptyOnly || refuseExisting) {
-            Fail(targetPath);
+            Fail(shownPath);
             Discard();
             return false;
         }
         // The hidden copy stays private until it takes the target's name.
         if (fchmod(descriptor, 0600) != 0) {
-            Fail(targetPath);
+            Fail(shownPath);
             Discard();
             return false;
         }
@@ -483,19 +584,19 @@ bool AtomicFileWriter::CommitFile() {
     if ((tempPath.empty() && !NameUnnamed()) || !StillOurs(tempPath)) {
         if (!failed) {
             errno = EEXIST;
-            Fail(tempPath);
+            Fail(shownPath);
         }
         Discard();
         return false;
     }
     if (reservation && !ReservationUnchanged()) {
         errno = EEXIST;
-        Fail(targetPath);
+        Fail(shownPath);
         Discard();
         return false;
     }
-    if (fileOps.Rename(tempPath.c_str(), targetPath.c_str()) != 0) {
-        Fail(targetPath);
+    if (fileOps.RenameShown(tempPath.c_str(), targetPath.c_str(), shownPath.c_str()) != 0) {
+        Fail(shownPath);
         Discard();
         return false;
     }
@@ -506,6 +607,7 @@ bool AtomicFileWriter::CommitFile() {
     fileOps.Fchmod(descriptor, finalMode);
     close(descriptor);
     descriptor = -1;
+    ReleaseFolder();
     failed = true;  // the writer is spent
     // The folder is not synced after the rename: the file was synced before
     // it, so a crash leaves the old file or the complete new one. Syncing the
@@ -527,5 +629,13 @@ void AtomicFileWriter::Discard() {
         fileOps.Close(descriptor);
         descriptor = -1;
     }
+    ReleaseFolder();
     failed = true;
+}
+
+void AtomicFileWriter::ReleaseFolder() {
+    if (folderFd >= 0) {
+        close(folderFd);
+        folderFd = -1;
+    }
 }

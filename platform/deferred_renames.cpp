@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -84,16 +86,60 @@ int DeferredRenames::Unlink(const char* path) {
     return base.Unlink(path);
 }
 
-int DeferredRenames::Rename(const char* from, const char* to) {
-    // Two files of one group under one name: the second would silently replace the first.
-    for (const Pending& file : pending) {
-        if (file.target == to) {
-            errno = EEXIST;
-            return -1;
+DeferredRenames::~DeferredRenames() {
+    Discard();
+    for (const int folder : folders) {
+        close(folder);
+    }
+}
+
+// `path` through a folder descriptor of this object's own when it is named through another's
+// (which its writer closes once it is done): one descriptor per folder.
+std::string DeferredRenames::HeldFolderPath(const std::string& path) {
+    static constexpr char prefix[] = "/proc/self/fd/";
+    constexpr std::size_t prefixLength = sizeof prefix - 1;
+    const std::size_t slash = path.find('/', prefixLength);
+    if (path.compare(0, prefixLength, prefix) != 0 || slash == std::string::npos ||
+        slash == prefixLength) {
+        return path;
+    }
+    const int given = std::atoi(path.c_str() + prefixLength);
+    struct stat folder {};
+    if (fstat(given, &folder) != 0) {
+        return path;
+    }
+    for (const int held : folders) {
+        struct stat heldInfo {};
+        if (fstat(held, &heldInfo) == 0 && SameFile(heldInfo, folder.st_dev, folder.st_ino)) {
+            return prefix + std::to_string(held) + path.substr(slash);
         }
     }
+    const int held = fcntl(given, F_DUPFD_CLOEXEC, 0);
+    if (held < 0) {
+        return {};
+    }
+    folders.push_back(held);
+    return prefix + std::to_string(held) + path.substr(slash);
+}
+
+int DeferredRenames::Rename(const char* from, const char* to) {
+    return RenameShown(from, to, to);
+}
+
+int DeferredRenames::RenameShown(const char* from, const char* to, const char* shown) {
     try {
-        pending.push_back(Pending{from, to, {}, false, 0600, 0, 0});
+        Pending file{HeldFolderPath(from), HeldFolderPath(to), shown, {}, false, 0600, 0, 0};
+        if (file.hidden.empty() || file.target.empty()) {
+            return -1;  // no descriptor left to hold the folder: errno says why
+        }
+        // Two files of one group under one name: the second would silently replace the first.
+        for (const Pending& other : pending) {
+            if (other.target == file.target) {
+                errno = EEXIST;
+                return -1;
+            }
+        }
+        pending.push_back(std::move(file));
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
         return -1;  // the writer then removes its hidden file itself
@@ -127,8 +173,8 @@ bool DeferredRenames::CheckTargets() {
         if (stat(file.target.c_str(), &existing) == 0) {
             for (const auto& [device, inode] : protectedFiles) {
                 if (SameFile(existing, device, inode)) {
-                    protectedHit = file.target;
-                    cause.Record(file.target, EEXIST);
+                    protectedHit = file.shown;
+                    cause.Record(file.shown, EEXIST);
                     return false;
                 }
             }
@@ -137,11 +183,11 @@ bool DeferredRenames::CheckTargets() {
             if (errno == ENOENT) {
                 continue;
             }
-            cause.Record(file.target, errno);
+            cause.Record(file.shown, errno);
             return false;
         }
         if (!MayBeReplaced(file.target, existing)) {
-            cause.Record(file.target, EPERM);
+            cause.Record(file.shown, EPERM);
             return false;
         }
     }
@@ -158,7 +204,7 @@ bool DeferredRenames::KeepOlderFiles() {
         if (base.Linkat(AT_FDCWD, file.target.c_str(), AT_FDCWD, backup.c_str(), 0) == 0) {
             file.backup = backup;
         } else if (!NoSecondNameHere(errno)) {
-            cause.Record(file.target, errno);
+            cause.Record(file.shown, errno);
             return false;
         }
     }
@@ -212,7 +258,7 @@ bool DeferredRenames::Publish() {
         const bool ours =
             opened >= 0 && fstat(opened, &info) == 0 && SameFile(info, file.device, file.inode);
         if (base.Rename(file.hidden.c_str(), file.target.c_str()) != 0) {
-            cause.Record(file.target, errno);
+            cause.Record(file.shown, errno);
             if (opened >= 0) {
                 close(opened);
             }

@@ -24,7 +24,7 @@ class DeferredRenames : public FileOps {
   public:
     explicit DeferredRenames(FileOps& base = SystemFileOps()) : base(base) {}
     // Removes the hidden files of every rename not yet published.
-    ~DeferredRenames() override { Discard(); }
+    ~DeferredRenames() override;
     DeferredRenames(const DeferredRenames&) = delete;
     DeferredRenames& operator=(const DeferredRenames&) = delete;
 
@@ -39,6 +39,9 @@ class DeferredRenames : public FileOps {
     // Records the rename and reports success; the file stays under its hidden name. A target
     // already recorded is refused (EEXIST), so no file of the group replaces another.
     int Rename(const char* from, const char* to) override;
+    // The same, with the name messages give the target. A file named through a folder's
+    // descriptor (/proc/self/fd/N/NAME) keeps that folder open until it is published.
+    int RenameShown(const char* from, const char* to, const char* shown) override;
     int Linkat(int fromDir, const char* from, int toDir, const char* to, int flags) override;
     int Unlink(const char* path) override;
     int Futimens(int fd, const struct timespec times[2]) override;
@@ -70,6 +73,7 @@ class DeferredRenames : public FileOps {
     struct Pending {
         std::string hidden;
         std::string target;
+        std::string shown;   // the target as messages name it
         std::string backup;  // the older file's hidden second name while the renames run
         bool modeGiven = false;
         mode_t mode = 0600;
@@ -78,12 +82,14 @@ class DeferredRenames : public FileOps {
     };
 
     bool CheckTargets();
+    std::string HeldFolderPath(const std::string& path);
     bool KeepOlderFiles();
     bool PutBack(Pending& file);
     void DropBackups();
 
     FileOps& base;
     std::vector<Pending> pending;
+    std::vector<int> folders;  // the folders held open for the pending files
     std::vector<std::pair<dev_t, ino_t>> protectedFiles;
     FailureCause cause;
     std::string protectedHit;

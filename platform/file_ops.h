@@ -28,6 +28,12 @@ class FileOps {
     virtual int Unlink(const char* path);
     virtual int Futimens(int fd, const struct timespec times[2]);
     virtual int Fchmod(int fd, mode_t mode);
+    // Rename, where messages call the target `shown` (the path the user gave
+    // rather than the one the call takes).
+    virtual int RenameShown(const char* from, const char* to, const char* shown) {
+        (void)shown;
+        return Rename(from, to);
+    }
 
     // True for a FileOps that holds renames back to publish them later: the
     // atomic writer then names every new file through a hidden name and a

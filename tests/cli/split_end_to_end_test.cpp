@@ -542,7 +542,7 @@ TEST_F(SplitEndToEnd, AnOutputThatIsTheInputIsRefusedWithNothingChanged) {
         {"a small input as its own single symbol", "--split small.png -o small.png", "small.png"},
         {"a set's member as the input", "--split x-01.png -o x.png", "x-01.png"},
         {"the sheet named like the input", "--split big.png --sheet big.png", "big.png"},
-        {"a link to the input", "--split small.png -o alias.png", "./small.png"},
+        {"a link to the input", "--split small.png -o alias.png", "small.png"},
         {"standard input from the output", "- -o n.txt < n.txt", "n.txt"},
         {"standard input from the output, packed", "- --lha -o n.txt < n.txt", "n.txt"},
         {"standard input from the output, a set", "--split - -o n.txt < n.txt", "n.txt"},

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/fsuid.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -718,6 +719,91 @@ TEST(UnprivilegedSafety, AnUnsafeTmpdirCannotSwapThePrivateFolder) {
         EXPECT_EQ(made, tries);
         EXPECT_EQ(stolen, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The protected-symlinks rule holds for every link an output path passes through, not only its
+// last: another user's link in a sticky folder to the user's own folder is refused, and a
+// racer that swaps its own folder there for such a link, over and over, never gets the file
+// written through it, since the folder is held open from the moment it is reached.
+TEST(UnprivilegedSafety, LinksToFoldersAreFollowedOnlyUnderTheRuleAndTheFolderIsHeld) {
+    if (!RunningAsRoot()) {
+        GTEST_SKIP() << "another user's link needs root to make";
+    }
+    {
+        SCOPED_TRACE("another user's link to the user's folder");
+        UserFolders folders;
+        folders.Put(folders.home + "/in.txt", kPrivateText);
+        folders.Put(folders.home + "/precious", kPrecious);
+        UserFolders::Link(folders.home, folders.shared + "/work", otherUserUid);
+        const UserRun run = folders.Run({"in.txt", "-o", folders.shared + "/work/precious"});
+        EXPECT_EQ(run.exitCode, 3) << run.err;
+        EXPECT_NE(run.err.find("vantrel-cli: " + folders.shared + "/work: Permission denied"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadBytes(folders.home + "/precious"), kPrecious);
+    }
+    {
+        SCOPED_TRACE("the user's own link to their folder");
+        UserFolders folders;
+        folders.Put(folders.home + "/in.txt", kPrivateText);
+        UserFolders::Link(folders.home, folders.shared + "/mine", nobodyUid);
+        const UserRun run = folders.Run({"in.txt", "-o", folders.shared + "/mine/out.bmp"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(IsBitmap(folders.home + "/out.bmp"));
+    }
+
+    UserFolders folders;
+    folders.Put(folders.home + "/in.txt", kPrivateText);
+    folders.Put(folders.home + "/precious", kPrecious);
+    const std::string work = folders.shared + "/work";
+    const std::string aside = folders.shared + "/work.real";
+    mkdir(work.c_str(), 0777);
+    chmod(work.c_str(), 0777);
+    ASSERT_EQ(chown(work.c_str(), otherUserUid, otherUserUid), 0);
+    std::atomic<bool> stop{false};
+    std::thread racer([&] {
+        // The racer's links are the other user's from the start, as a real attacker's are
+        // (the file-system ids are the thread's own).
+        setfsgid(otherUserUid);
+        setfsuid(otherUserUid);
+        while (!stop) {
+            if (rename(work.c_str(), aside.c_str()) == 0) {
+                if (symlink(folders.home.c_str(), work.c_str()) == 0) {
+                    std::this_thread::yield();
+                    unlink(work.c_str());
+                }
+                rename(aside.c_str(), work.c_str());
+            }
+            // Mostly the real folder, so that runs get past the check of the path.
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    constexpr int tries = 40;
+    int replaced = 0;
+    int refused = 0;
+    int written = 0;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        const UserRun run = folders.Run({"in.txt", "-o", work + "/precious"});
+        const bool changed = ReadBytes(folders.home + "/precious") != kPrecious;
+        replaced += changed;
+        refused += run.exitCode == 3;
+        written += run.exitCode == 0;
+        if (changed) {
+            folders.Put(folders.home + "/precious", kPrecious);
+        }
+    }
+    stop = true;
+    racer.join();
+    std::printf(
+        "folder swapped for a link: the user's file replaced in %d of %d runs "
+        "(%d written into the other user's folder, %d refused)\n",
+        replaced, tries, written, refused);
+    EXPECT_EQ(replaced, 0);
+    EXPECT_EQ(written + refused, tries);
 }
 
 }  // namespace

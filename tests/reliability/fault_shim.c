@@ -91,9 +91,39 @@ __attribute__((constructor)) static void Start(void) {
     Resolve();
 }
 
+/* A path through a folder's descriptor, /proc/self/fd/N/NAME, written as the
+ * folder's own path, so that the log and the watched names show where the
+ * file is. */
+static void Canonical(char* out, const char* path) {
+    static const char prefix[] = "/proc/self/fd/";
+    const size_t prefixLength = sizeof prefix - 1;
+    const char* slash =
+        strncmp(path, prefix, prefixLength) == 0 ? strchr(path + prefixLength, '/') : NULL;
+    char link[MAX_PATH];
+    char folder[MAX_PATH];
+    ssize_t length = -1;
+    if (slash != NULL && (size_t)(slash - path) < sizeof link) {
+        memcpy(link, path, (size_t)(slash - path));
+        link[slash - path] = '\0';
+        length = readlink(link, folder, sizeof folder - 1);
+    }
+    if (length <= 0) {
+        snprintf(out, MAX_PATH, "%s", path);
+        return;
+    }
+    folder[length] = '\0';
+    snprintf(out, MAX_PATH, "%s%s", folder, slash);
+}
+
 /* Logs the call and tells whether it is the one to fail. */
-static int Counted(const char* call, const char* path) {
+static int Counted(const char* call, const char* given) {
     Resolve();
+    char canonical[MAX_PATH];
+    const char* path = NULL;
+    if (given != NULL) {
+        Canonical(canonical, given);
+        path = canonical;
+    }
     const long index = nextCall++;
     if (logFd >= 0) {
         char line[MAX_PATH + 64];
@@ -112,7 +142,7 @@ static const char* Watched(int fd) {
 
 static void Watch(int fd, const char* path) {
     if (fd >= 0 && fd < MAX_FDS) {
-        snprintf(watchedPath[fd], MAX_PATH, "%s", path);
+        Canonical(watchedPath[fd], path);
     }
 }
 
