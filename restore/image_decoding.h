@@ -1,7 +1,7 @@
-// Decoding an image file held in memory to grey pixels, with GdkPixbuf: PNG,
-// JPEG, BMP (1 to 32 bits), PNM, TIFF and the other formats of the system's
-// GdkPixbuf loaders. The tool's own 1-bit BMPs take the faster way of the
-// project's BMP reader.
+// Decoding an image file held in memory to grey pixels: the tool's own 1-bit
+// BMPs with the project's BMP reader, PNG with libpng, JPEG with libjpeg, and
+// BMP of other depths, GIF, PNM, TIFF and the other formats of the system's
+// GdkPixbuf loaders through the page module.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,12 @@
 // module with a wide margin is far smaller.
 inline constexpr std::uint64_t maxImagePixels = 1u << 28;
 
-// Decodes `file`; transparent pixels count as white. Fails, with `cause` set
-// to GdkPixbuf's reason or a short one, for a file no loader reads or
-// an image above maxImagePixels.
-bool DecodeImage(std::span<const std::uint8_t> file, GreyImage& image, std::string& cause);
+// Decodes `file` (a JPEG at half size with `half`); transparent pixels count
+// as white. Fails, with `cause` set to the decoder's reason or a short one,
+// for a file no decoder reads, an image above maxImagePixels or one cut short
+// (both told from its header, before decoding).
+bool DecodeImage(std::span<const std::uint8_t> file, bool half, GreyImage& image,
+                 std::string& cause);
 
 // A PDF or an SVG is no image: its pages are drawn by the page module for the search.
 enum class DocumentKind { None, Pdf, Svg };

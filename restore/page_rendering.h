@@ -1,7 +1,8 @@
 // The page module (vantrel_pages.so): printable documents drawn to grey
-// pixels, a page at a time: PDF with poppler, SVG with librsvg, both through
-// cairo. Loaded by the restore module only for such a file, so that restoring
-// an image never loads them. Only C types cross the boundary.
+// pixels, a page at a time (PDF with poppler, SVG with librsvg, both through
+// cairo), and images of the formats GdkPixbuf reads beyond PNG and JPEG.
+// Loaded by the restore module only for such a file, so that restoring a PNG,
+// a JPEG or the tool's own BMP never loads them. Only C types cross the boundary.
 #pragma once
 
 #include <cstddef>
@@ -25,4 +26,10 @@ typedef int (*VantrelPageSink)(void* context, const std::uint8_t* grey, int widt
 int VantrelDrawPages(const unsigned char* file, std::size_t size, int format,
                      std::uint64_t maxPixels, int maxPages, VantrelPageSink sink, void* context,
                      char* cause, std::size_t causeSize);
+
+// Decodes an image with GdkPixbuf (transparent pixels count as white), refused
+// above `maxPixels` before its pixels are allocated, and hands it to `sink`.
+// Returns 1 when decoded, 0 with `cause`.
+int VantrelDecodeImage(const unsigned char* file, std::size_t size, std::uint64_t maxPixels,
+                       VantrelPageSink sink, void* context, char* cause, std::size_t causeSize);
 }

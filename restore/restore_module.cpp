@@ -1,6 +1,7 @@
-// The restore module's exported functions. zxing-cpp, GdkPixbuf and
-// libarchive are large libraries that only restoring and checking need; nothing
-// may be thrown across this C boundary.
+// The restore module's exported functions. zxing-cpp is a large library that
+// only restoring and checking need; GdkPixbuf, poppler and librsvg (the page
+// module) and libarchive (the unpack module) are loaded from here only for the
+// files that need them. Nothing may be thrown across this C boundary.
 #include "restore_module.h"
 
 #include <memory>
@@ -9,8 +10,8 @@
 #include "bounded_search.h"
 #include "image_decoding.h"
 #include "module_loader.h"
-#include "page_rendering.h"
-#include "payload.h"
+#include "page_module.h"
+#include "png_jpeg_decoding.h"
 #include "symbol_search.h"
 
 #define VANTREL_EXPORT extern "C" __attribute__((visibility("default")))
@@ -64,20 +65,14 @@ void ReadDocument(SymbolsOwner& owner, std::span<const std::uint8_t> file, Docum
     const int format = kind == DocumentKind::Pdf ? VantrelPagePdf : VantrelPageSvg;
     SearchOutcome outcome;
     const auto drawAndSearch = [&](SearchOutcome& found, std::string& cause) {
-        platform::LoadedModule pages;
-        const auto draw = pages.Load(pageModuleName)
-                              ? reinterpret_cast<decltype(&VantrelDrawPages)>(
-                                    pages.FindFunction("VantrelDrawPages"))
-                              : nullptr;
-        if (draw == nullptr) {
-            cause =
-                std::string("ページを描くモジュール ") + pageModuleName + ".so を読み込めません";
+        const PageModule* pages = LoadPageModule(cause);
+        if (pages == nullptr) {
             return false;
         }
         PageSearch search{&found, &options};
         char text[512] = "";
-        if (draw(file.data(), file.size(), format, maxPagePixels, maxDocumentPages, SearchPage,
-                 &search, text, sizeof text) == 0) {
+        if (pages->drawPages(file.data(), file.size(), format, maxPagePixels, maxDocumentPages,
+                             SearchPage, &search, text, sizeof text) == 0) {
             cause = text;
             return false;
         }
@@ -117,8 +112,21 @@ void ReadInto(SymbolsOwner& owner, std::span<const std::uint8_t> file, bool ever
 void ReadImageInto(SymbolsOwner& owner, std::span<const std::uint8_t> file,
                    const SearchOptions& options) {
     const bool everyPass = options.everyPass;
+    // A large photo is searched at half size first, and at its full size only when that
+    // finds nothing.
+    if (IsLargePhoto(file) && !everyPass) {
+        GreyImage half;
+        SearchOutcome outcome;
+        if (DecodeImage(file, true, half, owner.cause) &&
+            FindSymbolsInTime(half, options, outcome, owner.cause) && !outcome.symbols.empty()) {
+            owner.imageRead = true;
+            owner.found = std::move(outcome.symbols);
+            owner.unread = outcome.unread;
+            return;
+        }
+    }
     GreyImage grey;
-    if (!DecodeImage(file, grey, owner.cause)) {
+    if (!DecodeImage(file, false, grey, owner.cause)) {
         return;
     }
     owner.imageRead = true;
@@ -137,11 +145,6 @@ void ReadImageInto(SymbolsOwner& owner, std::span<const std::uint8_t> file,
         owner.stopped = outcome.stopped;
     }
 }
-
-struct PayloadOwner {
-    std::string cause;
-    Payload payload;
-};
 
 }  // namespace
 
@@ -193,31 +196,45 @@ VANTREL_EXPORT void VantrelReleaseImageReport(VantrelImageReport* report) {
     *report = {};
 }
 
+// Unpacking is libarchive's, in the module vantrel_unpack.so, loaded the first time an archive
+// is opened: restoring plain bytes, and reading symbols, never load it.
+struct Unpacker {
+    platform::LoadedModule module;
+    decltype(&VantrelOpenPayload) open = nullptr;
+    decltype(&VantrelReleasePayload) release = nullptr;
+};
+
+Unpacker& TheUnpacker() {
+    static Unpacker unpacker;
+    if (unpacker.open == nullptr && unpacker.module.Load(unpackModuleName)) {
+        unpacker.open = reinterpret_cast<decltype(&VantrelOpenPayload)>(
+            unpacker.module.FindFunction("VantrelOpenPayload"));
+        unpacker.release = reinterpret_cast<decltype(&VantrelReleasePayload)>(
+            unpacker.module.FindFunction("VantrelReleasePayload"));
+        if (unpacker.release == nullptr) {
+            unpacker.open = nullptr;
+        }
+    }
+    return unpacker;
+}
+
 VANTREL_EXPORT int VantrelOpenPayload(const unsigned char* decoded, std::size_t size, int raw,
                                       VantrelPayload* result) {
     *result = {};
-    try {
-        auto owner = std::make_unique<PayloadOwner>();
-        const bool opened = OpenPayload({decoded, size}, raw != 0, owner->payload, owner->cause);
-        const Payload& p = owner->payload;
-        result->opened = opened ? 1 : 0;
-        result->isArchive = p.kind == PayloadKind::Archive ? 1 : 0;
-        result->cause = owner->cause.c_str();
-        result->bytes = p.bytes.data();
-        result->size = p.bytes.size();
-        result->storedName = p.storedName.c_str();
-        result->storedNameSize = p.storedName.size();
-        result->hasModified = p.modified.has_value() ? 1 : 0;
-        result->modified = p.modified.value_or(0);
-        result->owner = owner.release();
-        return 1;
-    } catch (...) {
-        *result = {};
-        return 0;
+    const Unpacker& unpacker = TheUnpacker();
+    if (unpacker.open == nullptr) {
+        static const std::string cause =
+            std::string("展開モジュール ") + unpackModuleName + ".so を読み込めません";
+        result->cause = cause.c_str();
+        return unpacker.module.outOfMemory() ? 0 : 1;
     }
+    return unpacker.open(decoded, size, raw, result);
 }
 
 VANTREL_EXPORT void VantrelReleasePayload(VantrelPayload* result) {
-    delete static_cast<PayloadOwner*>(result->owner);
+    const Unpacker& unpacker = TheUnpacker();
+    if (unpacker.release != nullptr && result->owner != nullptr) {
+        unpacker.release(result);
+    }
     *result = {};
 }

@@ -15,6 +15,8 @@
 #include "module_loader.h"
 
 inline constexpr const char* restoreModuleName = "vantrel_restore";
+// Where the restore module's payload functions are carried out (libarchive).
+inline constexpr const char* unpackModuleName = "vantrel_unpack";
 // The most one image's restore may take (decoding and the symbol search): a
 // picture that keeps the search busy longer is given up with its own message.
 inline constexpr int restoreSecondsPerImage = 5;

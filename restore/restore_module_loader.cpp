@@ -3,6 +3,7 @@
 #include "restore_module.h"
 
 #include "address_space.h"
+#include "lzh_signature.h"
 
 namespace {
 
@@ -106,6 +107,11 @@ bool RestoreModule::OpenPayload(std::span<const std::uint8_t> decoded, bool raw,
     if (!loaded()) {
         cause = "復元モジュールを読み込めません";
         return false;
+    }
+    // Bytes that are no archive are the file: the module that unpacks is not needed.
+    if (raw || !StartsWithLzhHeader(decoded)) {
+        contents.bytes.assign(decoded.begin(), decoded.end());
+        return true;
     }
     VantrelPayload result{};
     if (openPayload(decoded.data(), decoded.size(), raw ? 1 : 0, &result) == 0) {

@@ -1,0 +1,56 @@
+#include "page_module.h"
+
+#include "image_decoding.h"
+#include "module_loader.h"
+
+namespace {
+
+struct LoadedPages {
+    platform::LoadedModule module;
+    PageModule functions;
+};
+
+int TakeImage(void* context, const std::uint8_t* grey, int width, int height) {
+    auto* image = static_cast<GreyImage*>(context);
+    image->width = width;
+    image->height = height;
+    image->pixels.assign(grey, grey + static_cast<std::size_t>(width) * height);
+    return 1;
+}
+
+}  // namespace
+
+const PageModule* LoadPageModule(std::string& cause) {
+    static LoadedPages pages;
+    if (pages.functions.drawPages == nullptr && pages.module.Load(pageModuleName)) {
+        pages.functions.drawPages = reinterpret_cast<decltype(&VantrelDrawPages)>(
+            pages.module.FindFunction("VantrelDrawPages"));
+        pages.functions.decodeImage = reinterpret_cast<decltype(&VantrelDecodeImage)>(
+            pages.module.FindFunction("VantrelDecodeImage"));
+        if (pages.functions.decodeImage == nullptr) {
+            pages.functions.drawPages = nullptr;
+        }
+    }
+    if (pages.functions.drawPages == nullptr) {
+        cause = pages.module.outOfMemory() ? std::string("メモリが足りません")
+                                           : std::string("ページと画像を読むモジュール ") +
+                                                 pageModuleName + ".so を読み込めません";
+        return nullptr;
+    }
+    return &pages.functions;
+}
+
+bool DecodeOtherImage(std::span<const std::uint8_t> file, GreyImage& image, std::string& cause) {
+    const PageModule* pages = LoadPageModule(cause);
+    if (pages == nullptr) {
+        return false;
+    }
+    char text[512] = "";
+    if (pages->decodeImage(file.data(), file.size(), maxImagePixels, TakeImage, &image, text,
+                           sizeof text) == 0) {
+        cause = text;
+        image = {};
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,24 @@
+// PNG and JPEG, the formats of nearly every scan and photo, decoded straight
+// to grey with libpng's simplified reader and libjpeg-turbo, without
+// GdkPixbuf's colour copy of the image. Their sizes and completeness are
+// checked from their headers before these are called (image_header.h).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "bmp_reader.h"
+
+// Alpha is blended towards white. False, with libpng's reason, for a damaged file.
+bool DecodePng(std::span<const std::uint8_t> file, GreyImage& image, std::string& cause);
+
+// At the full size, or with `half` at half the width and height (libjpeg's
+// scaled decoding: about a quarter of the work). False, with libjpeg's
+// reason, for a damaged file.
+bool DecodeJpeg(std::span<const std::uint8_t> file, bool half, GreyImage& image,
+                std::string& cause);
+
+// A JPEG of more than about 9 megapixels that looks like a photo (colour, not
+// a scan of 200 dots per inch or more): worth decoding at half size first.
+bool IsLargePhoto(std::span<const std::uint8_t> file);
