@@ -199,6 +199,12 @@ constexpr CliOptionRow optionTable[] = {
     {'\0', "ignore-parity", "",
      "復元で、パリティが合わない連結の組も位置と総数が揃っていれば連結します",
      SetFlag<&CliOptions::ignoreParity>},
+    {'\0', "info", "",
+     "画像 IMAGE... の中身 (ＱＲコード、連結の位置、型とレベル、ファイルの名前・大きさ・日時) "
+     "を表示します。何も書き出しません",
+     SetFlag<&CliOptions::info>},
+    {'\0', "json", "", "復元と --info の結果を JSON の一行で標準出力に書き出します",
+     SetFlag<&CliOptions::json>},
     {'\0', "split", "",
      "一つに収まらなければ最大 16 個のＱＲコードに分けて連結します (OUTPUT-01.bmp から番号付き)",
      SetFlag<&CliOptions::split>},
@@ -261,6 +267,14 @@ const CliOptionRow* FindLong(std::string_view name) {
 
 // A restore takes one or more images; the encoding options mean nothing to it.
 bool CheckRestoreCombination(const CliOptions& options, std::string& error) {
+    if (options.info && (!options.outputPath.empty() || options.force)) {
+        error = "-o と --force は --info と一緒には使えません (--info は何も書き出しません)";
+        return false;
+    }
+    if (options.json && options.outputPath == "-") {
+        error = "--json は -o - と一緒には使えません (どちらも標準出力です)";
+        return false;
+    }
     if (options.operands.empty()) {
         error = "復元する画像が指定されていません";
         return false;
@@ -312,8 +326,13 @@ bool CheckSplitCombination(const CliOptions& options, std::string& error) {
 
 // The checks that concern the options together, once all are read.
 bool CheckCombination(CliOptions& options, std::string& error) {
+    options.restore = options.restore || options.info;
     if (options.restore) {
         return CheckRestoreCombination(options, error);
+    }
+    if (options.json) {
+        error = "--json は復元 (-d) と --info のときだけ使えます";
+        return false;
     }
     if (options.force || options.raw || options.ignoreParity) {
         error = "--force、--raw と --ignore-parity は復元 (-d, --restore) のときだけ使えます";

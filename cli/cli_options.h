@@ -35,6 +35,8 @@ struct CliOptions {
     bool restore = false;       // -d: restore the files held by the symbols in the operands
     bool force = false;         // --force: a restore may replace an existing file
     bool raw = false;           // --raw: a restore writes the symbol's bytes as they are
+    bool info = false;          // --info: report what the images hold, write nothing
+    bool json = false;          // --json: one JSON object on standard output
     bool ignoreParity = false;  // --ignore-parity: join a set whose parity disagrees with its bytes
     bool split = false;         // --split: up to 16 symbols joined by structured append
     std::string sheetPath;      // --sheet: the printable sheet of the symbols; empty: none

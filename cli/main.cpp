@@ -278,7 +278,7 @@ int Run(int argc, char** argv) {
             return exitUsage;
         case CliAction::Restore:
             return RunRestore({options.operands, options.outputPath, options.force, options.raw,
-                               options.ignoreParity});
+                               options.ignoreParity, options.info, options.json});
         case CliAction::Generate:
             break;
     }

@@ -14,6 +14,7 @@
 #include "held_folder.h"
 #include "recovery_symbol.h"
 #include "restore_module.h"
+#include "restore_report.h"
 #include "safe_name.h"
 #include "set_assembly.h"
 #include "stream_input.h"
@@ -26,8 +27,14 @@ constexpr int exitUnavailable = 69;  // EX_UNAVAILABLE
 // Far above any image of a symbol, even a photo.
 constexpr std::uint64_t maxImageBytes = 256u << 20;
 
+// What this run found and wrote, for --info and --json; every failure is kept in it too.
+RestoreReport* activeReport = nullptr;
+
 int Fail(int status, const std::string& path, const std::string& cause) {
     std::fprintf(stderr, "vantrel-cli: %s: %s\n", path.c_str(), cause.c_str());
+    if (activeReport != nullptr) {
+        activeReport->problems.push_back({path, cause});
+    }
     return status;
 }
 
@@ -131,7 +138,10 @@ int WriteRestored(const OutputPlace& place, const RestoreModule::Contents& conte
         }
         return Fail(SaveFailed, outputPath, std::string("書き出せません: ") + std::strerror(cause));
     }
-    std::printf("復元しました: %s (%zu byte)\n", outputPath.c_str(), contents.bytes.size());
+    if (!activeReport->json) {
+        std::printf("復元しました: %s (%zu byte)\n", outputPath.c_str(), contents.bytes.size());
+    }
+    activeReport->files.back().written = true;
     return Ok;
 }
 
@@ -231,7 +241,32 @@ int RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>& decod
         return Fail(exitDamagedPayload, label, "ＱＲコードの中の書庫が壊れています: " + cause);
     }
 
+    RestoreReport::File& file = activeReport->files.emplace_back();
+    file.archive = contents.isArchive;
+    file.member = contents.storedName;
+    file.size = contents.bytes.size();
+    file.modified = contents.modified;
+    for (const FileIdentity* source : sources) {
+        const auto image =
+            std::find_if(activeReport->images.begin(), activeReport->images.end(),
+                         [&](const RestoreReport::Image& read) { return read.identity == source; });
+        if (image != activeReport->images.end()) {
+            file.images.push_back(image->path);
+        }
+    }
+    file.path = request.outputPath;
+    if (request.info && request.outputPath.empty()) {
+        std::string name = contents.isArchive ? SafeBaseName(contents.storedName) : "";
+        if (name.empty() && nameImage.image != "-") {
+            name = nameFromImage(nameImage.image);
+        }
+        file.path = name.empty() ? "" : FolderOf(nameImage.image) + name;
+    }
+    if (request.info) {
+        return Ok;
+    }
     if (request.outputPath == "-") {
+        file.written = true;
         if (!WriteAll(SystemFileOps(), STDOUT_FILENO, contents.bytes.data(),
                       contents.bytes.size())) {
             return Fail(SaveFailed, "(標準出力)", std::strerror(errno));
@@ -254,6 +289,7 @@ int RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>& decod
         place.folder = &nameImage.folder;
         place.name = name;
     }
+    file.path = place.path;
     return WriteRestored(place, contents, request.force);
 }
 
@@ -344,6 +380,7 @@ int RestoreSet(RestoreModule& module, std::vector<ImageSymbols>& images,
     }
     for (const std::string& problem : set.problems) {
         std::fprintf(stderr, "vantrel-cli: %s\n", problem.c_str());
+        activeReport->problems.push_back({"", problem});
     }
     if (set.complete && status == Ok) {
         for (const std::string& note : set.notes) {
@@ -362,14 +399,32 @@ int RestoreSet(RestoreModule& module, std::vector<ImageSymbols>& images,
                           request);
 }
 
-}  // namespace
+// The report's entry for an image once it has been read.
+RestoreReport::Image ReportOf(const ImageSymbols& read) {
+    RestoreReport::Image image;
+    image.path = read.image;
+    image.status = read.status;
+    image.unread = read.report.unread;
+    image.identity = &read.identity;
+    for (const RestoreModule::Symbol& symbol : read.report.symbols) {
+        RestoreReport::Symbol& found = image.symbols.emplace_back();
+        if (symbol.sequenceSize > 0) {
+            found.position = symbol.sequenceIndex + 1;
+            found.total = symbol.sequenceSize;
+            found.parity = symbol.sequenceId;
+        }
+        found.version = symbol.version;
+        found.level = symbol.level;
+        found.size = symbol.bytes.size();
+    }
+    return image;
+}
 
-int RunRestore(const RestoreRequest& request) {
+int RestoreImages(const RestoreRequest& request) {
     RestoreModule module;
     if (!module.loaded()) {
-        std::fprintf(stderr, "vantrel-cli: 復元モジュール %s.so を読み込めません\n",
-                     restoreModuleName);
-        return exitUnavailable;
+        return Fail(exitUnavailable, restoreModuleName + std::string(".so"),
+                    "復元モジュールを読み込めません");
     }
     std::vector<ImageSymbols> images(request.images.size());
     bool anySet = false;
@@ -381,6 +436,7 @@ int RunRestore(const RestoreRequest& request) {
             // A recovery symbol belongs to a set even when no member of it was found.
             anySet = anySet || symbol.sequenceSize > 0 || StartsLikeRecoverySymbol(symbol.bytes);
         }
+        activeReport->images.push_back(ReportOf(read));
     }
     if (anySet) {
         return RestoreSet(module, images, request);
@@ -417,4 +473,21 @@ int RunRestore(const RestoreRequest& request) {
         }
     }
     return status;
+}
+
+}  // namespace
+
+int RunRestore(const RestoreRequest& request) {
+    RestoreReport report;
+    report.info = request.info;
+    report.json = request.json;
+    activeReport = &report;
+    report.status = RestoreImages(request);
+    activeReport = nullptr;
+    if (request.json) {
+        std::fputs(RestoreReportJson(report).c_str(), stdout);
+    } else if (request.info) {
+        std::fputs(RestoreReportText(report).c_str(), stdout);
+    }
+    return report.status;
 }

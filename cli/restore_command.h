@@ -10,6 +10,8 @@ struct RestoreRequest {
     bool force = false;               // replace an existing output file
     bool raw = false;                 // write the symbol's bytes, never unpack an archive
     bool ignoreParity = false;        // join a set whose parity disagrees with its bytes
+    bool info = false;                // --info: report what the images hold, write nothing
+    bool json = false;                // --json: the report as one JSON object on standard output
 };
 
 // Exit statuses of a restore beyond 0 (restored), 1 (an image that cannot be
@@ -26,4 +28,8 @@ inline constexpr int exitOutputExists = 73;    // EX_CANTCREAT: the output exist
 // a plain name, else after the image's name without its "_QRCODE.ext" ending,
 // and goes into the image's folder (the current one for standard input).
 // Returns 0 when every image was restored, else the status of the first failure.
+// With `info`, nothing is written: what each image holds and what would be
+// restored is printed instead (the status is the one the restore would have,
+// save for writing); with `json`, one JSON object (restore_report.h) is the
+// only output on standard output, and failures still go to standard error.
 int RunRestore(const RestoreRequest& request);

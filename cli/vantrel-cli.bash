@@ -34,7 +34,8 @@ _vantrel_cli() {
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--output --type --level --symversion --size
             --margin --dpi --mask --lha --name --verify --split --sheet --paper --recovery
-            --max-version --restore --force --raw --ignore-parity --help --version' -- "$cur")
+            --max-version --restore --force --raw --ignore-parity --info
+            --json --help --version' -- "$cur")
         return
     fi
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")

@@ -25,7 +25,8 @@ void Put(std::vector<std::uint8_t>& out, const void* data, std::size_t size) {
 }
 
 // The outcome as the child hands it over: count, then each symbol's index,
-// size, id and bytes, then the unread count and whether the search stopped.
+// size, id, bytes, version and level, then the unread count and whether the
+// search stopped.
 std::vector<std::uint8_t> Serialised(const SearchOutcome& outcome) {
     std::vector<std::uint8_t> out;
     Put(out, 1u);
@@ -37,6 +38,8 @@ std::vector<std::uint8_t> Serialised(const SearchOutcome& outcome) {
         Put(out, s.sequenceId.data(), s.sequenceId.size());
         Put(out, static_cast<std::uint32_t>(s.bytes.size()));
         Put(out, s.bytes.data(), s.bytes.size());
+        Put(out, static_cast<std::uint32_t>(s.version));
+        Put(out, &s.level, 1);
     }
     Put(out, static_cast<std::uint32_t>(outcome.unread));
     Put(out, outcome.stopped ? 1u : 0u);
@@ -118,6 +121,12 @@ bool Parse(const std::vector<std::uint8_t>& data, SearchOutcome& outcome, bool& 
             return false;
         }
         s.bytes.assign(bytes, bytes + length);
+        std::uint32_t version = 0;
+        if (!reader.Get(version) || version > 40 || !reader.Get(1, bytes)) {
+            return false;
+        }
+        s.version = static_cast<int>(version);
+        s.level = static_cast<char>(*bytes);
     }
     std::uint32_t unread = 0;
     std::uint32_t stopped = 0;

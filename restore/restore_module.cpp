@@ -105,7 +105,7 @@ void ReadInto(SymbolsOwner& owner, std::span<const std::uint8_t> file, bool ever
     }
     for (const FoundSymbol& s : owner.found) {
         owner.views.push_back({s.bytes.data(), s.bytes.size(), s.sequenceIndex, s.sequenceSize,
-                               s.sequenceId.c_str()});
+                               s.sequenceId.c_str(), s.version, s.level});
     }
 }
 

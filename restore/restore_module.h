@@ -31,6 +31,8 @@ struct VantrelSymbol {
     int sequenceIndex;       // -1 outside a structured-append set
     int sequenceSize;        // -1 outside a structured-append set
     const char* sequenceId;  // "" outside a structured-append set
+    int version;             // 1-40; 0 where the reader does not say
+    char level;              // 'L', 'M', 'Q' or 'H'; 0 where the reader does not say
 };
 
 struct VantrelSymbols {
@@ -88,6 +90,8 @@ class RestoreModule {
         int sequenceIndex = -1;
         int sequenceSize = -1;
         std::string sequenceId;
+        int version = 0;  // 1-40; 0 where the reader does not say
+        char level = 0;   // 'L', 'M', 'Q' or 'H'; 0 where the reader does not say
     };
     // What one image held, for the messages about it.
     struct ImageReport {

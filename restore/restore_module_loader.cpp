@@ -14,6 +14,15 @@ namespace {
 // leaves less, memory is said to be short.
 constexpr std::size_t decodingHeadroom = 8u << 20;
 
+RestoreModule::Symbol SymbolOf(const VantrelSymbol& s) {
+    return {{s.bytes, s.bytes + s.size},
+            s.sequenceIndex,
+            s.sequenceSize,
+            s.sequenceId != nullptr ? s.sequenceId : "",
+            s.version,
+            s.level};
+}
+
 template <typename Function>
 Function Find(const platform::LoadedModule& module, const char* name) {
     return reinterpret_cast<Function>(module.FindFunction(name));
@@ -58,10 +67,7 @@ bool RestoreModule::ReadSymbols(std::span<const std::uint8_t> image, std::vector
     }
     for (std::size_t i = 0; read && i < result.count; ++i) {
         const VantrelSymbol& s = result.symbols[i];
-        symbols.push_back({{s.bytes, s.bytes + s.size},
-                           s.sequenceIndex,
-                           s.sequenceSize,
-                           s.sequenceId != nullptr ? s.sequenceId : ""});
+        symbols.push_back(SymbolOf(s));
     }
     releaseSymbols(&result);
     return read;
@@ -89,10 +95,7 @@ bool RestoreModule::ReadImage(std::span<const std::uint8_t> image, bool everyPas
     }
     for (std::size_t i = 0; read && i < result.count; ++i) {
         const VantrelSymbol& s = result.symbols[i];
-        report.symbols.push_back({{s.bytes, s.bytes + s.size},
-                                  s.sequenceIndex,
-                                  s.sequenceSize,
-                                  s.sequenceId != nullptr ? s.sequenceId : ""});
+        report.symbols.push_back(SymbolOf(s));
     }
     report.unread = read ? result.unread : 0;
     report.stopped = read && result.searchStopped != 0;

@@ -6,8 +6,10 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 #include "resampling.h"
+#include "version_table.h"
 
 namespace {
 
@@ -29,8 +31,28 @@ ZXing::ImageView ViewOf(const GreyImage& image) {
     return {image.pixels.data(), image.width, image.height, ZXing::ImageFormat::Lum};
 }
 
+// The version whose data codewords at `level` number `dataCodewords`: unique, since
+// the capacity grows with the version at every level. 0 when none has that many.
+int VersionHolding(char level, std::size_t dataCodewords) {
+    constexpr std::string_view levels = "LMQH";  // the order of dataCapacity
+    const std::size_t index = levels.find(level);
+    for (int version = 1; index != std::string_view::npos && version <= 40; ++version) {
+        if (static_cast<std::size_t>(versionTable[version].dataCapacity[index]) == dataCodewords) {
+            return version;
+        }
+    }
+    return 0;
+}
+
 FoundSymbol SymbolOf(const ZXing::Result& result) {
     FoundSymbol symbol;
+    const std::string level = result.ecLevel();
+    symbol.level = level.size() == 1 ? level[0] : 0;
+    // zxing-cpp 1.4 tells the version only through the data codewords it read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    symbol.version = VersionHolding(symbol.level, result.rawBytes().size());
+#pragma GCC diagnostic pop
     symbol.bytes.assign(result.bytes().begin(), result.bytes().end());
     symbol.sequenceIndex = result.sequenceIndex();
     symbol.sequenceSize = result.sequenceSize();

@@ -16,6 +16,10 @@ struct FoundSymbol {
     int sequenceIndex = -1;
     int sequenceSize = -1;
     std::string sequenceId;
+    // The symbol's version (1-40) and error-correction level ('L', 'M', 'Q',
+    // 'H'); 0 where the reader does not say.
+    int version = 0;
+    char level = 0;
 };
 
 struct SearchOptions {

@@ -1,0 +1,155 @@
+#include "restore_report.h"
+
+#include <cstdio>
+
+#include "json_writer.h"
+#include "safe_name.h"
+
+namespace {
+
+std::string UtcTime(std::time_t t) {
+    std::tm utc{};
+    char text[32] = "";
+    if (gmtime_r(&t, &utc) != nullptr) {
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    }
+    return text;
+}
+
+std::string LocalTime(std::time_t t) {
+    std::tm local{};
+    char text[40] = "";
+    if (localtime_r(&t, &local) != nullptr) {
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
+    }
+    return text;
+}
+
+void WriteSymbol(JsonWriter& json, const RestoreReport::Symbol& symbol) {
+    json.BeginObject();
+    if (symbol.total > 0) {
+        json.Member("position", symbol.position);
+        json.Member("total", symbol.total);
+        json.Member("parity", symbol.parity);
+    } else {
+        json.Key("position");
+        json.Null();
+        json.Key("total");
+        json.Null();
+        json.Key("parity");
+        json.Null();
+    }
+    json.Key("version");
+    symbol.version > 0 ? json.Integer(symbol.version) : json.Null();
+    json.Key("level");
+    symbol.level != 0 ? json.String(std::string(1, symbol.level)) : json.Null();
+    json.Member("size", static_cast<std::uint64_t>(symbol.size));
+    json.EndObject();
+}
+
+void WriteFile(JsonWriter& json, const RestoreReport::File& file) {
+    json.BeginObject();
+    json.Key("file");
+    file.path.empty() ? json.Null() : json.String(file.path);
+    json.Member("written", file.written);
+    json.Member("payload", file.archive ? "lzh" : "bytes");
+    json.Key("member");
+    file.archive ? json.String(file.member) : json.Null();
+    json.Member("size", file.size);
+    json.Key("modified");
+    file.modified ? json.Integer(*file.modified) : json.Null();
+    json.Key("modifiedUtc");
+    file.modified ? json.String(UtcTime(*file.modified)) : json.Null();
+    json.Key("images");
+    json.BeginArray();
+    for (const std::string& image : file.images) {
+        json.String(image);
+    }
+    json.EndArray();
+    json.EndObject();
+}
+
+std::string SymbolLine(const RestoreReport::Symbol& symbol) {
+    std::string line = "  ";
+    if (symbol.total > 0) {
+        line += "連結 " + std::to_string(symbol.position) + " / " + std::to_string(symbol.total) +
+                "、パリティ " + symbol.parity + "、";
+    }
+    if (symbol.version > 0) {
+        line += std::to_string(symbol.version) + " 型";
+    }
+    if (symbol.level != 0) {
+        line += std::string(" レベル ") + symbol.level;
+    }
+    return line + "、" + std::to_string(symbol.size) + " byte\n";
+}
+
+}  // namespace
+
+std::string RestoreReportJson(const RestoreReport& report) {
+    JsonWriter json;
+    json.BeginObject();
+    json.Member("mode", report.info ? "info" : "restore");
+    json.Member("status", report.status);
+    json.Key("images");
+    json.BeginArray();
+    for (const RestoreReport::Image& image : report.images) {
+        json.BeginObject();
+        json.Member("image", image.path);
+        json.Member("status", image.status);
+        json.Key("symbols");
+        json.BeginArray();
+        for (const RestoreReport::Symbol& symbol : image.symbols) {
+            WriteSymbol(json, symbol);
+        }
+        json.EndArray();
+        json.Member("unread", image.unread);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("files");
+    json.BeginArray();
+    for (const RestoreReport::File& file : report.files) {
+        WriteFile(json, file);
+    }
+    json.EndArray();
+    json.Key("problems");
+    json.BeginArray();
+    for (const RestoreReport::Problem& problem : report.problems) {
+        json.BeginObject();
+        json.Key("path");
+        problem.path.empty() ? json.Null() : json.String(problem.path);
+        json.Member("message", problem.message);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+    return json.Text() + "\n";
+}
+
+std::string RestoreReportText(const RestoreReport& report) {
+    std::string text;
+    for (const RestoreReport::Image& image : report.images) {
+        if (image.symbols.empty()) {
+            continue;  // its failure is on standard error
+        }
+        text += (image.path == "-" ? "(標準入力)" : image.path) + ": ＱＲコード " +
+                std::to_string(image.symbols.size()) + " 個\n";
+        for (const RestoreReport::Symbol& symbol : image.symbols) {
+            text += SymbolLine(symbol);
+        }
+    }
+    for (const RestoreReport::File& file : report.files) {
+        text += "→ ";
+        if (file.archive) {
+            // The stored name as a terminal may show it: no control characters.
+            text += "LZH 書庫の " + SafeBaseName(file.member) + "、";
+        }
+        text += std::to_string(file.size) + " byte";
+        if (file.modified) {
+            text += "、" + LocalTime(*file.modified);
+        }
+        text += file.path.empty() ? "、名前は -o で指定します\n" : "、復元先 " + file.path + "\n";
+    }
+    return text;
+}
