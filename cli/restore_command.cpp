@@ -408,10 +408,18 @@ RestoreReport::Image ReportOf(const ImageSymbols& read) {
     image.identity = &read.identity;
     for (const RestoreModule::Symbol& symbol : read.report.symbols) {
         RestoreReport::Symbol& found = image.symbols.emplace_back();
+        RecoveryHeader recovery;
+        std::span<const std::uint8_t> share;
         if (symbol.sequenceSize > 0) {
             found.position = symbol.sequenceIndex + 1;
             found.total = symbol.sequenceSize;
             found.parity = symbol.sequenceId;
+        } else if (ReadRecoverySymbol(symbol.bytes, recovery, share) == RecoveryRead::Read) {
+            found.recovery = true;
+            found.position = recovery.row + 1;
+            found.total = recovery.recoveryCount;
+            found.members = recovery.dataCount;
+            found.parity = std::to_string(recovery.parity);
         }
         found.version = symbol.version;
         found.level = symbol.level;

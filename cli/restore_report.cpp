@@ -27,6 +27,10 @@ std::string LocalTime(std::time_t t) {
 
 void WriteSymbol(JsonWriter& json, const RestoreReport::Symbol& symbol) {
     json.BeginObject();
+    json.Member("kind", symbol.recovery ? "recovery" : "data");
+    if (symbol.recovery) {
+        json.Member("members", symbol.members);
+    }
     if (symbol.total > 0) {
         json.Member("position", symbol.position);
         json.Member("total", symbol.total);
@@ -71,7 +75,11 @@ void WriteFile(JsonWriter& json, const RestoreReport::File& file) {
 
 std::string SymbolLine(const RestoreReport::Symbol& symbol) {
     std::string line = "  ";
-    if (symbol.total > 0) {
+    if (symbol.recovery) {
+        line += "復元用 R" + std::to_string(symbol.position) + " / " +
+                std::to_string(symbol.total) + " (データ " + std::to_string(symbol.members) +
+                " 枚)、パリティ " + symbol.parity + "、";
+    } else if (symbol.total > 0) {
         line += "連結 " + std::to_string(symbol.position) + " / " + std::to_string(symbol.total) +
                 "、パリティ " + symbol.parity + "、";
     }

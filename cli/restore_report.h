@@ -16,8 +16,10 @@ struct RestoreReport {
         int version = 0;  // 1-40; 0 where the reader does not say
         char level = 0;   // 'L', 'M', 'Q' or 'H'; 0 where the reader does not say
         std::size_t size = 0;
-        // A set's recovery symbols, once sets have them, are reported here
-        // with their own kind beside the data symbols.
+        // A recovery symbol of a set: `position` is its row (R1 ...), `total`
+        // the set's recovery symbols, `members` its data symbols.
+        bool recovery = false;
+        int members = 0;
     };
     struct Image {
         std::string path;  // as given; "-" for standard input

@@ -98,6 +98,9 @@ TEST(RestoreReport, InfoOfAPrintedSheetPageTellsTheSetAndTheFileAndWritesNothing
          }) {
         EXPECT_TRUE(Has(leaves, line)) << line << "\n" << leaves;
     }
+    // The sheet's recovery symbols are told apart from the members.
+    EXPECT_NE(leaves.find("].kind=\"recovery\"\n"), std::string::npos) << leaves;
+    EXPECT_TRUE(Has(leaves, "images[0].symbols[0].kind=\"data\"")) << leaves;
     // Both symbols of one version, the one the set was written at, and its parity.
     const std::size_t version = leaves.find("images[0].symbols[0].version=");
     ASSERT_NE(version, std::string::npos);
