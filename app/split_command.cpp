@@ -34,53 +34,7 @@ SetOutcome WriteSingleSymbol(const std::vector<std::uint8_t>& message, const Spl
     return outcome;
 }
 
-// Digits in groups of three, as the sheet shows sizes: 47,216.
-std::string Grouped(std::uint64_t value) {
-    const std::string digits = std::to_string(value);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            grouped += ',';
-        }
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
 }  // namespace
-
-std::string SheetHeading(const SplitRequest& request, std::size_t messageSize, std::int32_t total,
-                         std::int32_t version, std::int32_t recovery) {
-    std::string heading = request.fileName + " — " + Grouped(request.fileSize) + " バイト";
-    if (request.packed) {
-        heading += " (LZH 書庫 " + Grouped(messageSize) + " バイト)";
-    }
-    char tail[128];
-    if (recovery > 0) {
-        std::snprintf(tail, sizeof tail, "、%d 枚 + 回復用 %d 枚 (レベル %c, %d 型)", total,
-                      recovery, levelLetters[request.level], version);
-    } else {
-        std::snprintf(tail, sizeof tail, "、%d 枚 (レベル %c, %d 型)", total,
-                      levelLetters[request.level], version);
-    }
-    return heading + tail;
-}
-
-std::string SheetRestoreLine(std::int32_t total, std::int32_t recovery) {
-    if (recovery > 0) {
-        return "復元: vantrel-cli --restore 画像...   "
-               "(この紙のスキャンか写真、または各シンボルの画像。"
-               "全 " +
-               std::to_string(total + recovery) + " 枚のうち " + std::to_string(total) +
-               " 枚以上を順不同で)";
-    }
-    if (total == 1) {
-        return "復元: vantrel-cli --restore 画像   (この紙のスキャンか写真から)";
-    }
-    return "復元: vantrel-cli --restore 画像...   (この紙のスキャンか写真、または各シンボルの画像。"
-           "全 " +
-           std::to_string(total) + " 枚を順不同で)";
-}
 
 SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const SplitRequest& request,
                              FileOps& fileOps) {
@@ -117,10 +71,18 @@ SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const Spl
         }
         if (!request.sheetPath.empty()) {
             errno = 0;
-            const SheetResult sheet = WriteSheet(
-                request.sheetPath, request.sheetFormat, request.paper,
-                SheetHeading(request, message.size(), plan.total, version, plan.recovery),
-                SheetRestoreLine(plan.total, plan.recovery), set.symbols, renames, outcome.files);
+            SheetContent content;
+            content.facts = request.sheetFacts;
+            content.facts.fileName = request.fileName;
+            content.facts.fileSize = request.fileSize;
+            content.facts.packed = request.packed;
+            content.facts.archiveSize = message.size();
+            content.facts.level = request.level;
+            content.facts.version = version;
+            content.original = request.packed ? &request.original : &message;
+            const SheetResult sheet =
+                WriteSheet(request.sheetPath, request.sheetFormat, request.paper, content,
+                           set.symbols, renames, outcome.files);
             if (sheet != SheetResult::Written) {
                 // The sheet's writer keeps no cause: its errno, read before any other call, and
                 // the page file it was writing (the sheet's name when none was begun).

@@ -31,6 +31,12 @@ struct SplitRequest {
     // The files the message was read from, which no file written may be: nothing is written
     // when one is among the targets, by any name or link.
     std::vector<FileIdentity> inputs;
+    // What else the sheet says: the date, the note and the language (fileSize, fileName and
+    // packed above are the rest); the counts, level and version come from the set.
+    SheetFacts sheetFacts;
+    // With packed: the original file's bytes, for the SHA-256 the sheet shows (unpacked, the
+    // message is the file).
+    std::vector<std::uint8_t> original;
 };
 
 struct SplitOutcome {
@@ -52,8 +58,3 @@ struct SplitOutcome {
 // file until every new file is complete (see DeferredRenames).
 SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const SplitRequest& request,
                              FileOps& fileOps);
-
-// The sheet's two heading lines.
-std::string SheetHeading(const SplitRequest& request, std::size_t messageSize, std::int32_t total,
-                         std::int32_t version, std::int32_t recovery = 0);
-std::string SheetRestoreLine(std::int32_t total, std::int32_t recovery = 0);

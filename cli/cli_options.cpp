@@ -168,6 +168,20 @@ bool StorePaper(std::string_view value, CliOptions& options, std::string& error)
     return true;
 }
 
+// A line of the sheet's heading; longer ones would not fit the page.
+constexpr std::size_t longestNote = 200;
+
+bool StoreNote(std::string_view value, CliOptions& options, std::string& error) {
+    if (value.size() > longestNote) {
+        error = "--note は " + std::to_string(longestNote) + " バイトまでです (" +
+                std::to_string(value.size()) + " バイト)";
+        return false;
+    }
+    options.note = std::string(value);
+    options.noteGiven = true;
+    return true;
+}
+
 constexpr CliOptionRow optionTable[] = {
     {'o', "output", "FILE",
      "出力先。- は標準出力 (既定: INPUT_QRCODE.bmp など。標準入力と UTF8, ANSI は標準出力)",
@@ -219,6 +233,7 @@ constexpr CliOptionRow optionTable[] = {
      "--split の型番の最大 1〜40。小さいほど読み取りやすく枚数は増えます (既定: 40。--sheet では "
      "300 dpi のスキャンで確実に読める型)",
      StoreMaxVersion},
+    {'\0', "note", "TEXT", "--sheet の見出しに添える一行のメモ (200 バイトまで)", StoreNote},
     {'h', "help", "", "この説明を表示します", SetFlag<&CliOptions::help>},
     {'V', "version", "", "プログラム名とバージョンを表示します", SetFlag<&CliOptions::showVersion>},
 };
@@ -287,8 +302,8 @@ bool CheckRestoreCombination(const CliOptions& options, std::string& error) {
         error = "--lha, --verify, --name は復元 (-d, --restore) と一緒には使えません";
         return false;
     }
-    if (options.split || !options.sheetPath.empty() || options.paperGiven) {
-        error = "--split, --sheet, --paper は復元 (-d, --restore) と一緒には使えません";
+    if (options.split || !options.sheetPath.empty() || options.paperGiven || options.noteGiven) {
+        error = "--split, --sheet, --paper, --note は復元 (-d, --restore) と一緒には使えません";
         return false;
     }
     if (options.recovery >= 0 || options.maxVersion > 0) {
@@ -301,8 +316,8 @@ bool CheckRestoreCombination(const CliOptions& options, std::string& error) {
 // A set is several files, so it needs file names; a sheet and its paper belong to a set.
 bool CheckSplitCombination(const CliOptions& options, std::string& error) {
     if (!options.split) {
-        if (!options.sheetPath.empty() || options.paperGiven) {
-            error = "--sheet と --paper は --split と一緒に使います";
+        if (!options.sheetPath.empty() || options.paperGiven || options.noteGiven) {
+            error = "--sheet, --paper, --note は --split と一緒に使います";
             return false;
         }
         if (options.recovery >= 0 || options.maxVersion > 0) {
@@ -310,6 +325,10 @@ bool CheckSplitCombination(const CliOptions& options, std::string& error) {
             return false;
         }
         return true;
+    }
+    if (options.noteGiven && options.sheetPath.empty()) {
+        error = "--note は --sheet の見出しに添えるものです (--sheet FILE を指定)";
+        return false;
     }
     if (options.maxVersion > 0 && options.version > options.maxVersion) {
         error = "-v の型番 " + std::to_string(options.version) + " が --max-version の " +

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "file_ops.h"
@@ -135,6 +137,21 @@ PackingOutlook TryPacking(const CliOptions& options, std::uint64_t inputSize,
                                                                 : PackingOutlook::WouldNotFit;
 }
 
+// The sheet's date: now, or SOURCE_DATE_EPOCH's when it is set, so that a sheet can be made
+// again byte for byte.
+std::time_t SheetDate() {
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch != nullptr && *epoch != '\0') {
+        char* end = nullptr;
+        errno = 0;
+        const long long seconds = std::strtoll(epoch, &end, 10);
+        if (errno == 0 && *end == '\0' && seconds >= 0) {
+            return static_cast<std::time_t>(seconds);
+        }
+    }
+    return std::time(nullptr);
+}
+
 // The file's name as the sheet shows it.
 std::string ShownName(const CliOptions& options) {
     if (options.inputPath == standardStream) {
@@ -232,6 +249,16 @@ int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& 
     request.fileSize = options.lhaPacking && options.inputPath != standardStream
                            ? SizeOf(options.inputPath)
                            : message.bytes.size();
+
+    if (!request.sheetPath.empty()) {
+        request.sheetFacts.created = SheetDate();
+        request.sheetFacts.note = options.note;
+        request.sheetFacts.language = SheetLanguageFromEnvironment();
+        if (options.lhaPacking &&
+            !ReadWholeFile(options.inputPath, maxMemberBytes, request.original)) {
+            request.original.clear();  // the sheet then shows the digest of no bytes
+        }
+    }
 
     const SplitOutcome outcome = RunSplitCommand(message.bytes, request, SystemFileOps());
     if (outcome.sheetModuleMissing) {

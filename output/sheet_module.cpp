@@ -1,13 +1,17 @@
-// The sheet module: a set's symbols on printable pages, drawn with cairo as PDF (every page in
-// one file), PNG (300 pixels per inch, one file per page) or SVG (one file per page).
+// The sheet module: a set's symbols on printable pages, as PDF (every page in one file, drawn
+// with cairo), PNG (300 pixels per inch, one file per page: cairo's text on a 1-bit page, the
+// symbols set as bits, written by libpng) or SVG (one file per page, written here: a path of
+// runs per symbol and the texts as text, so that a page stays small).
 #include "sheet_module.h"
 
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 #include <dlfcn.h>
 #include <png.h>
+#include <sha2.h>
 
+#include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +21,7 @@
 
 #include "png_callbacks.h"
 #include "sheet_layout.h"
+#include "svg_run_path.h"
 
 namespace {
 
@@ -66,52 +71,191 @@ std::string ValidUtf8(const char* text) {
     return out;
 }
 
-// PDF and SVG surfaces measure in points, a PNG surface in pixels of one dot each.
-double UnitsPerDot(SheetFormat format) {
-    return format == SheetFormat::Png ? 1.0 : 72.0 / dotsPerInch;
-}
+// One line of text on a page, in dots: its left end, or its middle when centred.
+struct TextLine {
+    std::string text;
+    double x;
+    double baseline;
+    double sizeMm;
+    bool bold;
+    bool centred;
+};
 
-// Text at `x` (its left end, or its middle when `centred`) on the baseline `baseline`, dots.
-void ShowText(cairo_t* cr, double x, double baseline, double sizeMm, const std::string& text,
-              bool centred, bool bold) {
+// The text sizes, in millimetres of the font's em: all of them read at print size.
+constexpr double titleMm = 4.2;
+constexpr double headingMm = 3.0;
+constexpr double paragraphMm = 2.8;
+constexpr double labelMm = 4.0;
+constexpr double footerMm = 2.8;
+
+// Selects the sheet's font at `sizeMm` on `cr`, which draws in dots.
+void SelectFont(cairo_t* cr, double sizeMm, bool bold) {
     cairo_select_font_face(cr, fontFamily, CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, sizeMm * dotsPerMm);
-    if (centred) {
+}
+
+// Widths of text as cairo lays it out in the sheet's font, for wrapping and shortening lines.
+class TextMeasure {
+  public:
+    TextMeasure()
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_A1, 1, 1)), cr(cairo_create(surface)) {}
+    ~TextMeasure() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    TextMeasure(const TextMeasure&) = delete;
+    TextMeasure& operator=(const TextMeasure&) = delete;
+
+    double Width(const std::string& text, double sizeMm, bool bold) {
+        SelectFont(cr, sizeMm, bold);
         cairo_text_extents_t extents;
         cairo_text_extents(cr, text.c_str(), &extents);
-        x -= extents.x_advance / 2;
+        return extents.x_advance;
     }
-    cairo_move_to(cr, x, baseline);
-    cairo_show_text(cr, text.c_str());
+
+  private:
+    cairo_surface_t* surface;
+    cairo_t* cr;
+};
+
+// The characters of valid UTF-8 `text`, each as its bytes.
+std::vector<std::string> Characters(const std::string& text) {
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < text.size();) {
+        const int length = CharacterLength(reinterpret_cast<const unsigned char*>(&text[i]));
+        const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 1;
+        characters.push_back(text.substr(i, n));
+        i += n;
+    }
+    return characters;
 }
 
-// SVG: the dark modules as one path of horizontal runs, filled once, so that no viewer shows a
-// seam between modules.
-void DrawSymbolPath(cairo_t* cr, const VantrelSheetSymbol& symbol, int module, int left, int top) {
-    const int side = symbol.side;
-    for (int y = 0; y < side; ++y) {
-        const unsigned char* row = symbol.modules + static_cast<std::size_t>(y) * side;
-        for (int x = 0; x < side;) {
-            if (row[x] == 0) {
-                ++x;
-                continue;
+// Japanese text may break between any two characters but before closing punctuation; Latin
+// text breaks at spaces.
+bool Wide(const std::string& c) {
+    return static_cast<unsigned char>(c[0]) >= 0xE3;
+}
+bool Closing(const std::string& c) {
+    return c == "、" || c == "。" || c == "）" || c == ")" || c == "」" || c == "," || c == "." ||
+           c == "…";
+}
+
+std::string Joined(const std::vector<std::string>& characters, std::size_t from, std::size_t to) {
+    std::string joined;
+    for (std::size_t k = from; k < to; ++k) {
+        joined += characters[k];
+    }
+    return joined;
+}
+
+// `text` cut into lines no wider than `width`, at most `most` of them, the last ending in "…"
+// when the text goes on. Lines end at the last place they may before the text gets too wide
+// (after a space, beside a Japanese character), or inside a word too long for a line.
+std::vector<std::string> Wrapped(TextMeasure& measure, const std::string& text, double width,
+                                 double sizeMm, bool bold, std::size_t most) {
+    const std::vector<std::string> characters = Characters(text);
+    std::vector<std::string> lines;
+    double lineWidth = 0;
+    std::size_t lineStart = 0;  // index in characters
+    std::size_t breakAt = 0;    // the last place the line may end, 0: none yet
+    std::size_t i = 0;
+    for (; i < characters.size(); ++i) {
+        const double advance = measure.Width(characters[i], sizeMm, bold);
+        if (lineWidth + advance > width && i > lineStart) {
+            if (lines.size() + 1 == most) {
+                break;  // the rest does not fit: the last line gets an ellipsis
             }
-            const int start = x;
-            while (x < side && row[x] != 0) {
-                ++x;
+            const std::size_t end = breakAt > lineStart ? breakAt : i;
+            std::string cut = Joined(characters, lineStart, end);
+            while (!cut.empty() && cut.back() == ' ') {
+                cut.pop_back();
             }
-            cairo_rectangle(cr, left + start * module, top + y * module, (x - start) * module,
-                            module);
+            lines.push_back(cut);
+            lineStart = end;
+            while (lineStart < i && characters[lineStart] == " ") {
+                ++lineStart;
+            }
+            lineWidth = 0;
+            for (std::size_t k = lineStart; k < i; ++k) {
+                lineWidth += measure.Width(characters[k], sizeMm, bold);
+            }
+            breakAt = 0;
+        }
+        lineWidth += advance;
+        const bool last = i + 1 == characters.size();
+        if (!last && !Closing(characters[i + 1]) &&
+            (characters[i] == " " || Wide(characters[i]) || Wide(characters[i + 1]))) {
+            breakAt = i + 1;
         }
     }
-    cairo_fill(cr);
+    if (lineStart >= characters.size()) {
+        return lines;
+    }
+    std::string rest = Joined(characters, lineStart, i);
+    if (i < characters.size()) {
+        // The text goes on past the last line: it ends in an ellipsis that fits.
+        std::vector<std::string> kept = Characters(rest);
+        while (!kept.empty() &&
+               measure.Width(Joined(kept, 0, kept.size()) + "…", sizeMm, bold) > width) {
+            kept.pop_back();
+        }
+        rest = Joined(kept, 0, kept.size()) + "…";
+    }
+    lines.push_back(rest);
+    return lines;
 }
 
-// PDF and PNG: the symbol as a stencil of one pixel per module, scaled up without smoothing. A
-// PDF stores it as a small image mask that viewers and printers draw with sharp module edges
-// (and that takes a fraction of the time and size of a path of every run of modules); a PNG
-// gets exactly `module` pixels per module.
+// Everything on one page but the symbols themselves: every text with its place.
+std::vector<TextLine> PageTexts(TextMeasure& measure, const VantrelSheetRequest& request,
+                                const SheetGeometry& g, int page) {
+    std::vector<TextLine> lines;
+    const double width = g.textRight - g.textLeft;
+    for (int i = 0; i < sheetHeadingLineCount; ++i) {
+        const bool title = i == 0;
+        const double size = title ? titleMm : headingMm;
+        const std::vector<std::string> cut =
+            Wrapped(measure, ValidUtf8(request.heading[i]), width, size, title, 1);
+        const double baseline =
+            title ? g.top + 50 : g.top + sheetTitleLine + (i - 1) * sheetTextLine + 38;
+        if (!cut.empty()) {
+            lines.push_back(
+                {cut.front(), static_cast<double>(g.textLeft), baseline, size, title, false});
+        }
+    }
+    const std::vector<std::string> paragraph = Wrapped(measure, ValidUtf8(request.paragraph), width,
+                                                       paragraphMm, false, sheetParagraphLines);
+    for (std::size_t i = 0; i < paragraph.size(); ++i) {
+        lines.push_back({paragraph[i], static_cast<double>(g.textLeft),
+                         g.paragraph + static_cast<double>(i) * sheetParagraphLine + 35,
+                         paragraphMm, false, false});
+    }
+    lines.push_back({ValidUtf8(request.footers[page]), (g.textLeft + g.textRight) / 2.0,
+                     g.footer + 42.0, footerMm, false, true});
+    const int perPage = g.columns * g.rows;
+    for (int index = page * perPage; index < request.count && index < (page + 1) * perPage;
+         ++index) {
+        const CellPlace place = CellPlaceOf(g, index);
+        lines.push_back({ValidUtf8(request.symbols[index].label), place.x + g.cell / 2.0,
+                         place.y + g.cell + 53.0, labelMm, true, true});
+    }
+    return lines;
+}
+
+// PDF and PNG: the page's texts drawn by cairo, in dots.
+void ShowTexts(cairo_t* cr, TextMeasure& measure, const std::vector<TextLine>& lines) {
+    for (const TextLine& line : lines) {
+        SelectFont(cr, line.sizeMm, line.bold);
+        const double x =
+            line.centred ? line.x - measure.Width(line.text, line.sizeMm, line.bold) / 2 : line.x;
+        cairo_move_to(cr, x, line.baseline);
+        cairo_show_text(cr, line.text.c_str());
+    }
+}
+
+// PDF: the symbol as a stencil of one pixel per module, scaled up without smoothing, which
+// viewers and printers draw with sharp module edges (and which takes a fraction of the time
+// and size of a path of every run of modules).
 bool DrawSymbolStencil(cairo_t* cr, const VantrelSheetSymbol& symbol, int module, int left,
                        int top) {
     const int side = symbol.side;
@@ -143,57 +287,147 @@ bool DrawSymbolStencil(cairo_t* cr, const VantrelSheetSymbol& symbol, int module
     return true;
 }
 
-void DrawSymbol(cairo_t* cr, SheetFormat format, const VantrelSheetSymbol& symbol,
-                const SheetGeometry& g, const CellPlace& place) {
-    const int module = g.module;
-    const int left = place.x + sheetQuietZoneModules * module;
-    const int top = place.y + sheetQuietZoneModules * module;
-    if (format == SheetFormat::Svg || !DrawSymbolStencil(cr, symbol, module, left, top)) {
-        DrawSymbolPath(cr, symbol, module, left, top);
-    }
-}
-
-// One page in dots: the surface is scaled so that a dot is a pixel of a PNG sheet.
-void DrawPage(cairo_t* cr, SheetFormat format, const VantrelSheetRequest& request,
-              const SheetGeometry& g, const PaperSize& paper, int page, int pages) {
+// PDF: one page, in dots (the surface measures in points).
+bool DrawPdfPage(cairo_t* cr, TextMeasure& measure, const VantrelSheetRequest& request,
+                 const SheetGeometry& g, int page) {
     cairo_save(cr);
-    cairo_scale(cr, UnitsPerDot(format), UnitsPerDot(format));
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
+    cairo_scale(cr, 72.0 / dotsPerInch, 72.0 / dotsPerInch);
     cairo_set_source_rgb(cr, 0, 0, 0);
-
-    const double mm = dotsPerMm;
-    ShowText(cr, sheetMargin, sheetMargin + 4.5 * mm, 4.2, ValidUtf8(request.heading), false, true);
-    ShowText(cr, sheetMargin, sheetMargin + 10.5 * mm, 3.2, ValidUtf8(request.restoreLine), false,
-             false);
-    char footer[96];
-    std::snprintf(footer, sizeof footer, "%d / %d ページ    モジュール %.2f mm", page + 1, pages,
-                  DotsToMm(g.module));
-    ShowText(cr, paper.width / 2.0, paper.height - sheetMargin - 1.5 * mm, 3.0, footer, true,
-             false);
-
-    // Modules on whole dots need no smoothing, and a PNG gets no grey edges.
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    ShowTexts(cr, measure, PageTexts(measure, request, g, page));
     const int perPage = g.columns * g.rows;
-    int members = 0;
-    for (int index = 0; index < request.count; ++index) {
-        members += request.symbols[index].recoveryIndex < 0 ? 1 : 0;
-    }
+    bool drawn = true;
     for (int index = page * perPage; index < request.count && index < (page + 1) * perPage;
          ++index) {
         const CellPlace place = CellPlaceOf(g, index);
-        const VantrelSheetSymbol& symbol = request.symbols[index];
-        DrawSymbol(cr, format, symbol, g, place);
-        char label[32];
-        if (symbol.recoveryIndex < 0) {
-            std::snprintf(label, sizeof label, "%d / %d", index + 1, members);
-        } else {
-            std::snprintf(label, sizeof label, "R%d / %d", symbol.recoveryIndex + 1,
-                          symbol.recoveryCount);
-        }
-        ShowText(cr, place.x + g.cell / 2.0, place.y + g.cell + 4.5 * mm, 4.5, label, true, true);
+        const int quiet = sheetQuietZoneModules * g.module;
+        drawn = drawn && DrawSymbolStencil(cr, request.symbols[index], g.module, place.x + quiet,
+                                           place.y + quiet);
     }
     cairo_restore(cr);
+    return drawn;
+}
+
+// PNG: a page of one bit per dot (cairo's A1: 1 ink), the texts drawn by cairo without
+// smoothing and the symbols' modules set as bits, each exactly `module` dots square.
+class InkPage {
+  public:
+    InkPage(int width, int height)
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_A1, width, height)) {}
+    ~InkPage() { cairo_surface_destroy(surface); }
+    InkPage(const InkPage&) = delete;
+    InkPage& operator=(const InkPage&) = delete;
+
+    bool Ready() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+
+    bool DrawTexts(TextMeasure& measure, const std::vector<TextLine>& lines) {
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+        cairo_set_font_options(cr, options);
+        cairo_font_options_destroy(options);
+        ShowTexts(cr, measure, lines);
+        const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        return drawn;
+    }
+
+    // ORs `bits`, one row of dots in cairo's A1 words, into `height` rows from row `y`.
+    void Ink(const std::vector<std::uint32_t>& bits, int y, int height) {
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int row = y; row < y + height; ++row) {
+            auto* words =
+                reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(row) * stride);
+            for (std::size_t i = 0; i < bits.size(); ++i) {
+                words[i] |= bits[i];
+            }
+        }
+    }
+
+    // Sets dots `from` to `to` (not included) of `bits`, a row in cairo's A1 words.
+    static void SetDots(std::vector<std::uint32_t>& bits, int from, int to) {
+        for (int dot = from; dot < to;) {
+            const int word = dot / 32;
+            const int first = dot % 32;
+            const int last = to - word * 32 < 32 ? to - word * 32 : 32;  // not included
+            const std::uint32_t span = (last - first == 32 ? ~0u : ((1u << (last - first)) - 1u))
+                                       << first;
+            bits[static_cast<std::size_t>(word)] |= InMachineOrder(span);
+            dot = word * 32 + last;
+        }
+    }
+
+    // Row `y` as a 1-bit greyscale PNG row: white 1, the leftmost dot in the top bit.
+    void PngRow(int y, unsigned char* row) const {
+        const unsigned char* data =
+            cairo_image_surface_get_data(surface) +
+            static_cast<std::size_t>(y) * cairo_image_surface_get_stride(surface);
+        const int bytes = (cairo_image_surface_get_width(surface) + 7) / 8;
+        for (int i = 0; i < bytes; ++i) {
+            row[i] = static_cast<unsigned char>(~PixelByteFirstLeft(data, i));
+        }
+    }
+
+    int Width() const { return cairo_image_surface_get_width(surface); }
+    int Height() const { return cairo_image_surface_get_height(surface); }
+
+  private:
+    // cairo packs A1 pixels in 32-bit words in the machine's bit order: the first pixel in the
+    // lowest bit on a little-endian machine, in the highest on a big-endian one. `span` has
+    // pixel i in bit i.
+    static std::uint32_t InMachineOrder(std::uint32_t span) {
+        if (std::endian::native == std::endian::little) {
+            return span;
+        }
+        std::uint32_t reversed = 0;
+        for (int bit = 0; bit < 32; ++bit) {
+            reversed |= ((span >> bit) & 1u) << (31 - bit);
+        }
+        return reversed;
+    }
+    static unsigned char PixelByteFirstLeft(const unsigned char* data, int i) {
+        return std::endian::native == std::endian::big ? data[i] : bitsReversed.values[data[i]];
+    }
+
+    struct ByteTable {
+        unsigned char values[256];
+    };
+    static constexpr ByteTable bitsReversed = [] {
+        ByteTable table{};
+        for (int b = 0; b < 256; ++b) {
+            int reversed = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                reversed |= ((b >> bit) & 1) << (7 - bit);
+            }
+            table.values[b] = static_cast<unsigned char>(reversed);
+        }
+        return table;
+    }();
+
+    cairo_surface_t* surface;
+};
+
+void InkSymbol(InkPage& page, const VantrelSheetSymbol& symbol, int module, int left, int top) {
+    const int side = symbol.side;
+    std::vector<std::uint32_t> bits(static_cast<std::size_t>(left + side * module) / 32 + 1);
+    for (int y = 0; y < side; ++y) {
+        std::fill(bits.begin(), bits.end(), 0u);
+        const unsigned char* row = symbol.modules + static_cast<std::size_t>(y) * side;
+        for (int x = 0; x < side;) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < side && row[x] != 0) {
+                ++x;
+            }
+            InkPage::SetDots(bits, left + start * module, left + x * module);
+        }
+        page.Ink(bits, top + y * module, module);
+    }
 }
 
 // cairo hands its output over in pieces of a few bytes each; they are gathered here, so
@@ -243,75 +477,163 @@ void WritePngPiece(png_structp png, png_bytep data, png_size_t size) {
     }
 }
 
-bool WriteRows(png_structp png, png_infop info, cairo_surface_t* page, PageStream& stream,
-               unsigned char* row) {
+bool WriteRows(png_structp png, png_infop info, const InkPage& page, PageStream& stream,
+               unsigned char* row, unsigned char* previous) {
     if (setjmp(png_jmpbuf(png)) != 0) {
         return false;
     }
-    const int width = cairo_image_surface_get_width(page);
-    const int height = cairo_image_surface_get_height(page);
-    const int stride = cairo_image_surface_get_stride(page);
-    const unsigned char* pixels = cairo_image_surface_get_data(page);
+    const int width = page.Width();
+    const int height = page.Height();
+    const auto bytes = static_cast<std::size_t>(width + 7) / 8;
     png_set_write_fn(png, &stream, WritePngPiece, png_callbacks::FlushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1,
                  PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     const auto perMetre = static_cast<png_uint_32>(dotsPerInch / 0.0254 + 0.5);
     png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+    // A page is mostly white rows, which the Up filter makes zeros; deflate's fastest level
+    // then makes files a fifth larger than level 6 in a third of the time.
+    png_set_compression_level(png, 1);
+    // Up must be allowed from the first row for libpng to keep the previous row.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_UP);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
-        // The page is black on white; its text's smoothed edges go to the nearer of the two.
-        const auto* line = reinterpret_cast<const std::uint32_t*>(pixels + y * stride);
-        std::memset(row, 0, static_cast<std::size_t>(width + 7) / 8);
-        for (int x = 0; x < width; ++x) {
-            if ((line[x] & 0xFF00) >= 0x8000) {  // the green channel of xRGB
-                row[x / 8] = static_cast<unsigned char>(row[x / 8] | (0x80 >> (x % 8)));
-            }
+        page.PngRow(y, row);
+        if (y > 0) {
+            // A row the same as the one above (most of a page) goes out as zeros against it.
+            png_set_filter(
+                png, PNG_FILTER_TYPE_BASE,
+                std::memcmp(row, previous, bytes) == 0 ? PNG_FILTER_UP : PNG_FILTER_NONE);
         }
         png_write_row(png, row);
+        std::memcpy(previous, row, bytes);
     }
     png_write_end(png, nullptr);
     return true;
 }
 
-// A page of a PNG sheet as a 1-bit greyscale PNG with its 300 dpi: an eighth of the bytes of
-// cairo's own 24-bit PNG for the compressor to go through, and the same pixels for a printer.
-bool WriteOneBitPng(cairo_surface_t* page, PageStream& stream) {
-    cairo_surface_flush(page);
-    std::vector<unsigned char> row(
-        static_cast<std::size_t>(cairo_image_surface_get_width(page)) / 8 + 1);
+// A page of a PNG sheet as a 1-bit greyscale PNG with its 300 dpi.
+bool WriteOneBitPng(const InkPage& page, PageStream& stream) {
+    std::vector<unsigned char> row(static_cast<std::size_t>(page.Width()) / 8 + 1);
+    std::vector<unsigned char> previous(row.size());
     png_structp png = png_create_write_struct(
         PNG_LIBPNG_VER_STRING, nullptr, png_callbacks::JumpBack, png_callbacks::IgnoreWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    const bool written = info != nullptr && WriteRows(png, info, page, stream, row.data());
+    const bool written =
+        info != nullptr && WriteRows(png, info, page, stream, row.data(), previous.data());
     png_destroy_write_struct(&png, &info);
     return written && !stream.failed;
 }
 
-// Draws page after page, on one PDF surface or on a new surface for each page; the number of
+bool WritePngPage(TextMeasure& measure, const VantrelSheetRequest& request, const SheetGeometry& g,
+                  const PaperSize& paper, int pageIndex, PageStream& stream) {
+    InkPage page(paper.width, paper.height);
+    if (!page.Ready() || !page.DrawTexts(measure, PageTexts(measure, request, g, pageIndex))) {
+        return false;
+    }
+    const int perPage = g.columns * g.rows;
+    for (int index = pageIndex * perPage;
+         index < request.count && index < (pageIndex + 1) * perPage; ++index) {
+        const CellPlace place = CellPlaceOf(g, index);
+        const int quiet = sheetQuietZoneModules * g.module;
+        InkSymbol(page, request.symbols[index], g.module, place.x + quiet, place.y + quiet);
+    }
+    return WriteOneBitPng(page, stream);
+}
+
+// Text as SVG character data or an attribute's value.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// SVG: one page in dots, sized in millimetres; each symbol one path of its runs of modules,
+// a module one unit of the path, and the texts as text in the sheet's font.
+bool WriteSvgPage(TextMeasure& measure, const VantrelSheetRequest& request, const SheetGeometry& g,
+                  const PaperSize& paper, int page, PageStream& stream) {
+    char number[64];
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+    std::snprintf(number, sizeof number, "%.1fmm\" height=\"%.1fmm\"", DotsToMm(paper.width),
+                  DotsToMm(paper.height));
+    svg += number;
+    svg += " viewBox=\"0 0 " + std::to_string(paper.width) + ' ' + std::to_string(paper.height) +
+           "\" shape-rendering=\"crispEdges\">\n<rect width=\"100%\" height=\"100%\" "
+           "fill=\"#fff\"/>\n<g font-family=\"" +
+           std::string(fontFamily) + ", sans-serif\">\n";
+    for (const TextLine& line : PageTexts(measure, request, g, page)) {
+        std::snprintf(number, sizeof number, "<text x=\"%.0f\" y=\"%.0f\" font-size=\"%.1f\"",
+                      line.x, line.baseline, line.sizeMm * dotsPerMm);
+        svg += number;
+        svg += line.bold ? " font-weight=\"bold\"" : "";
+        svg += line.centred ? " text-anchor=\"middle\"" : "";
+        svg += " xml:space=\"preserve\">" + Escaped(line.text) + "</text>\n";
+    }
+    svg += "</g>\n";
+    const int perPage = g.columns * g.rows;
+    for (int index = page * perPage; index < request.count && index < (page + 1) * perPage;
+         ++index) {
+        const VantrelSheetSymbol& symbol = request.symbols[index];
+        const CellPlace place = CellPlaceOf(g, index);
+        const int quiet = sheetQuietZoneModules * g.module;
+        svg += "<path transform=\"translate(" + std::to_string(place.x + quiet) + ' ' +
+               std::to_string(place.y + quiet) + ") scale(" + std::to_string(g.module) +
+               ")\" stroke=\"#000\" d=\"";
+        AppendRunPath(svg, symbol.side, 0, 0, [&](std::int32_t x, std::int32_t y) {
+            return symbol.modules[static_cast<std::size_t>(y) * symbol.side + x] != 0;
+        });
+        svg += "\"/>\n";
+    }
+    svg += "</svg>\n";
+    return WritePiece(&stream, reinterpret_cast<const unsigned char*>(svg.data()),
+                      static_cast<unsigned int>(svg.size())) == CAIRO_STATUS_SUCCESS;
+}
+
+// Draws page after page, on one PDF surface or into a file for each page; the number of
 // pages when every byte was written, 0 otherwise.
 int DrawSheet(const VantrelSheetRequest& request) {
     const auto format = static_cast<SheetFormat>(request.format);
-    const PaperSize paper = paperSizes[request.paper == 1 ? 1 : 0];
+    const Paper paperName = static_cast<Paper>(request.paper == 1 ? 1 : 0);
+    const PaperSize paper = paperSizes[static_cast<int>(paperName)];
     int side = 0;
     for (int i = 0; i < request.count; ++i) {
         side = request.symbols[i].side > side ? request.symbols[i].side : side;
     }
-    const SheetGeometry g = SheetGeometryFor(static_cast<Paper>(request.paper == 1 ? 1 : 0), side);
+    const SheetGeometry g = SheetGeometryFor(paperName, side);
     const int pages = SheetPages(g, request.count);
-    const double width = paper.width * UnitsPerDot(format);
-    const double height = paper.height * UnitsPerDot(format);
+    TextMeasure measure;
 
     if (format == SheetFormat::Pdf) {
         PageStream stream{&request, 0};
-        cairo_surface_t* surface =
-            cairo_pdf_surface_create_for_stream(WritePiece, &stream, width, height);
+        cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+            WritePiece, &stream, paper.width * 72.0 / dotsPerInch,
+            paper.height * 72.0 / dotsPerInch);
         cairo_t* cr = cairo_create(surface);
+        bool drawn = true;
         for (int page = 0; page < pages; ++page) {
-            DrawPage(cr, format, request, g, paper, page, pages);
+            drawn = drawn && DrawPdfPage(cr, measure, request, g, page);
             cairo_show_page(cr);
         }
-        const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        drawn = drawn && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
         cairo_destroy(cr);
         cairo_surface_finish(surface);
         const bool finished = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
@@ -321,21 +643,10 @@ int DrawSheet(const VantrelSheetRequest& request) {
 
     for (int page = 0; page < pages; ++page) {
         PageStream stream{&request, page};
-        cairo_surface_t* surface =
-            format == SheetFormat::Svg
-                ? cairo_svg_surface_create_for_stream(WritePiece, &stream, width, height)
-                : cairo_image_surface_create(CAIRO_FORMAT_RGB24, paper.width, paper.height);
-        cairo_t* cr = cairo_create(surface);
-        DrawPage(cr, format, request, g, paper, page, pages);
-        bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-        cairo_destroy(cr);
-        if (ok && format == SheetFormat::Png) {
-            ok = WriteOneBitPng(surface, stream);
-        }
-        cairo_surface_finish(surface);
-        ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && FlushPieces(stream);
-        cairo_surface_destroy(surface);
-        if (!ok) {
+        const bool written = format == SheetFormat::Svg
+                                 ? WriteSvgPage(measure, request, g, paper, page, stream)
+                                 : WritePngPage(measure, request, g, paper, page, stream);
+        if (!written || !FlushPieces(stream)) {
             return 0;
         }
     }
@@ -357,14 +668,13 @@ void StayLoaded() {
 extern "C" __attribute__((visibility("default"))) int VantrelDrawSheet(
     const VantrelSheetRequest* request) {
     if (request == nullptr || request->write == nullptr || request->symbols == nullptr ||
-        request->count < 1 || request->count > 32 || request->format < 0 || request->format > 2) {
+        request->footers == nullptr || request->count < 1 || request->count > largestSheetSymbols ||
+        request->format < 0 || request->format > 2) {
         return 0;
     }
     for (int i = 0; i < request->count; ++i) {
         const VantrelSheetSymbol& symbol = request->symbols[i];
-        if (symbol.side < 21 || symbol.side > 177 || symbol.modules == nullptr ||
-            symbol.recoveryIndex < -1 || symbol.recoveryIndex >= 16 || symbol.recoveryCount < 0 ||
-            symbol.recoveryCount > 16) {
+        if (symbol.side < 21 || symbol.side > 177 || symbol.modules == nullptr) {
             return 0;
         }
     }
@@ -375,4 +685,13 @@ extern "C" __attribute__((visibility("default"))) int VantrelDrawSheet(
     } catch (...) {
         return 0;
     }
+}
+
+extern "C" __attribute__((visibility("default"))) void VantrelSheetSha256(const unsigned char* data,
+                                                                          std::size_t length,
+                                                                          char* hex) {
+    SHA2_CTX context;
+    SHA256Init(&context);
+    SHA256Update(&context, data, length);
+    SHA256End(&context, hex);
 }

@@ -1,4 +1,4 @@
-// The entry point of the sheet module (vantrel_sheet.so): it draws a set's symbols on printable
+// The entry points of the sheet module (vantrel_sheet.so): it draws a set's symbols on printable
 // pages with cairo, and is loaded only by a run that asks for a sheet, so that the others start
 // without loading cairo. Only C types cross its boundary.
 #pragma once
@@ -10,14 +10,14 @@
 
 inline constexpr const char* sheetModuleName = "vantrel_sheet";
 inline constexpr const char* sheetFunctionName = "VantrelDrawSheet";
+inline constexpr const char* sheetDigestFunctionName = "VantrelSheetSha256";
 
 extern "C" {
 
 struct VantrelSheetSymbol {
     std::int32_t side;             // modules per side, 21 to 177
     const unsigned char* modules;  // side * side bytes, row after row from the top; 1 dark
-    std::int32_t recoveryIndex;    // -1: a data member; else a recovery symbol, 0 to count - 1
-    std::int32_t recoveryCount;    // the recovery symbols of the set, 0 to 16
+    const char* label;             // UTF-8, under the symbol: "3 / 7", "R1 / 2"
 };
 
 // Receives the bytes of page file `page` (always 0 for a PDF, which holds every page) in
@@ -25,14 +25,17 @@ struct VantrelSheetSymbol {
 typedef int (*VantrelSheetWrite)(void* closure, std::int32_t page, const unsigned char* data,
                                  std::size_t length);
 
+inline constexpr std::int32_t sheetHeadingLineCount = 4;
+
 struct VantrelSheetRequest {
-    std::int32_t format;      // SheetFormat
-    std::int32_t paper;       // Paper
-    const char* heading;      // UTF-8: the file's name and size, first line of each page
-    const char* restoreLine;  // UTF-8: how to restore, second line of each page
-    // Symbols, 1 to 32: the data members, labelled "1 / N" and on, then the recovery symbols,
-    // labelled "R1 / K" and on.
-    std::int32_t count;
+    std::int32_t format;  // SheetFormat
+    std::int32_t paper;   // Paper
+    // UTF-8, the heading of each page: the file's name and size (bold), then three lines (the
+    // date and the set, the SHA-256, the note), any of them empty.
+    const char* heading[sheetHeadingLineCount];
+    const char* paragraph;       // UTF-8: how to restore, below the symbols, wrapped to the page
+    const char* const* footers;  // UTF-8, one for each page: "Page 1 of 4    module 0.51 mm"
+    std::int32_t count;          // symbols, 1 to 32
     const VantrelSheetSymbol* symbols;
     VantrelSheetWrite write;
     void* closure;
@@ -40,4 +43,7 @@ struct VantrelSheetRequest {
 
 // Draws the sheet; returns the number of page files written (1 for a PDF), or 0 on any failure.
 int VantrelDrawSheet(const VantrelSheetRequest* request);
+
+// The SHA-256 of `length` bytes at `data` as 64 lower-case hexadecimal digits and a NUL in `hex`.
+void VantrelSheetSha256(const unsigned char* data, std::size_t length, char* hex);
 }

@@ -58,10 +58,9 @@ std::int32_t SheetPageCount(Paper paper, std::int32_t side, std::int32_t count) 
 }
 
 SheetResult WriteSheet(const std::string& path, SheetFormat format, Paper paper,
-                       const std::string& heading, const std::string& restoreLine,
-                       const std::vector<SheetSymbol>& symbols, FileOps& fileOps,
-                       std::vector<std::string>& paths) {
-    if (symbols.empty() || symbols.size() > 32) {  // 16 data members and 16 recovery symbols
+                       const SheetContent& content, const std::vector<SheetSymbol>& symbols,
+                       FileOps& fileOps, std::vector<std::string>& paths) {
+    if (symbols.empty() || symbols.size() > largestSheetSymbols) {
         return SheetResult::Failed;
     }
     platform::LoadedModule module;
@@ -70,26 +69,55 @@ SheetResult WriteSheet(const std::string& path, SheetFormat format, Paper paper,
     }
     const auto draw =
         reinterpret_cast<decltype(&VantrelDrawSheet)>(module.FindFunction(sheetFunctionName));
-    if (draw == nullptr) {
+    const auto digest = reinterpret_cast<decltype(&VantrelSheetSha256)>(
+        module.FindFunction(sheetDigestFunctionName));
+    if (draw == nullptr || digest == nullptr) {
         return SheetResult::ModuleMissing;
     }
 
+    SheetFacts facts = content.facts;
+    facts.dataCount = 0;
+    facts.recoveryCount = 0;
     std::int32_t side = 0;
-    std::vector<VantrelSheetSymbol> drawn;
     for (const SheetSymbol& symbol : symbols) {
         side = symbol.side > side ? symbol.side : side;
-        drawn.push_back(
-            {symbol.side, symbol.modules.data(), symbol.recoveryIndex, symbol.recoveryCount});
+        facts.dataCount += symbol.recoveryIndex < 0 ? 1 : 0;
+        facts.recoveryCount = symbol.recoveryIndex < 0 ? facts.recoveryCount : symbol.recoveryCount;
     }
+    char hex[65] = "";
+    if (content.original != nullptr) {
+        digest(content.original->data(), content.original->size(), hex);
+    }
+    facts.sha256 = hex;
     const std::int32_t pages =
         SheetPageCount(paper, side, static_cast<std::int32_t>(symbols.size()));
+    const SheetTexts texts =
+        SheetTextsFor(facts, pages, DotsToMm(SheetGeometryFor(paper, side).module));
+
+    std::vector<std::string> labels;
+    std::vector<VantrelSheetSymbol> drawn;
+    std::int32_t position = 0;
+    for (const SheetSymbol& symbol : symbols) {
+        const bool recovery = symbol.recoveryIndex >= 0;
+        labels.push_back(recovery ? SheetLabel(symbol.recoveryIndex + 1, symbol.recoveryCount, true)
+                                  : SheetLabel(++position, facts.dataCount, false));
+    }
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        drawn.push_back({symbols[i].side, symbols[i].modules.data(), labels[i].c_str()});
+    }
+    std::vector<const char*> footers;
+    for (const std::string& footer : texts.footers) {
+        footers.push_back(footer.c_str());
+    }
     // A PDF holds every page; PNG and SVG take a file each.
     PageFiles files{&path, format, pages, &fileOps, &paths, {}};
     const std::int32_t pageFiles = files.Count();
     const VantrelSheetRequest request{static_cast<std::int32_t>(format),
                                       static_cast<std::int32_t>(paper),
-                                      heading.c_str(),
-                                      restoreLine.c_str(),
+                                      {texts.heading[0].c_str(), texts.heading[1].c_str(),
+                                       texts.heading[2].c_str(), texts.heading[3].c_str()},
+                                      texts.paragraph.c_str(),
+                                      footers.data(),
                                       static_cast<std::int32_t>(symbols.size()),
                                       drawn.data(),
                                       WritePagePiece,

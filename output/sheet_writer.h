@@ -9,6 +9,7 @@
 #include "sheet_format.h"
 #include "sheet_layout.h"
 #include "sheet_module.h"
+#include "sheet_text.h"
 
 class FileOps;
 
@@ -34,11 +35,17 @@ std::int32_t SheetPageCount(Paper paper, std::int32_t side, std::int32_t count);
 
 enum class SheetResult { Written, ModuleMissing, Failed };
 
-// Draws `symbols` (1 to 32: data members labelled "1 / N" and on, recovery symbols "R1 / K") under
-// the two heading lines and writes the page files through `fileOps`; their names are added to
-// `paths` as each is begun. On Failed or ModuleMissing no new file is left; pass a DeferredRenames
-// so that the page files of a sheet (and the symbols' files with them) appear together.
+// What the sheet is of: `facts` without the counts and the SHA-256, which come from `symbols`
+// and from `original`, the original file's bytes.
+struct SheetContent {
+    SheetFacts facts;
+    const std::vector<std::uint8_t>* original = nullptr;
+};
+
+// Draws `symbols` (1 to 32: the data members, then any recovery symbols) under the heading
+// and writes the page files through `fileOps`; their names are added to `paths` as each is
+// begun. On Failed or ModuleMissing no new file is left; pass a DeferredRenames so that the
+// page files of a sheet (and the symbols' files with them) appear together.
 SheetResult WriteSheet(const std::string& path, SheetFormat format, Paper paper,
-                       const std::string& heading, const std::string& restoreLine,
-                       const std::vector<SheetSymbol>& symbols, FileOps& fileOps,
-                       std::vector<std::string>& paths);
+                       const SheetContent& content, const std::vector<SheetSymbol>& symbols,
+                       FileOps& fileOps, std::vector<std::string>& paths);

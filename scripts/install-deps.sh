@@ -29,7 +29,7 @@ packages=(
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # printable sheets of symbol sets, and rendering them in the tests
-  libcairo2-dev poppler-utils
+  libcairo2-dev libmd-dev poppler-utils
   # whole-process timing and memory
   hyperfine heaptrack
   # reading the --json documents back in the tests

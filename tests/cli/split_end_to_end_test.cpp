@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -334,6 +336,89 @@ TEST_F(SplitEndToEnd, MaxVersionCapsTheSymbolsAndSaysWhenTheFileThenDoesNotFit) 
     EXPECT_EQ(Tree(folder.path), before);
 }
 
+// The environment of one run, put back afterwards.
+class ScopedEnvironment {
+  public:
+    explicit ScopedEnvironment(std::vector<std::pair<std::string, const char*>> values) {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name.c_str());
+            saved.emplace_back(name,
+                               old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+            value != nullptr ? setenv(name.c_str(), value, 1) : unsetenv(name.c_str());
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved) {
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+// What `sha256sum` says of a file: an oracle that shares nothing with the sheet module.
+std::string Sha256Of(const std::string& path) {
+    const std::string sums = path + ".sha256";
+    EXPECT_EQ(Shell("sha256sum " + ShellQuoted(path) + " > " + ShellQuoted(sums)), 0);
+    const auto line = ReadBytes(sums);
+    return std::string(line.begin(), line.begin() + std::min<std::size_t>(64, line.size()));
+}
+
+std::string PdfText(const std::string& pdf) {
+    EXPECT_EQ(Shell("pdftotext -enc UTF-8 " + ShellQuoted(pdf) + " " + ShellQuoted(pdf + ".txt")),
+              0);
+    const auto text = ReadBytes(pdf + ".txt");
+    return std::string(text.begin(), text.end());
+}
+
+// A sheet found in a drawer tells what it holds and how to restore it: the file's name and
+// size, the date it was made, the SHA-256 that sha256sum gives for the file (the original
+// one, not the archive, when packed), the note, and the paragraph on restoring, in English
+// under the C locale and in Japanese under a Japanese one.
+TEST_F(SplitEndToEnd, ASheetSaysWhatItHoldsInTheLocalesLanguage) {
+    const auto data = SeededBytes(5000, 23);  // two symbols at L
+    WriteBytes(folder / "tax.bin", data);
+    const std::string digest = Sha256Of(folder / "tax.bin");
+    const std::string note = "box 3 <tax> & \"copies\" 控え";
+    const struct {
+        const char* lang;
+        bool packed;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"C",
+         false,
+         {"tax.bin", "5,000 bytes", "Made 2027-01-01", "2 symbols (level L",
+          "SHA-256 of the file: " + digest, "Note: " + note, "To restore", "zbarimg", "1 / 2",
+          "2 / 2", "Page 1 of 1"}},
+        {"ja_JP.UTF-8",
+         false,
+         {"5,000 バイト", "作成 2027-01-01", "2 枚 (レベル L", "SHA-256: " + digest,
+          "メモ: " + note, "復元するには", "sha256sum", "1 / 1 ページ"}},
+        {"en_US.UTF-8", true, {"LZH archive", "SHA-256 of the file: " + digest, "LZH extractor"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const ScopedEnvironment environment({{"LANG", c.lang},
+                                             {"LC_ALL", nullptr},
+                                             {"LC_MESSAGES", nullptr},
+                                             {"TZ", "UTC"},
+                                             {"SOURCE_DATE_EPOCH", "1798761600"}});
+        std::vector<std::string> args = {
+            "--split", "--sheet", folder / "tax.pdf", "--note",
+            note,      "-o",      folder / "tax.png", folder / "tax.bin"};
+        if (c.packed) {
+            args.push_back("--lha");
+        }
+        const CliRun run = RunCli(args, folder);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string shown = PdfText(folder / "tax.pdf");
+        for (const std::string& word : c.words) {
+            EXPECT_NE(shown.find(word), std::string::npos) << word << "\n" << shown;
+        }
+    }
+}
+
 TEST_F(SplitEndToEnd, AFileOneSymbolHoldsComesOutAsWithoutSplit) {
     const auto data = SeededBytes(2953, 1);  // the most one symbol holds at L
     WriteBytes(folder / "one.bin", data);
@@ -590,12 +675,17 @@ TEST_F(SplitEndToEnd, OptionsThatCannotGoTogether) {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"--sheet", "s.pdf", "in.bin"}, "--sheet と --paper は --split と一緒に使います"},
+        {{"--sheet", "s.pdf", "in.bin"}, "--sheet, --paper, --note は --split と一緒に使います"},
+        {{"--note", "box 3", "in.bin"}, "--sheet, --paper, --note は --split と一緒に使います"},
+        {{"--split", "--note", "box 3", "in.bin"}, "--note は --sheet の見出しに添える"},
+        {{"--split", "--sheet", "s.pdf", "--note", std::string(201, 'x'), "in.bin"},
+         "--note は 200 バイトまでです (201 バイト)"},
         {{"--split", "--paper", "letter", "in.bin", "--paper", "a3"}, "用紙は a4 か letter です"},
         {{"--split", "--sheet", "s.jpg", "in.bin"}, "印刷用シートのファイル名は"},
         {{"--split", "-o", "-", "in.bin"}, "--split は画像ファイル"},
         {{"--split", "-t", "UTF8", "in.bin"}, "--split は画像ファイル"},
-        {{"-d", "--split", "x.png"}, "--split, --sheet, --paper は復元"},
+        {{"-d", "--split", "x.png"}, "--split, --sheet, --paper, --note は復元"},
+        {{"-d", "--note", "box 3", "x.png"}, "--split, --sheet, --paper, --note は復元"},
         {{"--split", "--verify", "-t", "SVG", "in.bin"}, "--verify は BMP か PNG"},
     };
     const auto before = Tree(folder.path);

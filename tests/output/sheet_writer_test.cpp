@@ -93,8 +93,20 @@ void ExpectWholeSet(const std::vector<ReadSymbol>& read, const SheetSet& set) {
     EXPECT_EQ(joined, set.message);
 }
 
-const std::string heading = "報告書.pdf — 9,000 バイト、7 枚 (レベル H)";
-const std::string restoreLine = "復元: vantrel-cli --restore この紙のスキャン画像";
+// What a sheet of `set` says: its name, its bytes for the SHA-256, a fixed date and a note.
+SheetContent ContentOf(const SheetSet& set, const std::string& name = "報告書.pdf",
+                       SheetLanguage language = SheetLanguage::Japanese) {
+    SheetContent content;
+    content.facts.fileName = name;
+    content.facts.fileSize = set.message.size();
+    content.facts.level = 3;
+    content.facts.version = 40;
+    content.facts.created = 1798761600;  // 2027-01-01 00:00 UTC
+    content.facts.note = "箱 3 <税務> & \"控え\"";
+    content.facts.language = language;
+    content.original = &set.message;
+    return content;
+}
 
 TEST(SheetWriter, PdfPagesReadBackToTheWholeSet) {
     for (const Paper paper : {Paper::A4, Paper::Letter}) {
@@ -103,7 +115,7 @@ TEST(SheetWriter, PdfPagesReadBackToTheWholeSet) {
         const SheetSet set = MakeSet(7, 40, 3);
         std::vector<std::string> paths;
         DeferredRenames renames;
-        ASSERT_EQ(WriteSheet(folder / "set.pdf", SheetFormat::Pdf, paper, heading, restoreLine,
+        ASSERT_EQ(WriteSheet(folder / "set.pdf", SheetFormat::Pdf, paper, ContentOf(set),
                              set.symbols, renames, paths),
                   SheetResult::Written);
         EXPECT_TRUE(folder.Entries().empty() || folder.Entries().size() == 1);
@@ -142,9 +154,8 @@ TEST(SheetWriter, PngAndSvgTakeAFilePerPage) {
         const std::string path = folder / (format == SheetFormat::Png ? "set.png" : "set.svg");
         std::vector<std::string> paths;
         DeferredRenames renames;
-        ASSERT_EQ(
-            WriteSheet(path, format, Paper::A4, heading, restoreLine, set.symbols, renames, paths),
-            SheetResult::Written);
+        ASSERT_EQ(WriteSheet(path, format, Paper::A4, ContentOf(set), set.symbols, renames, paths),
+                  SheetResult::Written);
         ASSERT_TRUE(renames.Publish());
         ASSERT_EQ(paths.size(), 2u);
         std::vector<ReadSymbol> read;
@@ -168,6 +179,149 @@ TEST(SheetWriter, PngAndSvgTakeAFilePerPage) {
     EXPECT_EQ(first.height, 3508);
 }
 
+std::string PdfText(const std::string& pdf) {
+    const std::string text = pdf + ".txt";
+    EXPECT_EQ(
+        std::system(("pdftotext -enc UTF-8 " + ShellQuoted(pdf) + " " + ShellQuoted(text)).c_str()),
+        0);
+    // Lines as one text: a phrase may be wrapped anywhere.
+    std::string shown;
+    for (const std::uint8_t c : ReadBytes(text)) {
+        const bool space = c == '\n' || c == ' ' || c == '\f';
+        if (!space || (!shown.empty() && shown.back() != ' ')) {
+            shown += space ? ' ' : static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
+// Recovery symbols follow the data members and are labelled "R1 / 2", and the heading and
+// the paragraph speak of them; the longest paragraph (packed, with recovery symbols) is
+// never cut short on the narrowest text, in either language.
+TEST(SheetWriter, RecoverySymbolsAreLabelledAndExplained) {
+    SheetSet set = MakeSet(5, 25, 1);
+    for (int i = 3; i < 5; ++i) {
+        set.symbols[static_cast<std::size_t>(i)].recoveryIndex = i - 3;
+        set.symbols[static_cast<std::size_t>(i)].recoveryCount = 2;
+    }
+    const struct {
+        SheetLanguage language;
+        std::vector<const char*> words;
+    } cases[] = {
+        {SheetLanguage::English,
+         {"1 / 3", "3 / 3", "R1 / 2", "R2 / 2", "3 symbols (level Q", "+ 2 recovery symbols",
+          "LZH extractor", "any 2 of the symbols may be missing",
+          "doc/FORMAT.md describes them)."}},
+        {SheetLanguage::Japanese,
+         {"1 / 3", "R2 / 2", "3 枚 (レベル Q", "+ 回復用 2 枚", "LZH の展開ソフト",
+          "どの 2 枚が欠けても", "doc/FORMAT.md に説明があります)。"}},
+    };
+    for (const auto& c : cases) {
+        for (const Paper paper : {Paper::A4, Paper::Letter}) {
+            TempFolder folder;
+            SheetContent content = ContentOf(set, "report.pdf", c.language);
+            content.facts.packed = true;
+            content.facts.archiveSize = 4000;
+            content.facts.level = 2;
+            std::vector<std::string> paths;
+            DeferredRenames renames;
+            ASSERT_EQ(WriteSheet(folder / "r.pdf", SheetFormat::Pdf, paper, content, set.symbols,
+                                 renames, paths),
+                      SheetResult::Written);
+            ASSERT_TRUE(renames.Publish());
+            // Japanese lines break anywhere: compared without spaces.
+            const auto bare = [](std::string text) {
+                std::erase(text, ' ');
+                return text;
+            };
+            const std::string shown = bare(PdfText(folder / "r.pdf"));
+            for (const char* word : c.words) {
+                EXPECT_NE(shown.find(bare(word)), std::string::npos) << word << "\n" << shown;
+            }
+            EXPECT_EQ(shown.find("4 / "), std::string::npos) << "no data member numbered past 3";
+        }
+    }
+}
+
+// The ink of rows `from` to `to` (not included) of a page: the first and last dark rows and
+// columns, in dots of 1/300 inch.
+struct InkBox {
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+
+InkBox InkOf(const GreyImage& page, int from, int to) {
+    InkBox box;
+    for (int y = from; y < to; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+            if (page.pixels[static_cast<std::size_t>(y) * page.width + x] < 128) {
+                box.left = box.left < 0 || x < box.left ? x : box.left;
+                box.right = x > box.right ? x : box.right;
+                box.top = box.top < 0 ? y : box.top;
+                box.bottom = y;
+            }
+        }
+    }
+    return box;
+}
+
+// A printed page keeps 10 mm of paper clear on every side, for printers that cannot reach
+// the edge, and sits in the middle of the paper: the symbols as far from the left edge as
+// from the right, and the page's ink as far from the top as from the bottom, within a
+// millimetre, on both papers for small and large symbols.
+TEST(SheetWriter, PagesKeepTenMillimetreMarginsAndAreCentred) {
+    const double tenMm = 10.0 * dotsPerInch / 25.4;
+    const double oneMm = dotsPerInch / 25.4;
+    for (const Paper paper : {Paper::A4, Paper::Letter}) {
+        for (const int version : {1, 10, 25, 40}) {
+            SCOPED_TRACE(testing::Message()
+                         << "paper " << static_cast<int>(paper) << ", version " << version);
+            const SheetGeometry g = SheetGeometryFor(paper, 4 * version + 17);
+            // A first row of cells full from edge to edge.
+            const SheetSet set = MakeSet(std::min(16, g.columns * g.rows), version, 0);
+            TempFolder folder;
+            std::vector<std::string> paths;
+            DeferredRenames renames;
+            ASSERT_EQ(WriteSheet(folder / "m.pdf", SheetFormat::Pdf, paper, ContentOf(set),
+                                 set.symbols, renames, paths),
+                      SheetResult::Written);
+            ASSERT_TRUE(renames.Publish());
+            const GreyImage page = RenderPdfPage(folder / "m.pdf", 1, 300);
+            ASSERT_EQ(page.width, paperSizes[static_cast<int>(paper)].width);
+            const InkBox ink = InkOf(page, 0, page.height);
+            const int bottomMargin = page.height - 1 - ink.bottom;
+            EXPECT_GE(ink.left, tenMm);
+            EXPECT_GE(page.width - 1 - ink.right, tenMm);
+            EXPECT_GE(ink.top, tenMm);
+            EXPECT_GE(bottomMargin, tenMm);
+            EXPECT_LE(std::abs(ink.top - bottomMargin), oneMm);
+            const InkBox symbols = InkOf(page, g.gridTop, g.gridTop + g.cell);
+            EXPECT_LE(std::abs(symbols.left - (page.width - 1 - symbols.right)), oneMm);
+        }
+    }
+}
+
+// A name or a note wider than the page is cut to a line ending in "…", inside the margins.
+TEST(SheetWriter, TooLongANameOrNoteEndsInAnEllipsis) {
+    const SheetSet set = MakeSet(2, 5, 0);
+    SheetContent content = ContentOf(set, std::string(240, 'W') + "-END");
+    content.facts.note = std::string(60, 'N') + " 長いメモ" + std::string(100, 'x') + " TAIL";
+    TempFolder folder;
+    std::vector<std::string> paths;
+    DeferredRenames renames;
+    ASSERT_EQ(WriteSheet(folder / "l.pdf", SheetFormat::Pdf, Paper::A4, content, set.symbols,
+                         renames, paths),
+              SheetResult::Written);
+    ASSERT_TRUE(renames.Publish());
+    const std::string shown = PdfText(folder / "l.pdf");
+    EXPECT_EQ(shown.find("-END"), std::string::npos);
+    EXPECT_EQ(shown.find("TAIL"), std::string::npos);
+    EXPECT_NE(shown.find("WWW…"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("x…"), std::string::npos) << shown;
+    const GreyImage page = RenderPdfPage(folder / "l.pdf", 1, 300);
+    const InkBox ink = InkOf(page, 0, page.height);
+    EXPECT_GE(page.width - 1 - ink.right, 10.0 * dotsPerInch / 25.4);
+}
+
 // A file name is any bytes; cairo refuses text that is not Unicode (and would end the whole
 // sheet), so whatever is not becomes U+FFFD: stray bytes, cut sequences, overlong forms,
 // surrogates, code points past U+10FFFF and the noncharacters.
@@ -179,7 +333,7 @@ TEST(SheetWriter, HeadingsThatAreNotUnicodeStillDraw) {
         TempFolder folder;
         std::vector<std::string> paths;
         DeferredRenames renames;
-        EXPECT_EQ(WriteSheet(folder / "set.pdf", SheetFormat::Pdf, Paper::A4, name, restoreLine,
+        EXPECT_EQ(WriteSheet(folder / "set.pdf", SheetFormat::Pdf, Paper::A4, ContentOf(set, name),
                              set.symbols, renames, paths),
                   SheetResult::Written);
     }
@@ -197,7 +351,7 @@ TEST(SheetWriter, AFailureLeavesNoFile) {
                 DeferredRenames renames(faulty);
                 const SheetResult result =
                     WriteSheet(folder / (format == SheetFormat::Pdf ? "s.pdf" : "s.png"), format,
-                               Paper::A4, heading, restoreLine, set.symbols, renames, paths);
+                               Paper::A4, ContentOf(set), set.symbols, renames, paths);
                 if (result == SheetResult::Written) {
                     continue;  // never published
                 }
