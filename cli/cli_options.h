@@ -44,7 +44,7 @@ struct CliOptions {
     bool paperGiven = false;
     int recovery = -1;   // --recovery: recovery symbols 0 to 16; -1: the default
     int maxVersion = 0;  // --max-version: a set's largest version 1 to 40; 0: the default
-    std::string note;  // --note: a line under the sheet's heading
+    std::string note;    // --note: a line under the sheet's heading
     bool noteGiven = false;
     bool help = false;
     bool showVersion = false;

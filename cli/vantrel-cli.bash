@@ -18,7 +18,7 @@ _vantrel_cli() {
         --paper) values='a4 letter' ;;
         -v | --symversion | --max-version) values=$(echo {1..40}) ;;
         --recovery) values=$(echo {0..16}) ;;
-        -s | --size | -m | --margin | --dpi | --name)
+        -s | --size | -m | --margin | --dpi | --name | --note)
             COMPREPLY=()
             return
             ;;
@@ -33,7 +33,7 @@ _vantrel_cli() {
     fi
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--output --type --level --symversion --size
-            --margin --dpi --mask --lha --name --verify --split --sheet --paper --recovery
+            --margin --dpi --mask --lha --name --verify --split --sheet --paper --note --recovery
             --max-version --restore --force --raw --ignore-parity --info
             --json --help --version' -- "$cur")
         return
