@@ -258,6 +258,11 @@ class Copies {
 
 }  // namespace
 
+std::vector<std::string> SearchPassNames() {
+    return {"exact grid",        "detection",           "inverted", "bicubic 3/2", "bicubic 2",
+            "bicubic 3 (small)", "global histogram, 2", "half size"};
+}
+
 std::vector<FoundSymbol> FindOnExactGrid(const GreyImage& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * image.height ||
@@ -281,7 +286,7 @@ SearchOutcome FindSymbols(const GreyImage& image, const SearchOptions& options) 
         image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
         return outcome;
     }
-    if (!options.everyPass) {
+    if (!options.everyPass && (options.passes & 1u) != 0) {
         if (std::vector<FoundSymbol> found = FindOnExactGrid(image); !found.empty()) {
             outcome.symbols = std::move(found);
             return outcome;
@@ -291,7 +296,11 @@ SearchOutcome FindSymbols(const GreyImage& image, const SearchOptions& options) 
     Copies copies(image);
     // A pass costs about what the first one did, in proportion to its pixels.
     double secondsPerPixel = 0;
-    for (const Pass& pass : passes) {
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        const Pass& pass = passes[i];
+        if ((options.passes & (2u << i)) == 0) {
+            continue;
+        }
         const GreyImage* copy = copies.Get(pass.copy);
         if (copy == nullptr) {
             continue;

@@ -28,6 +28,8 @@ struct SearchOptions {
     // Every pass, and the union of what they find, instead of stopping at the
     // first pass that finds something: for an image whose set is incomplete.
     bool everyPass = false;
+    // The passes allowed, bit i for SearchPassNames()[i] (for measuring what each adds).
+    std::uint32_t passes = ~0u;
 };
 
 struct SearchOutcome {
@@ -50,6 +52,9 @@ struct SearchOutcome {
 // could not read and what it read belongs to a set: then it goes on and
 // takes the union.
 SearchOutcome FindSymbols(const GreyImage& image, const SearchOptions& options);
+
+// The passes of FindSymbols in their order, by name: "exact grid" first.
+std::vector<std::string> SearchPassNames();
 
 // Only the exact grid of a two-level image: quick and bounded by the image's
 // size, for running before anything costlier. Empty when it finds nothing.
