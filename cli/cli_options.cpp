@@ -217,6 +217,7 @@ constexpr CliOptionRow optionTable[] = {
      "画像 IMAGE... の中身 (ＱＲコード、連結の位置、型とレベル、ファイルの名前・大きさ・日時) "
      "を表示します。何も書き出しません",
      SetFlag<&CliOptions::info>},
+    {'\0', "dry-run", "", "-d --dry-run は --info と同じです", SetFlag<&CliOptions::info>},
     {'\0', "json", "", "復元と --info の結果を JSON の一行で標準出力に書き出します",
      SetFlag<&CliOptions::json>},
     {'\0', "split", "",

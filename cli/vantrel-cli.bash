@@ -34,7 +34,7 @@ _vantrel_cli() {
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--output --type --level --symversion --size
             --margin --dpi --mask --lha --name --verify --split --sheet --paper --note --recovery
-            --max-version --restore --force --raw --ignore-parity --info
+            --max-version --restore --force --raw --ignore-parity --info --dry-run
             --json --help --version' -- "$cur")
         return
     fi

@@ -21,7 +21,7 @@ HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
 
 bool HeldFolder::Open(const std::string& path) {
     Close();
-    const int fd = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }

@@ -109,6 +109,8 @@ TEST(RestoreReport, InfoOfAPrintedSheetPageTellsTheSetAndTheFileAndWritesNothing
     EXPECT_TRUE(Has(leaves, "images[0].symbols[1].version=" + versionLine)) << leaves;
     EXPECT_GE(std::stoi(versionLine), 30);
 
+    const CliRun dryRun = RunCli({"-d", "--dry-run", "--json", page}, folder);
+    EXPECT_EQ(dryRun.out, json.out);
     const CliRun shown = RunCli({"--info", page}, folder);
     EXPECT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_NE(shown.out.find("連結 1 / 2、パリティ "), std::string::npos) << shown.out;

@@ -220,6 +220,16 @@ TEST_F(RestoreSafety, ALinkPlantedInASharedFolderNeverReadsOutAPrivateImage) {
     }
 }
 
+// Holding the image's folder asks nothing of it beyond what reading the image asks: one the
+// user may only pass through (another user's 0711 home) still gives its image, with -o.
+TEST_F(RestoreSafety, AnImageInAFolderTheUserMayOnlyPassThroughIsRestored) {
+    const std::string other = folder / "other";
+    Folder(other, 0711, attackerUid);
+    Symbol(BytesOf("published"), other + "/pub.txt_QRCODE.bmp", attackerUid, 0644);
+    EXPECT_EQ(RunAsUser({"-d", "-o", home + "/pub.txt", other + "/pub.txt_QRCODE.bmp"}, home), 0);
+    EXPECT_EQ(ReadBytes(home + "/pub.txt"), BytesOf("published"));
+}
+
 // The image's only copy of its symbol is never the file a restore replaces: not
 // named by -o, by a link or a second name, nor by an archive member named like it.
 TEST(RestoreOwnImage, ARestoreNeverReplacesAnImageItReads) {
