@@ -4,9 +4,12 @@
 // runs per symbol and the texts as text, so that a page stays small).
 #include "sheet_module.h"
 
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <dlfcn.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <png.h>
 #include <sha2.h>
 
@@ -27,6 +30,7 @@ namespace {
 
 constexpr double dotsPerMm = dotsPerInch / 25.4;
 constexpr const char* fontFamily = "IPAGothic";  // Japanese and Latin glyphs, in the tree's fonts
+constexpr const char* fontFile = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 
 // The length of the well-formed UTF-8 sequence at `p` whose code point cairo takes as a
 // character, or 0: it refuses overlong forms, surrogates, code points past U+10FFFF and the
@@ -88,10 +92,58 @@ constexpr double paragraphMm = 2.8;
 constexpr double labelMm = 4.0;
 constexpr double footerMm = 2.8;
 
+// The sheet's font, opened straight from Debian's file of it: fontconfig's set-up (reading
+// its configuration and caches) takes more time than drawing a page. IPAGothic has no bold
+// face, so the bold one is emboldened, as fontconfig would have it. Both stay open with the
+// module, which is never unloaded; without the file the font is found through fontconfig.
+class SheetFont {
+  public:
+    static const SheetFont& Get() {
+        static const SheetFont font;
+        return font;
+    }
+    cairo_font_face_t* Face(bool bold) const { return bold ? boldFace : regularFace; }
+
+  private:
+    SheetFont() {
+        if (FT_Init_FreeType(&library) != 0) {
+            return;
+        }
+        regularFace = Open(false);
+        boldFace = regularFace != nullptr ? Open(true) : nullptr;
+    }
+
+    cairo_font_face_t* Open(bool bold) {
+        FT_Face face = nullptr;
+        if (FT_New_Face(library, fontFile, 0, &face) != 0) {
+            return nullptr;
+        }
+        cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);
+        if (cairo_font_face_status(cairoFace) != CAIRO_STATUS_SUCCESS) {
+            cairo_font_face_destroy(cairoFace);
+            FT_Done_Face(face);
+            return nullptr;
+        }
+        if (bold) {
+            cairo_ft_font_face_set_synthesize(cairoFace, CAIRO_FT_SYNTHESIZE_BOLD);
+        }
+        return cairoFace;
+    }
+
+    FT_Library library = nullptr;
+    cairo_font_face_t* regularFace = nullptr;
+    cairo_font_face_t* boldFace = nullptr;
+};
+
 // Selects the sheet's font at `sizeMm` on `cr`, which draws in dots.
 void SelectFont(cairo_t* cr, double sizeMm, bool bold) {
-    cairo_select_font_face(cr, fontFamily, CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_font_face_t* face = SheetFont::Get().Face(bold);
+    if (face != nullptr) {
+        cairo_set_font_face(cr, face);
+    } else {
+        cairo_select_font_face(cr, fontFamily, CAIRO_FONT_SLANT_NORMAL,
+                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    }
     cairo_set_font_size(cr, sizeMm * dotsPerMm);
 }
 
@@ -184,7 +236,8 @@ std::vector<std::string> Wrapped(TextMeasure& measure, const std::string& text, 
         }
         lineWidth += advance;
         const bool last = i + 1 == characters.size();
-        if (!last && !Closing(characters[i + 1]) &&
+        // An option stays with its command: no break before "-".
+        if (!last && !Closing(characters[i + 1]) && characters[i + 1] != "-" &&
             (characters[i] == " " || Wide(characters[i]) || Wide(characters[i + 1]))) {
             breakAt = i + 1;
         }
@@ -253,13 +306,27 @@ void ShowTexts(cairo_t* cr, TextMeasure& measure, const std::vector<TextLine>& l
     }
 }
 
-// PDF: the symbol as a stencil of one pixel per module, scaled up without smoothing, which
+// cairo packs A1 pixels in 32-bit words in the machine's bit order: the first pixel in the
+// lowest bit on a little-endian machine, in the highest on a big-endian one. `span` has pixel i
+// in bit i.
+std::uint32_t InA1Order(std::uint32_t span) {
+    if (std::endian::native == std::endian::little) {
+        return span;
+    }
+    std::uint32_t reversed = 0;
+    for (int bit = 0; bit < 32; ++bit) {
+        reversed |= ((span >> bit) & 1u) << (31 - bit);
+    }
+    return reversed;
+}
+
+// PDF: the symbol as a 1-bit stencil of one pixel per module, scaled up without smoothing, which
 // viewers and printers draw with sharp module edges (and which takes a fraction of the time
 // and size of a path of every run of modules).
 bool DrawSymbolStencil(cairo_t* cr, const VantrelSheetSymbol& symbol, int module, int left,
                        int top) {
     const int side = symbol.side;
-    cairo_surface_t* stencil = cairo_image_surface_create(CAIRO_FORMAT_A8, side, side);
+    cairo_surface_t* stencil = cairo_image_surface_create(CAIRO_FORMAT_A1, side, side);
     if (cairo_surface_status(stencil) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(stencil);
         return false;
@@ -268,9 +335,12 @@ bool DrawSymbolStencil(cairo_t* cr, const VantrelSheetSymbol& symbol, int module
     unsigned char* pixels = cairo_image_surface_get_data(stencil);
     const int stride = cairo_image_surface_get_stride(stencil);
     for (int y = 0; y < side; ++y) {
+        auto* words =
+            reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * stride);
         for (int x = 0; x < side; ++x) {
-            pixels[y * stride + x] =
-                symbol.modules[static_cast<std::size_t>(y) * side + x] != 0 ? 0xFF : 0x00;
+            if (symbol.modules[static_cast<std::size_t>(y) * side + x] != 0) {
+                words[x / 32] |= InA1Order(1u << (x % 32));
+            }
         }
     }
     cairo_surface_mark_dirty(stencil);
@@ -354,7 +424,7 @@ class InkPage {
             const int last = to - word * 32 < 32 ? to - word * 32 : 32;  // not included
             const std::uint32_t span = (last - first == 32 ? ~0u : ((1u << (last - first)) - 1u))
                                        << first;
-            bits[static_cast<std::size_t>(word)] |= InMachineOrder(span);
+            bits[static_cast<std::size_t>(word)] |= InA1Order(span);
             dot = word * 32 + last;
         }
     }
@@ -374,19 +444,6 @@ class InkPage {
     int Height() const { return cairo_image_surface_get_height(surface); }
 
   private:
-    // cairo packs A1 pixels in 32-bit words in the machine's bit order: the first pixel in the
-    // lowest bit on a little-endian machine, in the highest on a big-endian one. `span` has
-    // pixel i in bit i.
-    static std::uint32_t InMachineOrder(std::uint32_t span) {
-        if (std::endian::native == std::endian::little) {
-            return span;
-        }
-        std::uint32_t reversed = 0;
-        for (int bit = 0; bit < 32; ++bit) {
-            reversed |= ((span >> bit) & 1u) << (31 - bit);
-        }
-        return reversed;
-    }
     static unsigned char PixelByteFirstLeft(const unsigned char* data, int i) {
         return std::endian::native == std::endian::big ? data[i] : bitsReversed.values[data[i]];
     }
