@@ -431,8 +431,11 @@ RestoreReport::Image ReportOf(const ImageSymbols& read) {
 int RestoreImages(const RestoreRequest& request) {
     RestoreModule module;
     if (!module.loaded()) {
-        return Fail(exitUnavailable, restoreModuleName + std::string(".so"),
-                    "復元モジュールを読み込めません");
+        const std::string message =
+            "復元モジュール " + std::string(restoreModuleName) + ".so を読み込めません";
+        std::fprintf(stderr, "vantrel-cli: %s\n", message.c_str());
+        activeReport->problems.push_back({"", message});
+        return exitUnavailable;
     }
     std::vector<ImageSymbols> images(request.images.size());
     bool anySet = false;

@@ -82,8 +82,14 @@ bool ExtractOnlyMember(std::span<const std::uint8_t> bytes, ExtractedMember& mem
     if (!reader) {
         throw std::bad_alloc();
     }
+    // ISO-8859-1 is a converter every C library has: setting it fails only
+    // when the converter cannot be loaded for want of memory, which libarchive
+    // reports as "Cannot handle" with no errno of its own.
+    if (archive_read_support_format_lha(reader.get()) == ARCHIVE_OK &&
+        archive_read_set_options(reader.get(), namesAsBytes) != ARCHIVE_OK) {
+        throw std::bad_alloc();
+    }
     if (archive_read_support_format_lha(reader.get()) != ARCHIVE_OK ||
-        archive_read_set_options(reader.get(), namesAsBytes) != ARCHIVE_OK ||
         archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
         cause = ReasonOf(reader.get(), "書庫を開けません");
         return false;

@@ -313,8 +313,9 @@ TEST(RestoreStatuses, TheStatusIsTheRealFailuresAndAShortageOfMemoryIsSaidToBeOn
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves the address space itself";
 #endif
-    // Every limit from where the module first loads to where all runs succeed, in 64 KB
-    // steps: restoring a packed file from a PNG and a BMP, and --verify of each.
+    // Every limit around where a restore first works, in 64 KB steps, from below it to well
+    // above (where the libraries' own allocations still fail now and then): restoring a
+    // packed file from a PNG and a BMP, and --verify of each.
     std::string text;
     for (int i = 0; i < 300; ++i) {
         text += std::to_string(i) + "\n";
@@ -336,7 +337,7 @@ TEST(RestoreStatuses, TheStatusIsTheRealFailuresAndAShortageOfMemoryIsSaidToBeOn
         (runAt(middle, loads).exitCode == 0 ? high : low) = middle;
     }
     int memoryShort = 0;
-    for (rlim_t kilobytes = high - (12 << 10); kilobytes <= high; kilobytes += 64) {
+    for (rlim_t kilobytes = high - (4 << 10); kilobytes <= high + (12 << 10); kilobytes += 64) {
         for (const char* image : {"n.png", "n.bmp"}) {
             SCOPED_TRACE(std::to_string(kilobytes) + " KB, " + image);
             const CliRun restore = runAt(kilobytes, {"-d", "-o", out, folder / image});
