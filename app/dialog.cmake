@@ -53,11 +53,14 @@ add_custom_target(vantrel_icon_png ALL
   DEPENDS ${VANTREL_ICON_DIR}/32x32/apps/vantrel.png ${VANTREL_ICON_DIR}/16x16/apps/vantrel.png)
 
 configure_file(resources/vantrel.desktop.in ${CMAKE_BINARY_DIR}/share/applications/vantrel.desktop @ONLY)
+configure_file(resources/vantrel-restore.desktop.in
+               ${CMAKE_BINARY_DIR}/share/applications/vantrel-restore.desktop @ONLY)
 
-install(TARGETS vantrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vantrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dialog)
 install(FILES ${CMAKE_BINARY_DIR}/share/applications/vantrel.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+              ${CMAKE_BINARY_DIR}/share/applications/vantrel-restore.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT dialog)
 install(FILES ${VANTREL_ICON_DIR}/32x32/apps/vantrel.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps COMPONENT dialog)
 install(FILES ${VANTREL_ICON_DIR}/16x16/apps/vantrel.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/16x16/apps)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/16x16/apps COMPONENT dialog)

@@ -5,7 +5,7 @@
 // the name is lower-cased, a trailing ".dll" dropped and ".so" appended. The
 // file is looked for next to the running program (the folder of
 // /proc/self/exe) first, then in the installed module folder relative to it
-// (../lib/vantrel when installed under bin/); never on the loader's search
+// (../lib/x86_64-linux-gnu/vantrel when installed under bin/); never on the loader's search
 // path, so the environment cannot substitute another file.
 // Releasing a module ends this object's use of it; the file stays mapped
 // until the process ends, so that loading it again is free.

@@ -36,6 +36,8 @@ packages=(
   jq
   # running cases as an ordinary user (setpriv) and killing at a chosen system call
   util-linux strace
+  # the Debian packages: cpack's dependency list and checks, and Debian's checker
+  dpkg-dev file binutils lintian
 )
 
 missing=()

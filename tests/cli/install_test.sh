@@ -55,7 +55,7 @@ moved)
   cmake --install "$build_dir" --prefix "$work/first" >/dev/null
   mv "$work/first" "$work/moved"
   prefix=$work/moved
-  [ -f "$prefix/share/man/man1/vantrel-cli.1" ] || fail "no man page installed"
+  [ -f "$prefix/share/man/man1/vantrel-cli.1.gz" ] || fail "no man page installed"
   [ -f "$prefix/share/bash-completion/completions/vantrel-cli" ] || fail "no completion installed"
   mkdir "$work/data"
   cd "$work/data"

@@ -13,6 +13,7 @@ namespace {
 
 const std::string share = VANTREL_SHARE_DIR;
 const std::string entryPath = share + "/applications/vantrel.desktop";
+const std::string restoreEntryPath = share + "/applications/vantrel-restore.desktop";
 
 TEST(DialogDesktopEntry, NamesTheProgramItsIconAndVersion) {
     GKeyFile* entry = g_key_file_new();
@@ -20,23 +21,29 @@ TEST(DialogDesktopEntry, NamesTheProgramItsIconAndVersion) {
     ASSERT_TRUE(
         g_key_file_load_from_file(entry, entryPath.c_str(), G_KEY_FILE_KEEP_TRANSLATIONS, &error))
         << (error != nullptr ? error->message : "");
-    const auto text = [&](const char* key, const char* locale) {
-        gchar* value =
-            locale != nullptr
-                ? g_key_file_get_locale_string(entry, "Desktop Entry", key, locale, nullptr)
-                : g_key_file_get_string(entry, "Desktop Entry", key, nullptr);
+    const auto text = [&](const char* key, const char* locale,
+                          const char* group = "Desktop Entry") {
+        gchar* value = locale != nullptr
+                           ? g_key_file_get_locale_string(entry, group, key, locale, nullptr)
+                           : g_key_file_get_string(entry, group, key, nullptr);
         std::string result = value != nullptr ? value : "<missing>";
         g_free(value);
         return result;
     };
     EXPECT_EQ(text("Type", nullptr), "Application");
     EXPECT_EQ(text("Name", nullptr), "Vantrel");
-    EXPECT_EQ(text("Name", "ja"), "Vantrel ｱﾌﾟﾘｹｰｼｮﾝ");
+    EXPECT_EQ(text("Name", "ja"), "Vantrel アプリケーション");
+    EXPECT_NE(text("Keywords", nullptr).find("QR Code;"), std::string::npos);
+    EXPECT_NE(text("Keywords", "ja").find("QRコード;"), std::string::npos);
     EXPECT_NE(text("Comment", "ja"), text("Comment", nullptr));  // a Japanese comment of its own
     // A file manager's "Open with" hands over one local file.
     EXPECT_EQ(text("Exec", nullptr), "vantrel %f");
     EXPECT_EQ(text("Icon", nullptr), "vantrel");
     EXPECT_EQ(text("X-Vantrel-Version", nullptr), VANTREL_PROJECT_VERSION);
+    // The launcher's menu restores a file, from images chosen then.
+    EXPECT_EQ(text("Actions", nullptr), "restore;");
+    EXPECT_EQ(text("Exec", nullptr, "Desktop Action restore"), "vantrel --restore");
+    EXPECT_EQ(text("Name", "ja", "Desktop Action restore"), "ＱＲコードの画像からファイルを復元");
     g_key_file_free(entry);
 }
 
@@ -44,30 +51,54 @@ std::string ProgramFolder() {
     return std::filesystem::path(ProgramPath()).parent_path().string();
 }
 
-TEST(DialogDesktopEntry, PassesTheDesktopsValidator) {
-    EXPECT_EQ(CommandOutput("desktop-file-validate '" + entryPath + "' 2>&1; echo status $?"),
-              "status 0");
+TEST(DialogDesktopEntry, BothEntriesPassTheDesktopsValidator) {
+    for (const std::string& path : {entryPath, restoreEntryPath}) {
+        EXPECT_EQ(CommandOutput("desktop-file-validate '" + path + "' 2>&1; echo status $?"),
+                  "status 0")
+            << path;
+    }
 }
 
-TEST(DialogDesktopEntry, IsOfferedForUntypedTextArchiveAndBitmapFiles) {
+// "Open with" on a file offers the dialog for the files it makes symbols of,
+// and the restore for the images people make of symbols.
+TEST(DialogDesktopEntry, IsOfferedForTheFilesItMakesSymbolsOfAndRestoresFrom) {
     TempDir data;
     const std::filesystem::path applications = data.path() / "applications";
     std::filesystem::create_directories(applications);
     std::filesystem::copy_file(entryPath, applications / "vantrel.desktop");
+    std::filesystem::copy_file(restoreEntryPath, applications / "vantrel-restore.desktop");
     // As an installation does: the registry reads types from the folder's index.
     ASSERT_EQ(CommandOutput("update-desktop-database '" + applications.string() +
                             "' 2>&1; echo status $?"),
               "status 0");
-    for (const char* type : {"application/octet-stream", "text/plain", "text/x-csrc", "text/csv",
-                             "application/x-lha", "image/bmp"}) {
-        SCOPED_TRACE(type);
+    struct Offer {
+        const char* type;
+        bool dialog;   // vantrel.desktop is offered
+        bool restore;  // vantrel-restore.desktop is offered
+    };
+    const Offer offers[] = {
+        {"application/octet-stream", true, false},
+        {"text/plain", true, false},
+        {"text/x-csrc", true, false},
+        {"text/csv", true, false},
+        {"application/x-lha", true, false},
+        {"image/bmp", true, true},
+        {"image/png", false, true},
+        {"image/jpeg", false, true},
+        {"application/pdf", false, true},
+    };
+    for (const Offer& offer : offers) {
+        SCOPED_TRACE(offer.type);
         const std::string handlers =
             // The registry lists only entries whose program is on the PATH.
             CommandOutput("PATH='" + ProgramFolder() + "':\"$PATH\" XDG_DATA_HOME='" +
                           data.path().string() + "' '" + VANTREL_LAUNCHER_PROBE + "' --handlers " +
-                          type);
-        EXPECT_NE(("\n" + handlers + "\n").find("\nvantrel.desktop\n"), std::string::npos)
-            << handlers;
+                          offer.type);
+        const auto listed = [&](const std::string& id) {
+            return ("\n" + handlers + "\n").find("\n" + id + "\n") != std::string::npos;
+        };
+        EXPECT_EQ(listed("vantrel.desktop"), offer.dialog) << handlers;
+        EXPECT_EQ(listed("vantrel-restore.desktop"), offer.restore) << handlers;
     }
 }
 

@@ -109,10 +109,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
             break;
         case LinkToFile:
             fuzzing::WriteFileBytes(file, content.data(), content.size());
-            symlink(file.c_str(), path.c_str());
+            if (symlink(file.c_str(), path.c_str()) != 0) {
+                std::abort();
+            }
             break;
         case DanglingLink:
-            symlink((folder + "/nowhere").c_str(), path.c_str());
+            if (symlink((folder + "/nowhere").c_str(), path.c_str()) != 0) {
+                std::abort();
+            }
             expectedSize = 0;
             break;
         case Sparse:
