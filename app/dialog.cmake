@@ -10,12 +10,14 @@ add_library(vantrel_dialog_ui STATIC
   resources/dialog_templates.cpp
   about_dialog.cpp
   desktop_dialog_services.cpp
+  desktop_restore.cpp
   dialog_layout.cpp
   gtk_style_mends.cpp
   main_dialog.cpp
   save_path_rules.cpp
   user_locale.cpp
   ${PROJECT_SOURCE_DIR}/platform/desktop_launcher_gio.cpp
+  ${PROJECT_SOURCE_DIR}/platform/child_program_posix.cpp
 )
 target_include_directories(vantrel_dialog_ui PUBLIC
   ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
@@ -32,6 +34,8 @@ set_target_properties(PkgConfig::GTK3 PROPERTIES
 
 add_executable(vantrel encoder_app.cpp)
 target_link_libraries(vantrel PRIVATE vantrel_dialog_ui)
+# --restore runs the tool beside the program.
+add_dependencies(vantrel vantrel-cli)
 
 # Icon 128 as PNG files for the desktop's icon theme, made from the same
 # images that are compiled into the program.

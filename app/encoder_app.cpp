@@ -9,36 +9,57 @@
 #include <cstring>
 #include <utility>
 
+#include "desktop_restore.h"
+#include "dialog_services.h"
 #include "main_dialog.h"
 #include "user_locale.h"
 
 namespace {
 
-// The file named on the command line, handed to the application object that
-// the toolkit creates through CreateEncoderApp.
-std::string commandLineInput;
+// What the command line asks for, handed to the application object that the
+// toolkit creates through CreateEncoderApp.
+CommandLine commandLine;
 
 wxAppConsole* CreateEncoderApp() {
     wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "vantrel");
-    return new CEncoderApp(commandLineInput);
+    return new CEncoderApp(commandLine);
 }
 
-constexpr const char* usageLine = "使い方: vantrel [ファイル]\n";
+constexpr const char* usageText =
+    "使い方: vantrel [ファイル]\n"
+    "        vantrel --restore [画像...]\n"
+    "        vantrel --help\n"
+    "ファイルを一つの QR コードに収めてビットマップに保存する画面を開きます。\n"
+    "ファイルを指定すると、そのファイルを選んだ状態で開きます。\n"
+    "  --restore  画像の QR コードからファイルを復元し、結果を一つの画面で知らせます\n"
+    "             (画像を指定しないときは、選ぶ画面を開きます)\n"
+    "  --help     この説明を表示します\n"
+    "コマンドラインからの生成と復元は vantrel-cli(1) が行います。\n";
 
-// The command line holds at most one file; "--" ends options, of which there
-// are none, so that a name beginning with '-' can still be given.
-bool ReadCommandLine(int argc, char** argv, std::string& inputPath) {
+enum class CommandLineReading { Run, Help, Wrong };
+
+// The command line holds at most one file, or --restore and any number of
+// images, or --help. "--" ends the options, so that a name beginning with
+// '-' can still be given.
+CommandLineReading ReadCommandLine(int argc, char** argv, CommandLine& line) {
     int first = 1;
+    if (first < argc && std::strcmp(argv[first], "--help") == 0) {
+        return argc == 2 ? CommandLineReading::Help : CommandLineReading::Wrong;
+    }
+    if (first < argc && std::strcmp(argv[first], "--restore") == 0) {
+        line.restore = true;
+        ++first;
+    }
     if (first < argc && std::strcmp(argv[first], "--") == 0) {
         ++first;
     } else if (first < argc && argv[first][0] == '-') {
-        return false;
+        return CommandLineReading::Wrong;
     }
-    if (argc - first > 1) {
-        return false;
+    if (!line.restore && argc - first > 1) {
+        return CommandLineReading::Wrong;
     }
-    inputPath = first < argc ? argv[first] : "";
-    return true;
+    line.files.assign(argv + first, argv + argc);
+    return CommandLineReading::Run;
 }
 
 void ReportNoDisplay() {
@@ -56,7 +77,7 @@ CEncoderApp& wxGetApp() {
     return *static_cast<CEncoderApp*>(wxApp::GetInstance());
 }
 
-CEncoderApp::CEncoderApp(std::string inputPath) : m_inputPath(std::move(inputPath)) {}
+CEncoderApp::CEncoderApp(CommandLine commandLine) : m_commandLine(std::move(commandLine)) {}
 
 CEncoderApp::~CEncoderApp() = default;
 
@@ -69,19 +90,28 @@ bool CEncoderApp::OnInit() {
 }
 
 int CEncoderApp::OnRun() {
+    if (m_commandLine.restore) {
+        return RunDesktopRestore(DesktopDialogServices(), m_commandLine.files);
+    }
     CMainDialog dialog(nullptr);
     SetTopWindow(&dialog);
-    if (!m_inputPath.empty()) {
-        dialog.ChooseStartupFile(m_inputPath);
+    if (!m_commandLine.files.empty()) {
+        dialog.ChooseStartupFile(m_commandLine.files.front());
     }
     dialog.ShowModal();  // whatever it returns, the program ends
     return 0;
 }
 
 int main(int argc, char** argv) {
-    if (!ReadCommandLine(argc, argv, commandLineInput)) {
-        std::fputs(usageLine, stderr);
-        return 2;
+    switch (ReadCommandLine(argc, argv, commandLine)) {
+        case CommandLineReading::Help:
+            std::fputs(usageText, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandLineReading::Wrong:
+            std::fputs(usageText, stderr);
+            return 2;
+        case CommandLineReading::Run:
+            break;
     }
     // The toolkit sees the program's name only: its own options are not the
     // program's, and a file name must never be taken for one.

@@ -1,29 +1,35 @@
 // CEncoderApp: the application object. Its start-up runs the main dialog
-// modally; the program ends when the dialog closes.
+// modally; the program ends when the dialog closes. With --restore it runs
+// the desktop's restore instead and ends when its message box closes.
 #pragma once
 
 #include <wx/app.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class wxLocale;
 
+struct CommandLine {
+    bool restore = false;            // --restore: restore from `files` (images)
+    std::vector<std::string> files;  // the one file to choose, or the images
+};
+
 class CEncoderApp : public wxApp {
   public:
-    // `inputPath`: the one optional file of the command line, empty for none.
-    explicit CEncoderApp(std::string inputPath = {});
+    explicit CEncoderApp(CommandLine commandLine = {});
     ~CEncoderApp() override;
 
     // Sets up the user's locale for the toolkit's own texts; reads no
     // environment or configuration of the program's own.
     bool OnInit() override;
     // The whole life of the program: the main dialog's modal run. Returns the
-    // exit status 0 however the dialog ended.
+    // exit status 0 however the dialog ended (with --restore: the restore's).
     int OnRun() override;
 
   private:
-    std::string m_inputPath;
+    CommandLine m_commandLine;
     std::unique_ptr<wxLocale> m_locale;
 };
 

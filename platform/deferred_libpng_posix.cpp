@@ -126,6 +126,18 @@ void __wrap_png_set_compression_level(png_structrp png, int level) {
     real(png, level);
 }
 
+void __wrap_png_set_compression_strategy(png_structrp png, int strategy) {
+    static auto* const real =
+        Required<decltype(png_set_compression_strategy)>("png_set_compression_strategy");
+    real(png, strategy);
+}
+
+void __wrap_png_set_compression_window_bits(png_structrp png, int windowBits) {
+    static auto* const real =
+        Required<decltype(png_set_compression_window_bits)>("png_set_compression_window_bits");
+    real(png, windowBits);
+}
+
 void __wrap_png_set_filter(png_structrp png, int method, int filters) {
     static auto* const real = Required<decltype(png_set_filter)>("png_set_filter");
     real(png, method, filters);

@@ -56,10 +56,13 @@ class Program {
     }
 
     // The program's dialog window once it is on the screen, or 0.
-    unsigned long Window() const {
+    unsigned long Window() const { return WindowNamed("^Vantrel$"); }
+
+    // The program's visible window whose name matches `pattern` once there is one, or 0.
+    unsigned long WindowNamed(const std::string& pattern) const {
         const std::string id =
             CommandOutput("timeout 20 xdotool search --sync --onlyvisible --pid " +
-                          std::to_string(m_pid) + " --name '^Vantrel$' | head -1");
+                          std::to_string(m_pid) + " --name '" + pattern + "' | head -1");
         return id.empty() ? 0 : std::stoul(id);
     }
 
@@ -208,12 +211,105 @@ TEST(DialogApp, SaysInOneLineWhatKeepsItFromStarting) {
         {"a display that is not there", "env DISPLAY=:4093 " + program,
          "vantrel: ディスプレイ :4093 を開けません\nstatus 1"},
         {"two files", program + " one.bin two.bin", "使い方: vantrel [ファイル]\nstatus 2"},
-        {"an option", program + " --help", "使い方: vantrel [ファイル]\nstatus 2"},
+        {"an unknown option", program + " -x", "使い方: vantrel [ファイル]\nstatus 2"},
+        {"--help with a file", program + " --help one.bin", "使い方: vantrel [ファイル]\nstatus 2"},
+        {"--restore with an option", program + " --restore -f a.png",
+         "使い方: vantrel [ファイル]\nstatus 2"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(CommandOutput(c.command + " 2>&1 >/dev/null; echo status $?"), c.output);
+        // The first line on standard error, and the exit status.
+        std::string command = "(";
+        command += c.command + " 2>&1 >/dev/null; echo status $?) | sed -n '1p;$p'";
+        EXPECT_EQ(CommandOutput(command), c.output);
     }
+}
+
+// --help needs no display: the usage goes to standard output, naming both
+// ways to start the program, and nothing to standard error.
+TEST(DialogApp, HelpPrintsTheUsageOnStandardOutput) {
+    const std::string program = "env -u DISPLAY -u WAYLAND_DISPLAY '" + ProgramPath() + "' --help";
+    const std::string usage = CommandOutput(program + " 2>/dev/null; echo status $?");
+    EXPECT_EQ(usage.substr(0, usage.find('\n')), "使い方: vantrel [ファイル]");
+    EXPECT_NE(usage.find("vantrel --restore [画像...]"), std::string::npos) << usage;
+    EXPECT_EQ(usage.substr(usage.rfind('\n') + 1), "status 0");
+    EXPECT_EQ(CommandOutput(program + " 2>&1 >/dev/null"), "");
+}
+
+std::string CliPath() {
+    return (std::filesystem::path(ProgramPath()).parent_path() / "vantrel-cli").string();
+}
+
+// The desktop's restore ("Open with" on an image): the file comes back beside
+// the image, whatever folder the program starts in, and one box says how it
+// went; closing it ends the program with the tool's exit status. What the user
+// had is never replaced.
+TEST(DialogApp, RestoresTheImagesItIsOpenedWithAndShowsOneBox) {
+    struct RestoreCase {
+        const char* what;
+        const char* image;         // made in the folder before the run
+        const char* existingFile;  // "notes.bin" holds other bytes before the run, or null
+        int status;
+    };
+    const RestoreCase cases[] = {
+        {"a symbol of the tool", "notes.bin_QRCODE.bmp", nullptr, 0},
+        {"a PNG symbol", "notes.bin_QRCODE.png", nullptr, 0},
+        {"a picture without a symbol", "blank.png", nullptr, 66},
+        {"the file is there already", "notes.bin_QRCODE.bmp", "notes.bin", 73},
+    };
+    for (const RestoreCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir temp;
+        std::filesystem::create_directories(temp.path() / "images");
+        std::filesystem::create_directories(temp.path() / "elsewhere");
+        const std::vector<std::uint8_t> contents = SeededBytes(700, 23);
+        const std::string original = temp / "notes.bin";
+        WriteBytes(original, contents);
+        const std::string image = temp / (std::string("images/") + c.image);
+        std::string made = "'";
+        if (std::string(c.image) == "blank.png") {
+            made = "/usr/bin/convert -size 120x120 xc:white '" + image + "'";
+        } else {
+            made += CliPath() + "' '" + original + "' -o '" + image + "' >/dev/null";
+        }
+        ASSERT_EQ(CommandOutput(made + " 2>&1; echo $?"), "0");
+        const std::string restored = temp / "images/notes.bin";
+        const std::vector<std::uint8_t> other = SeededBytes(50, 24);
+        if (c.existingFile != nullptr) {
+            WriteBytes(restored, other);
+        }
+
+        const std::filesystem::path startFolder = std::filesystem::current_path();
+        std::filesystem::current_path(temp.path() / "elsewhere");
+        Program program({"--restore", image}, temp / "stderr.txt");
+        std::filesystem::current_path(startFolder);
+        ASSERT_TRUE(program.started());
+        const unsigned long box = program.WindowNamed("^Vantrel 復元$");
+        ASSERT_NE(box, 0u) << "no message box appeared";
+        PressKey(box, "Return");
+        EXPECT_EQ(program.WaitForExit(), c.status);
+        if (c.existingFile != nullptr) {
+            EXPECT_EQ(ReadBytes(restored), other) << "the user's file was replaced";
+        } else if (c.status == 0) {
+            EXPECT_EQ(ReadBytes(restored), contents);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(restored));
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(temp.path() / "elsewhere"));
+    }
+}
+
+// From the launcher's menu no image is given: a chooser asks for one, and
+// cancelling it ends the program with nothing done.
+TEST(DialogApp, RestoreWithoutImagesAsksForOne) {
+    TempDir temp;
+    Program program({"--restore"}, temp / "stderr.txt");
+    ASSERT_TRUE(program.started());
+    const unsigned long chooser = program.WindowNamed("^ファイルを開く$");
+    ASSERT_NE(chooser, 0u) << "no chooser appeared";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // let it settle
+    PressKey(chooser, "Escape");
+    EXPECT_EQ(program.WaitForExit(), 0);
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ dynamic=$(readelf -d "$cli")
 grep -q 'BIND_NOW' <<<"$dynamic" || fail "vantrel-cli is not bound at start"
 grep -q 'PIE' <<<"$dynamic" || fail "vantrel-cli is not position-independent"
 needed=$(grep NEEDED <<<"$dynamic" | sed -E 's/.*\[(.*)\]/\1/' | sort | xargs)
-[ "$needed" = "ld-linux-x86-64.so.2 libc.so.6" ] || fail "vantrel-cli maps at start: $needed"
+[ "$needed" = "ld-linux-x86-64.so.2 libc.so.6" ] ||
+  fail "vantrel-cli maps at start: $needed (a libpng call not yet in deferred_libpng_posix.cpp?)"
 for binary in "$cli" "$root"/usr/lib/x86_64-linux-gnu/vantrel/*.so; do
   gui=$(ldd "$binary" | grep -E "$gui_libraries" || true)
   [ -z "$gui" ] || fail "$(basename "$binary") loads: $gui"
@@ -122,6 +123,15 @@ rm notes.bin
 cmp -s notes.bin original.bin || fail "the restored file differs"
 page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/vantrel-cli.1.gz" 2>&1)
 grep -q '^NAME' <<<"$page" || fail "the installed manual page does not render: $page"
+
+if [ $with_dialog = 1 ]; then
+  usage=$(env -u DISPLAY "$root/usr/bin/vantrel" --help) || fail "vantrel --help exited with $?"
+  grep -q -- '--restore' <<<"$usage" || fail "vantrel --help: $usage"
+  for entry in vantrel vantrel-restore; do
+    desktop-file-validate "$root/usr/share/applications/$entry.desktop" ||
+      fail "$entry.desktop does not validate"
+  done
+fi
 
 # Removed, nothing of theirs is left.
 "${dpkg_root[@]}" -r vantrel vantrel-cli >"$work/dpkg.log" 2>&1 || fail "dpkg -r: $(cat "$work/dpkg.log")"

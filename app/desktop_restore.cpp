@@ -1,0 +1,103 @@
+#include "desktop_restore.h"
+
+#include <wx/defs.h>
+#include <wx/string.h>
+
+#include <string_view>
+
+#include "dialog_services.h"
+#include "module_loader.h"
+
+namespace {
+
+constexpr const char* restoreCaption = "Vantrel 復元";
+constexpr const char* restoreChooserFilter =
+    "ＱＲコードの画像(*.png;*.bmp;*.jpg;*.jpeg;*.pdf)|*.png;*.bmp;*.jpg;*.jpeg;*.pdf|"
+    "全てのファイル(*.*)|*.*|";
+constexpr int exitUnavailable = 69;  // EX_UNAVAILABLE: the tool or its module is missing
+
+struct StatusHeadline {
+    int status;
+    const char* text;
+};
+
+// vantrel-cli's exit statuses of a restore, as its manual page lists them.
+constexpr StatusHeadline statusHeadlines[] = {
+    {0, "ファイルを復元しました。"},
+    {1, "画像を読めません。"},
+    {3, "復元したファイルを書き出せません。"},
+    {64, "復元を始められません。"},
+    {65, "ＱＲコードの中のデータが壊れているか、連結の組が揃っていません。"},
+    {66, "画像にＱＲコードが見つかりません。"},
+    {exitUnavailable, "復元モジュールを読み込めません。"},
+    {73, "同じ名前のファイルがすでにあるので、復元しませんでした。"},
+};
+
+constexpr const char* otherFailureHeadline = "復元できませんでした。";
+constexpr const char* notStartedHeadline = "vantrel-cli を起動できません: ";
+
+// The tool's lines, without its name in front of them.
+std::string ToolLines(const std::string& text) {
+    constexpr std::string_view toolName = "vantrel-cli: ";
+    std::string lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string_view line(text.data() + start, end - start);
+        if (line.substr(0, toolName.size()) == toolName) {
+            line.remove_prefix(toolName.size());
+        }
+        if (!line.empty()) {
+            lines.append(line).push_back('\n');
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::string RestoreReportText(const ProgramRun& run) {
+    if (!run.started) {
+        return notStartedHeadline + run.failure;
+    }
+    std::string text = otherFailureHeadline;
+    for (const StatusHeadline& headline : statusHeadlines) {
+        if (headline.status == run.status) {
+            text = headline.text;
+        }
+    }
+    const std::string details = ToolLines(run.output) + ToolLines(run.errors);
+    if (!details.empty()) {
+        text += "\n\n" + details.substr(0, details.size() - 1);
+    }
+    return text;
+}
+
+int RunDesktopRestore(DialogServices& services, std::vector<std::string> images) {
+    if (images.empty()) {
+        FileDialogRequest request;
+        request.defaultExtension = "*";
+        request.filter = restoreChooserFilter;
+        const FileDialogAnswer answer = services.ShowFileDialog(nullptr, request);
+        if (!answer.accepted) {
+            return 0;
+        }
+        images.push_back(answer.path);
+    }
+    // The tool beside this program, never one found on PATH.
+    std::vector<std::string> arguments{"-d", "--"};
+    arguments.insert(arguments.end(), images.begin(), images.end());
+    const ProgramRun run = RunChildProgram(platform::ProgramFolder() + "vantrel-cli", arguments);
+    const bool restored = run.started && run.status == 0;
+    services.ShowMessageBox(nullptr, wxString::FromUTF8(RestoreReportText(run)),
+                            wxString::FromUTF8(restoreCaption),
+                            wxOK | (restored ? wxICON_INFORMATION : wxICON_WARNING));
+    if (!run.started) {
+        return exitUnavailable;
+    }
+    return run.status < 0 ? 1 : run.status;
+}

@@ -1,0 +1,127 @@
+#include "child_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace {
+
+class Pipe {
+  public:
+    Pipe() {
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            ends[0] = ends[1] = -1;
+        }
+    }
+    ~Pipe() {
+        CloseReading();
+        CloseWriting();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    bool open() const { return ends[0] >= 0; }
+    int reading() const { return ends[0]; }
+    int writing() const { return ends[1]; }
+    void CloseReading() { Close(ends[0]); }
+    void CloseWriting() { Close(ends[1]); }
+
+  private:
+    static void Close(int& end) {
+        if (end >= 0) {
+            close(end);
+            end = -1;
+        }
+    }
+    int ends[2];
+};
+
+// Reads both pipes to their ends, whichever has something first.
+void ReadBoth(Pipe& out, std::string& output, Pipe& err, std::string& errors) {
+    struct Stream {
+        Pipe& pipe;
+        std::string& text;
+        bool open = true;
+    } streams[] = {{out, output}, {err, errors}};
+    while (streams[0].open || streams[1].open) {
+        pollfd polled[2];
+        nfds_t count = 0;
+        Stream* order[2];
+        for (Stream& stream : streams) {
+            if (stream.open) {
+                polled[count] = {stream.pipe.reading(), POLLIN, 0};
+                order[count++] = &stream;
+            }
+        }
+        if (poll(polled, count, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        for (nfds_t i = 0; i < count; ++i) {
+            if (polled[i].revents == 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t got = read(polled[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                order[i]->text.append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                order[i]->open = false;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+ProgramRun RunChildProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    ProgramRun run;
+    Pipe out;
+    Pipe err;
+    if (!out.open() || !err.open()) {
+        run.failure = std::strerror(errno);
+        return run;
+    }
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out.writing(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.writing(), STDERR_FILENO);
+    pid_t child = -1;
+    const int spawned =
+        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        run.failure = std::strerror(spawned);
+        return run;
+    }
+    run.started = true;
+    out.CloseWriting();
+    err.CloseWriting();
+    ReadBoth(out, run.output, err, run.errors);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return run;
+        }
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
