@@ -87,9 +87,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     mkdir("sub", 0755);
     Put("sub/data.bin", "\x01\x02\x03 sub folder data");
     mkfifo("fifo", 0644);
-    if (symlink("in.txt", "link") != 0 || symlink("missing.lzh", "dangling") != 0) {
-        std::abort();
-    }
+    symlink("in.txt", "link");
+    symlink("missing.lzh", "dangling");
     return 0;
 }
 

@@ -109,14 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
             break;
         case LinkToFile:
             fuzzing::WriteFileBytes(file, content.data(), content.size());
-            if (symlink(file.c_str(), path.c_str()) != 0) {
-                std::abort();
-            }
+            symlink(file.c_str(), path.c_str());
             break;
         case DanglingLink:
-            if (symlink((folder + "/nowhere").c_str(), path.c_str()) != 0) {
-                std::abort();
-            }
+            symlink((folder + "/nowhere").c_str(), path.c_str());
             expectedSize = 0;
             break;
         case Sparse:

@@ -78,10 +78,15 @@ if [ -f "$source_dir/po/ja.po" ]; then
 fi
 grep -E '\.(1|[0-9])$' <<<"$contents" | grep -q man && fail "an uncompressed manual page"
 
-# Lintian: no error, no warning, and no information or pedantic note either.
+# Lintian: no error and no warning; of its informational and pedantic notes
+# only this one, which is known to be wrong here: every file is compiled with
+# -D_FORTIFY_SOURCE=2, but a module in which no call has a size the compiler
+# knows has no checked call to show for it (vantrel_restore.so).
+explained='hardening-no-fortify-functions'
 lint=$(lintian -I --pedantic --tag-display-limit 0 "$cli_deb" \
   $([ $with_dialog = 1 ] && echo "$dialog_deb") 2>&1 | grep -v 'running with root privileges' || true)
-[ -z "$lint" ] || fail "lintian: $lint"
+unexplained=$(grep -vE "^[IP]: [a-z-]+: ($explained) " <<<"$lint" | grep -v '^$' || true)
+[ -z "$unexplained" ] || fail "lintian: $unexplained"
 
 # Installed into a throwaway root. The libraries come from this system (the
 # root holds only these packages), so dpkg is told not to look for them.

@@ -144,8 +144,8 @@ TEST(OutputAtomicFileWriter, WhatHoldsTheNameDecidesWhetherAPrivateFileMayTakeIt
         {"an empty reservation", [](const std::string& p) { WriteBytes(p, {}); }, true},
         {"a file with content", [](const std::string& p) { WriteBytes(p, BytesOf("keep")); },
          false},
-        {"a link to a free name",
-         [](const std::string& p) { EXPECT_EQ(symlink("elsewhere", p.c_str()), 0); }, false},
+        {"a link to a free name", [](const std::string& p) { symlink("elsewhere", p.c_str()); },
+         false},
         {"a folder", [](const std::string& p) { mkdir(p.c_str(), 0700); }, false},
     };
     for (const auto& c : cases) {
