@@ -32,7 +32,9 @@ with_dialog=0
 gui_libraries='libgtk|libwx|libgdk-3|libgdk-x11|libatk|libgail'
 cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
 grep -qE "$gui_libraries" <<<"$cli_depends" && fail "vantrel-cli depends on a GUI library: $cli_depends"
-grep -q 'libpng16-16' <<<"$cli_depends" || fail "vantrel-cli does not name libpng: $cli_depends"
+for library in libpng16-16 zlib1g; do
+  grep -q "$library" <<<"$cli_depends" || fail "vantrel-cli does not name $library: $cli_depends"
+done
 [ -n "$(dpkg-deb -f "$cli_deb" Maintainer)" ] || fail "no maintainer"
 if apt-cache show libc6 >/dev/null 2>&1; then
   # The packages the dependencies pull in, as apt would install them.
@@ -107,7 +109,7 @@ grep -q 'BIND_NOW' <<<"$dynamic" || fail "vantrel-cli is not bound at start"
 grep -q 'PIE' <<<"$dynamic" || fail "vantrel-cli is not position-independent"
 needed=$(grep NEEDED <<<"$dynamic" | sed -E 's/.*\[(.*)\]/\1/' | sort | xargs)
 [ "$needed" = "ld-linux-x86-64.so.2 libc.so.6" ] ||
-  fail "vantrel-cli maps at start: $needed (a libpng call not yet in deferred_libpng_posix.cpp?)"
+  fail "vantrel-cli maps at start: $needed (a libpng or zlib call not yet deferred in platform/?)"
 for binary in "$cli" "$root"/usr/lib/x86_64-linux-gnu/vantrel/*.so; do
   gui=$(ldd "$binary" | grep -E "$gui_libraries" || true)
   [ -z "$gui" ] || fail "$(basename "$binary") loads: $gui"
