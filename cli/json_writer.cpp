@@ -59,7 +59,12 @@ void AppendEscaped(std::string& out, std::string_view bytes) {
             bytes.remove_prefix(1);
             continue;
         }
-        if (length > 1) {
+        if (length == 2 && c == 0xC2 && static_cast<unsigned char>(bytes[1]) <= 0x9F) {
+            // C1 controls (U+0080-U+009F, CSI and OSC among them), like DEL below.
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(bytes[1]));
+            out += escape;
+        } else if (length > 1) {
             out.append(bytes.data(), length);
         } else if (c == '"') {
             out += "\\\"";

@@ -22,6 +22,10 @@ TEST(CliJsonWriter, EscapesAnyBytesIntoValidUtf8) {
         {"the named controls", "\n\r\t", "\"\\n\\r\\t\""},
         {"other controls, NUL and DEL", std::string("\x01\x1b\0\x7f", 4),
          "\"\\u0001\\u001b\\u0000\\u007f\""},
+        {"C1 controls, which terminals obey as CSI and OSC",
+         "a\xC2\x9B"
+         "2J\xC2\x9D\xC2\xA0",
+         "\"a\\u009b2J\\u009d\xC2\xA0\""},
         {"valid UTF-8 kept as it is", "ＱＲコード €", "\"ＱＲコード €\""},
         {"four-byte form kept", "\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
         {"a lone continuation byte", "a\x80z", "\"a\\ufffdz\""},
