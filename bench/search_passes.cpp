@@ -3,6 +3,7 @@
 // alone (a pass that finds something in an image where every earlier pass
 // found nothing is what that pass adds). Prints one line per image and pass:
 //   IMAGE<TAB>PASS<TAB>symbols found<TAB>milliseconds
+//   vantrel_search_passes [--half] IMAGE...
 // The seeded pictures of tests/restore/degraded_pictures.sh are its input.
 #include <chrono>
 #include <cstdio>
@@ -16,13 +17,19 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> names = SearchPassNames();
+    // --half: JPEGs decoded at half size, as a restore first decodes a large photo.
+    bool half = false;
     for (int a = 1; a < argc; ++a) {
+        if (std::string(argv[a]) == "--half") {
+            half = true;
+            continue;
+        }
         std::ifstream in(argv[a], std::ios::binary);
         const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
         GreyImage image;
         std::string cause;
         const auto start = std::chrono::steady_clock::now();
-        if (!DecodeImage(file, false, image, cause)) {
+        if (!DecodeImage(file, half, image, cause)) {
             std::printf("%s\tdecoding\t-1\t0\n", argv[a]);
             continue;
         }

@@ -136,7 +136,9 @@ void ReadImageInto(SymbolsOwner& owner, std::span<const std::uint8_t> file,
     }
     if (owner.found.empty()) {
         SearchOutcome outcome;
-        if (!FindSymbolsInTime(grey, options, outcome, owner.cause)) {
+        SearchOptions rest = options;
+        rest.passes &= ~1u;  // the exact grid has been tried
+        if (!FindSymbolsInTime(grey, rest, outcome, owner.cause)) {
             owner.imageRead = false;
             return;
         }

@@ -160,12 +160,13 @@ class Findings {
     std::vector<Quad> unread;
 };
 
-ZXing::Results Detect(const GreyImage& image, ZXing::Binarizer binarizer) {
+ZXing::Results Detect(const GreyImage& image, ZXing::Binarizer binarizer, bool downscale) {
     ZXing::DecodeHints hints = BaseHints();
     hints.setTryHarder(true);
     hints.setTryRotate(true);
     hints.setReturnErrors(true);
     hints.setBinarizer(binarizer);
+    hints.setTryDownscale(downscale);
     return ZXing::ReadBarcodes(ViewOf(image), hints);
 }
 
@@ -182,16 +183,18 @@ bool IsTwoLevel(const GreyImage& image) {
 struct Pass {
     enum Copy { Original, Inverse, ThreeHalves, Double, Triple, Half } copy;
     ZXing::Binarizer binarizer;
+    const char* name;
 };
 
+// Cheapest first: the half-size copy has a quarter of the pixels.
 constexpr std::array<Pass, 7> passes{{
-    {Pass::Original, ZXing::Binarizer::LocalAverage},
-    {Pass::Inverse, ZXing::Binarizer::LocalAverage},
-    {Pass::ThreeHalves, ZXing::Binarizer::LocalAverage},
-    {Pass::Double, ZXing::Binarizer::LocalAverage},
-    {Pass::Triple, ZXing::Binarizer::LocalAverage},
-    {Pass::Double, ZXing::Binarizer::GlobalHistogram},
-    {Pass::Half, ZXing::Binarizer::LocalAverage},
+    {Pass::Original, ZXing::Binarizer::LocalAverage, "detection"},
+    {Pass::Half, ZXing::Binarizer::LocalAverage, "half size"},
+    {Pass::Inverse, ZXing::Binarizer::LocalAverage, "inverted"},
+    {Pass::ThreeHalves, ZXing::Binarizer::LocalAverage, "bicubic 3/2"},
+    {Pass::Double, ZXing::Binarizer::LocalAverage, "bicubic 2"},
+    {Pass::Triple, ZXing::Binarizer::LocalAverage, "bicubic 3 (small)"},
+    {Pass::Double, ZXing::Binarizer::GlobalHistogram, "global histogram, 2"},
 }};
 
 double ScaleOf(Pass::Copy copy) {
@@ -259,8 +262,11 @@ class Copies {
 }  // namespace
 
 std::vector<std::string> SearchPassNames() {
-    return {"exact grid",        "detection",           "inverted", "bicubic 3/2", "bicubic 2",
-            "bicubic 3 (small)", "global histogram, 2", "half size"};
+    std::vector<std::string> names{"exact grid"};
+    for (const Pass& pass : passes) {
+        names.emplace_back(pass.name);
+    }
+    return names;
 }
 
 std::vector<FoundSymbol> FindOnExactGrid(const GreyImage& image) {
@@ -311,7 +317,10 @@ SearchOutcome FindSymbols(const GreyImage& image, const SearchOptions& options) 
             outcome.stopped = true;
             break;
         }
-        findings.Add(Detect(*copy, pass.binarizer), ScaleOf(pass.copy));
+        // On the original zxing-cpp's own downscaled copies cost as much again on a large page,
+        // and the half-size pass reads what they would; on enlarged copies they pay.
+        findings.Add(Detect(*copy, pass.binarizer, pass.copy != Pass::Original),
+                     ScaleOf(pass.copy));
         if (secondsPerPixel == 0) {
             secondsPerPixel = std::chrono::duration<double>(Clock::now() - start).count() / pixels;
         }

@@ -40,17 +40,16 @@ struct SearchOutcome {
     bool stopped = false;
 };
 
-// Tries, in an order that costs nothing more when an early pass succeeds: the
-// exact grid of a clean two-level image (the tool's own output, at any module
-// size); full detection with rotation and harder search (photos, scans,
-// several symbols); the inverted image (light modules on a dark ground);
-// bicubic enlargements by 3/2 and 2 (and 3 for a small picture), where the
-// original's module size defeats the detector; the global-histogram binarizer
-// on an enlarged copy (uneven tone, pictures in the modules, print-like tone
-// curves); a copy at half size (blur). Without `everyPass` it stops at the
-// first pass that reads a symbol, unless that pass also located symbols it
-// could not read and what it read belongs to a set: then it goes on and
-// takes the union.
+// Tries, in an order that costs nothing more when an early pass succeeds, the
+// cheaper first: the exact grid of a clean two-level image (the tool's own
+// output, at any module size); full detection with rotation and harder search
+// (photos, scans, several symbols); a copy at half size (blur, noise, large
+// modules); the inverted image (light modules on a dark ground); bicubic
+// enlargements by 3/2 and 2 (and 3 for a small picture), where the original's
+// module size defeats the detector; the global-histogram binarizer on the
+// doubled copy (uneven tone, pictures in the modules, print-like tone curves). Without `everyPass`
+// it stops at the first pass that reads a symbol, unless that pass also located symbols it could
+// not read and what it read belongs to a set: then it goes on and takes the union.
 SearchOutcome FindSymbols(const GreyImage& image, const SearchOptions& options);
 
 // The passes of FindSymbols in their order, by name: "exact grid" first.
