@@ -16,9 +16,9 @@ TEST(ImageFormats, PngsOfEveryKindAndALargePhotoRestore) {
     TempFolder folder;
     const std::vector<std::uint8_t> bytes = SeededBytes(600, 21);
     WriteBytes(folder / "s.bin", bytes);
-    ASSERT_EQ(RunCli({"-s", "3", "-t", "PNG", "-o", folder / "s.png", folder / "s.bin"}, folder)
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunCli({"-s", "3", "-t", "PNG", "-o", folder / "s.png", folder / "s.bin"}, folder).exitCode,
+        0);
     const struct {
         const char* name;
         std::string operations;
