@@ -63,21 +63,61 @@ bench_png() {
 }
 
 # Sets, as whole processes: the largest set (16 version-40 symbols at L, 47,216 bytes) as PNG
-# files with a PDF sheet, a PNG sheet and none, then the most qrencode -S takes from a file
-# (14,179 bytes, 5 version-40 symbols at L) by both tools as PNG files; one hyperfine run.
+# files with a PDF, a PNG and an SVG sheet (the same 16 symbols: --recovery 0) and none, a
+# sheet's default (14 members and 2 recovery symbols) as PDF, then the most qrencode -S takes
+# from a file (14,179 bytes, 5 version-40 symbols at L) by both tools as PNG files; one
+# hyperfine run on disk, where every file is synced, and the sheets once more in a
+# memory-backed folder, where what is left is the drawing.
 bench_split() {
-  local cli=$1 work
+  local cli=$1 work memory= folder
   work=$(mktemp -d)
-  head -c 47216 "$cli" > "$work/set16.bin"
+  head -c 47216 /dev/urandom > "$work/set16.bin"
+  head -c 40000 "$work/set16.bin" > "$work/set14.bin"
   head -c 14179 "$cli" > "$work/set5.bin"
   (cd "$work" && hyperfine -N --warmup 3 --min-runs 30 --export-json split.json \
-      "$cli --split -t PNG -o set16.png --sheet set16.pdf set16.bin" \
-      "$cli --split -t PNG -o set16.png --sheet set16-sheet.png set16.bin" \
       "$cli --split -t PNG -o set16.png set16.bin" \
+      "$cli --split --recovery 0 -t PNG -o set16.png --sheet set16.pdf set16.bin" \
+      "$cli --split --recovery 0 -t PNG -o set16.png --sheet set16-sheet.png set16.bin" \
+      "$cli --split --recovery 0 -t PNG -o set16.png --sheet set16-sheet.svg set16.bin" \
+      "$cli --split -t PNG -o set14.png --sheet set14.pdf set14.bin" \
       "$cli --split -t PNG -o set5.png --sheet set5.pdf set5.bin" \
       "$cli --split -t PNG -o set5.png set5.bin" \
       "qrencode -S -v 40 -l L -8 -r set5.bin -o q5.png" &&
-    medians split.json)
+    medians split.json &&
+    ls -l set16-sheet-1.svg set16-sheet-1.png set16.pdf | awk '{printf "  %9d bytes  %s\n", $5, $9}')
+  if [ -d /dev/shm ] && memory=$(mktemp -d /dev/shm/vantrel-bench.XXXXXX); then
+    cp "$work/set16.bin" "$memory/"
+    (cd "$memory" && hyperfine -N --warmup 3 --min-runs 30 --export-json sheets.json \
+        "$cli --split -t PNG -o set16.png set16.bin" \
+        "$cli --split --recovery 0 -t PNG -o set16.png --sheet set16.pdf set16.bin" \
+        "$cli --split --recovery 0 -t PNG -o set16.png --sheet set16-sheet.png set16.bin" \
+        "$cli --split --recovery 0 -t PNG -o set16.png --sheet set16-sheet.svg set16.bin" &&
+      medians sheets.json)
+  fi
+  rm -rf "$work" ${memory:+"$memory"}
+}
+
+# Sizes of a version 40 symbol of 2,953 random bytes at level L, 3 pixels (or SVG units scaled
+# to them) per module and a quiet zone of 4: Vantrel's PNG and SVG beside segno's (Debian's
+# python3-segno) and qrencode's, each decoded back by zbarimg to the same bytes.
+bench_sizes() {
+  local cli=$1 work
+  work=$(mktemp -d)
+  head -c 2953 /dev/urandom > "$work/v40.bin"
+  (cd "$work" &&
+    "$cli" -s 3 -o vantrel.png v40.bin >/dev/null && "$cli" -s 3 -o vantrel.svg v40.bin >/dev/null &&
+    qrencode -8 -l L -s 3 -r v40.bin -o qrencode.png &&
+    qrencode -8 -l L -s 3 -t SVG -r v40.bin -o qrencode.svg &&
+    /usr/bin/python3 -c 'import segno, sys
+q = segno.make_qr(open("v40.bin", "rb").read(), error="L", mode="byte", boost_error=False)
+q.save("segno.png", scale=3, border=4)
+q.save("segno.svg", scale=3, border=4)' &&
+    for f in vantrel.png segno.png qrencode.png vantrel.svg segno.svg qrencode.svg; do
+      case $f in *.svg) rsvg-convert -b white -w 555 "$f" -o "$f.png" 2>/dev/null; img=$f.png ;; *) img=$f ;; esac
+      if zbarimg --raw -q -Sbinary "$img" 2>/dev/null | head -c 2953 | cmp -s - v40.bin; then
+        ok=decodes; else ok="DOES NOT DECODE"; fi
+      printf "  %9d bytes  %-13s %s\n" "$(stat -c %s "$f")" "$f" "$ok"
+    done)
   rm -rf "$work"
 }
 
@@ -133,4 +173,7 @@ fi
 if [ $# -eq 0 ] && command -v hyperfine >/dev/null && command -v qrencode >/dev/null; then
   bench_png "$(realpath "$dir/bin/vantrel-cli")"
   bench_split "$(realpath "$dir/bin/vantrel-cli")"
+fi
+if [ $# -eq 0 ] && command -v qrencode >/dev/null && /usr/bin/python3 -c 'import segno' 2>/dev/null; then
+  bench_sizes "$(realpath "$dir/bin/vantrel-cli")"
 fi

@@ -12,13 +12,12 @@
 namespace {
 
 // How deflate is set for a module size, chosen by measuring version 40 symbols of random bytes
-// at every setting (bench.sh has the comparison): each module's repeated pixel rows go out as
-// zeros against the row above (the Up filter), which deflate codes in a few bits. Where a byte
-// holds whole modules (even sizes) the rows' bytes repeat and level 4 with short matches left
-// as literals (Z_FILTERED) makes the smallest files in about the time of the fastest level; at
-// 3 pixels per module bytes cut modules and only level 9's long search reaches the size other
-// encoders write, at half a millisecond more; a row of one pixel per module has no repeats,
-// and the fastest level does as well as any.
+// at every level, strategy and window (bench.sh has the comparison with other encoders): each
+// module's repeated pixel rows go out as zeros against the row above (the Up filter). Where a
+// byte holds whole modules (even sizes) the bytes of a row come in runs, which run-length
+// matching (Z_RLE) codes smaller than any level and faster than the fastest; at 3 pixels per
+// module bytes cut modules, and only level 9's long search comes down to the size other
+// encoders write, for half a millisecond more; otherwise the fastest level does.
 struct DeflateChoice {
     int level;
     int strategy;
@@ -26,13 +25,13 @@ struct DeflateChoice {
 };
 
 constexpr DeflateChoice DeflateChoiceFor(std::int32_t moduleSize) {
-    if (moduleSize == 1) {
-        return {1, Z_DEFAULT_STRATEGY, 15};
+    if (moduleSize % 2 == 0) {
+        return {1, Z_RLE, 15};
     }
     if (moduleSize == 3) {
         return {9, Z_DEFAULT_STRATEGY, 14};
     }
-    return {4, Z_FILTERED, 15};
+    return {1, Z_DEFAULT_STRATEGY, 15};
 }
 
 // libpng reports failures by a long jump back into the frame that called

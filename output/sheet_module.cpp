@@ -12,6 +12,7 @@
 #include FT_FREETYPE_H
 #include <png.h>
 #include <sha2.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
@@ -320,6 +321,24 @@ std::uint32_t InA1Order(std::uint32_t span) {
     return reversed;
 }
 
+// One row of a symbol's modules as dots in cairo's A1 words, each module `module` dots (up to
+// 12, so within two words) from dot `left`: built without a branch on the modules, whose
+// values a branch could not foresee.
+void ModuleRowDots(const unsigned char* modules, int side, int module, int left,
+                   std::vector<std::uint32_t>& bits) {
+    std::fill(bits.begin(), bits.end(), 0u);
+    const std::uint64_t moduleDots = (std::uint64_t{1} << module) - 1;
+    for (int x = 0; x < side; ++x) {
+        const int dot = left + x * module;
+        const std::uint64_t span = moduleDots * (modules[x] != 0 ? 1u : 0u) << (dot % 32);
+        bits[static_cast<std::size_t>(dot / 32)] |= static_cast<std::uint32_t>(span);
+        bits[static_cast<std::size_t>(dot / 32) + 1] |= static_cast<std::uint32_t>(span >> 32);
+    }
+    for (std::uint32_t& word : bits) {
+        word = InA1Order(word);
+    }
+}
+
 // PDF: the symbol as a 1-bit stencil of one pixel per module, scaled up without smoothing, which
 // viewers and printers draw with sharp module edges (and which takes a fraction of the time
 // and size of a path of every run of modules).
@@ -334,14 +353,11 @@ bool DrawSymbolStencil(cairo_t* cr, const VantrelSheetSymbol& symbol, int module
     cairo_surface_flush(stencil);
     unsigned char* pixels = cairo_image_surface_get_data(stencil);
     const int stride = cairo_image_surface_get_stride(stencil);
+    std::vector<std::uint32_t> bits(static_cast<std::size_t>(side) / 32 + 2);
     for (int y = 0; y < side; ++y) {
-        auto* words =
-            reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * stride);
-        for (int x = 0; x < side; ++x) {
-            if (symbol.modules[static_cast<std::size_t>(y) * side + x] != 0) {
-                words[x / 32] |= InA1Order(1u << (x % 32));
-            }
-        }
+        ModuleRowDots(symbol.modules + static_cast<std::size_t>(y) * side, side, 1, 0, bits);
+        std::memcpy(pixels + static_cast<std::size_t>(y) * stride, bits.data(),
+                    static_cast<std::size_t>(stride));
     }
     cairo_surface_mark_dirty(stencil);
 
@@ -416,19 +432,6 @@ class InkPage {
         }
     }
 
-    // Sets dots `from` to `to` (not included) of `bits`, a row in cairo's A1 words.
-    static void SetDots(std::vector<std::uint32_t>& bits, int from, int to) {
-        for (int dot = from; dot < to;) {
-            const int word = dot / 32;
-            const int first = dot % 32;
-            const int last = to - word * 32 < 32 ? to - word * 32 : 32;  // not included
-            const std::uint32_t span = (last - first == 32 ? ~0u : ((1u << (last - first)) - 1u))
-                                       << first;
-            bits[static_cast<std::size_t>(word)] |= InA1Order(span);
-            dot = word * 32 + last;
-        }
-    }
-
     // Row `y` as a 1-bit greyscale PNG row: white 1, the leftmost dot in the top bit.
     void PngRow(int y, unsigned char* row) const {
         const unsigned char* data =
@@ -468,21 +471,10 @@ class InkPage {
 
 void InkSymbol(InkPage& page, const VantrelSheetSymbol& symbol, int module, int left, int top) {
     const int side = symbol.side;
-    std::vector<std::uint32_t> bits(static_cast<std::size_t>(left + side * module) / 32 + 1);
+    std::vector<std::uint32_t> bits(static_cast<std::size_t>(left + side * module) / 32 + 2);
     for (int y = 0; y < side; ++y) {
-        std::fill(bits.begin(), bits.end(), 0u);
-        const unsigned char* row = symbol.modules + static_cast<std::size_t>(y) * side;
-        for (int x = 0; x < side;) {
-            if (row[x] == 0) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < side && row[x] != 0) {
-                ++x;
-            }
-            InkPage::SetDots(bits, left + start * module, left + x * module);
-        }
+        ModuleRowDots(symbol.modules + static_cast<std::size_t>(y) * side, side, module, left,
+                      bits);
         page.Ink(bits, top + y * module, module);
     }
 }
@@ -548,9 +540,11 @@ bool WriteRows(png_structp png, png_infop info, const InkPage& page, PageStream&
                  PNG_FILTER_TYPE_DEFAULT);
     const auto perMetre = static_cast<png_uint_32>(dotsPerInch / 0.0254 + 0.5);
     png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
-    // A page is mostly white rows, which the Up filter makes zeros; deflate's fastest level
-    // then makes files a fifth larger than level 6 in a third of the time.
+    // A page is mostly white rows, which the Up filter makes zeros, and symbols whose modules
+    // fill whole runs of bytes: run-length matching makes files a fifth larger than level 6
+    // in a fifth of the time, smaller and faster than the fastest level.
     png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
     // Up must be allowed from the first row for libpng to keep the previous row.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_UP);
     png_write_info(png, info);

@@ -30,8 +30,8 @@ packages=(
   clang libclang-rt-14-dev
   # printable sheets of symbol sets, and rendering them in the tests
   libcairo2-dev libmd-dev poppler-utils
-  # whole-process timing and memory
-  hyperfine heaptrack
+  # whole-process timing and memory, and segno's files for the size comparison
+  hyperfine heaptrack python3-segno
   # reading the --json documents back in the tests
   jq
   # running cases as an ordinary user (setpriv) and killing at a chosen system call
