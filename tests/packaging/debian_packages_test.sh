@@ -128,6 +128,20 @@ head -c 6000 /dev/urandom >big.bin
 rm notes.bin
 "$cli" -d notes.bin_QRCODE.png >/dev/null || fail "the restore exited with $?"
 cmp -s notes.bin original.bin || fail "the restored file differs"
+# libpng is loaded only for a PNG: without it (hidden in a mount namespace of
+# the test's own, where root may make one) a PNG is refused with the reason
+# and nothing written, and a BMP is written as ever.
+libpng=$(readlink -f /usr/lib/x86_64-linux-gnu/libpng16.so.16)
+if unshare --mount true 2>/dev/null; then
+  # shellcheck disable=SC2016
+  without=$(unshare --mount sh -c 'mount --bind /dev/null "$1" || exit 99
+    "$2" original.bin -o nolib.png 2>&1; echo "png $?"
+    "$2" original.bin -o nolib.bmp >/dev/null 2>&1; echo "bmp $?"' _ "$libpng" "$cli")
+  grep -q 'nolib.png: Can not access a needed shared library' <<<"$without" &&
+    grep -q '^png 3$' <<<"$without" && grep -q '^bmp 0$' <<<"$without" ||
+    fail "without libpng: $without"
+  [ ! -e nolib.png ] || fail "a PNG was written without libpng"
+fi
 page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/vantrel-cli.1.gz" 2>&1)
 grep -q '^NAME' <<<"$page" || fail "the installed manual page does not render: $page"
 
