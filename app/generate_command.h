@@ -8,6 +8,7 @@
 
 #include "failure_cause.h"
 #include "generate_settings.h"
+#include "translated_text.h"
 
 struct GenerateOutcome {
     int status = Ok;
@@ -25,7 +26,10 @@ struct GenerateOutcome {
 // The reason given when the output path names the input file itself (the
 // same file through any name or link); the status is SaveFailed and nothing
 // is written.
-inline constexpr const char* outputIsInputText = "出力先が入力ファイルそのものです";
+inline constexpr const char* outputIsInputText =
+    MarkedForTranslation("The output is the input file itself");
+// The dialog's words for it, Japanese under every locale as all its texts.
+inline constexpr const char* outputIsInputDialogText = "出力先が入力ファイルそのものです";
 
 // Runs the command for the settings already taken from the user (level,
 // version, moduleSize, maskPattern and outputPath set). With lhaPacking the

@@ -33,5 +33,10 @@ struct GenerateSettings {
 extern GenerateSettings generateSettings;
 
 // The closing message for a status, in UTF-8; for Ok it names `version`.
-// Any value other than 1 to 4 gets the text of Ok.
+// Any value other than 1 to 4 gets the text of Ok. The dialog's, in Japanese
+// under every locale.
 std::string ClosingMessage(int status, int version);
+
+// The same message in the user's language (translated_text.h): the command
+// line's. Its catalog for Japanese gives exactly ClosingMessage's texts.
+std::string TranslatedClosingMessage(int status, int version);

@@ -10,6 +10,7 @@
 #include "input_file.h"
 #include "load_input_file.h"
 #include "module_loader.h"
+#include "translated_text.h"
 #include "unlha.h"
 
 namespace {
@@ -22,8 +23,36 @@ constexpr const char* kArchiverLibrary = "unlha32.dll";
 constexpr const char* kArchiverFunction = "Unlha";
 constexpr unsigned long kArchiverOutputSize = 128;
 
-constexpr const char* kTooLargePackedText = "LZH 書庫に圧縮しても収まりません";
-constexpr const char* kQuoteInPathText = "パスに \" を含むファイルは書庫の命令に書けません";
+constexpr const char* kTooLargePackedText =
+    MarkedForTranslation("Even packed into an LZH archive it does not fit");
+constexpr const char* kQuoteInPathText =
+    MarkedForTranslation("A path holding \" cannot be written into the archiver's command line");
+
+// The archiver module's own words for a failure, which begin its output text
+// (the system's reason may follow after ": "): given to the user in the
+// user's language.
+constexpr const char* kArchiverMessages[] = {
+    MarkedForTranslation("cannot read the file"),
+    MarkedForTranslation("cannot write the archive"),
+    MarkedForTranslation("file too large"),
+    MarkedForTranslation("archive already exists"),
+    MarkedForTranslation("archive larger than the file-size limit"),
+    MarkedForTranslation("bad command line"),
+    MarkedForTranslation("unknown command"),
+    MarkedForTranslation("unknown switch"),
+};
+
+std::string TranslatedArchiverOutput(const char* output) {
+    const std::string text = output;
+    for (const char* message : kArchiverMessages) {
+        const std::size_t length = std::strlen(message);
+        if (text.compare(0, length, message) == 0 &&
+            (text.size() == length || text.compare(length, 2, ": ") == 0)) {
+            return Translated(message) + text.substr(length);
+        }
+    }
+    return text;
+}
 
 // The archive's name: the current time in seconds since 1970 (UTC), "%lu.lzh".
 // The folder is the caller's own and new, so the name is free.
@@ -91,7 +120,7 @@ int PackInputFile(const std::string& inputPath, const std::string& folder, std::
     UnlhaFunction unlha = nullptr;
     void* address = archiver.FindFunction(kArchiverFunction);
     if (address == nullptr) {
-        cause.RecordText(kArchiverLibrary, "Unlha がありません");
+        cause.RecordText(kArchiverLibrary, MarkedForTranslation("The module has no Unlha"));
         return ArchiverUnavailable;
     }
     std::memcpy(&unlha, &address, sizeof unlha);
@@ -132,7 +161,8 @@ int PackInputFile(const std::string& inputPath, const std::string& folder, std::
         if (result == UnlhaOutOfMemory) {
             cause.Record(inputPath, ENOMEM);
         } else {
-            cause.RecordText(status == InputUnreadable ? inputPath : archive, output);
+            cause.RecordText(status == InputUnreadable ? inputPath : archive,
+                             TranslatedArchiverOutput(output).c_str());
         }
         return status;
     }

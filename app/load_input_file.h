@@ -1,6 +1,8 @@
 // Loading the generate command's input whole into memory.
 #pragma once
 
+#include "translated_text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,8 +20,8 @@ class InputFile;
 inline constexpr std::uint64_t largestSymbolInput = 2953;
 
 // The reasons given where the system has no errno for them.
-inline constexpr const char* emptyInputText = "ファイルが空です";
-inline constexpr const char* notARegularFileText = "通常のファイルではありません";
+inline constexpr const char* emptyInputText = MarkedForTranslation("The file is empty");
+inline constexpr const char* notARegularFileText = MarkedForTranslation("Not a regular file");
 
 // Returns the size in bytes of the regular file at `path`, or 0 when it is
 // missing, unreadable, empty or not a regular file (a FIFO, socket, device or

@@ -313,7 +313,7 @@ void CMainDialog::OnGenerate(wxCommandEvent& /*event*/) {
         std::string message = ClosingMessage(outcome.status, settings.version);
         // A refused output would otherwise read as a failed write: the box says why.
         if (outcome.cause.error == 0 && outcome.cause.text == outputIsInputText) {
-            message += "\n" + outcome.cause.text;
+            message += "\n" + std::string(outputIsInputDialogText);
         }
         m_services.ShowMessageBox(this, Text(message), Text(closingMessageCaption),
                                   wxOK | wxICON_NONE);

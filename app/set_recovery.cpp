@@ -7,6 +7,7 @@
 
 #include "erasure_code.h"
 #include "split_plan.h"
+#include "translated_text.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ MemberRebuild RebuildFrom(std::int32_t total, const std::map<std::int32_t, HeldM
     std::vector<erasure_code::HeldShare> shares;
     for (const auto& [position, member] : held) {
         if (member.bytes.size() != plan.Share(position).length) {
-            result.problems.push_back(member.image + ": " + std::to_string(position + 1) + " / " +
-                                      std::to_string(total) +
-                                      " の長さが回復用ＱＲコードの組と合いません");
+            result.problems.push_back(FormattedText(
+                Translated("%s: the length of %d / %d does not match the recovery QR Codes' set"),
+                member.image.c_str(), position + 1, static_cast<int>(total)));
             continue;
         }
         shares.push_back({false, position, member.bytes});
@@ -56,14 +57,17 @@ MemberRebuild RebuildFrom(std::int32_t total, const std::map<std::int32_t, HeldM
         return result;
     }
     if (distinctRows.size() < missing.size()) {
-        result.problems.push_back("回復用ＱＲコードが " + std::to_string(distinctRows.size()) +
-                                  " 枚では、足りない " + std::to_string(missing.size()) +
-                                  " 枚を補えません");
+        result.problems.push_back(
+            FormattedText(TranslatedPlural("%zu recovery QR Code cannot make up for %zu missing",
+                                           "%zu recovery QR Codes cannot make up for %zu missing",
+                                           distinctRows.size()),
+                          distinctRows.size(), missing.size()));
         return result;
     }
     std::vector<std::vector<std::uint8_t>> rebuilt;
     if (!erasure_code::RebuildShares(total, header.shareLength, shares, missing, rebuilt)) {
-        result.problems.push_back("回復用ＱＲコードから組を補えません");
+        result.problems.push_back(
+            Translated("the set cannot be rebuilt from the recovery QR Codes"));
         return result;
     }
     for (std::size_t i = 0; i < missing.size(); ++i) {
@@ -83,8 +87,8 @@ MemberRebuild RebuildFrom(std::int32_t total, const std::map<std::int32_t, HeldM
     if (static_cast<std::uint32_t>(crc) != header.messageCrc) {
         result.members.clear();
         result.problems.push_back(
-            "回復用ＱＲコードで補った組の CRC-32 が、回復用ＱＲコードの記す"
-            "値と一致しません");
+            Translated("the CRC-32 of the set rebuilt from the recovery QR Codes does not match "
+                       "the value they carry"));
         return result;
     }
     result.rebuilt = true;
@@ -102,14 +106,17 @@ bool ReadFoundRecovery(const std::string& image, std::span<const std::uint8_t> b
             found.share.assign(share.begin(), share.end());
             return true;
         case RecoveryRead::NewerFormat:
-            problem = image + ": 新しい形式 (" + std::to_string(bytes[4]) +
-                      ") の回復用ＱＲコードで、この版では使えません";
+            problem = FormattedText(
+                Translated("%s: a recovery QR Code of a newer format (%d) this version cannot use"),
+                image.c_str(), static_cast<int>(bytes[4]));
             return false;
         case RecoveryRead::Damaged:
         case RecoveryRead::NotRecovery:
             break;
     }
-    problem = image + ": 回復用ＱＲコードが壊れています (長さか検査値が違います)";
+    problem = FormattedText(
+        Translated("%s: the recovery QR Code is damaged (its length or check value is wrong)"),
+        image.c_str());
     return false;
 }
 
@@ -123,10 +130,15 @@ MemberRebuild RebuildMembers(std::int32_t total, std::int32_t parity,
     std::vector<MessageKey> order;
     for (const FoundRecovery& recovery : found) {
         if (recovery.header.dataCount != total || recovery.header.parity != parity) {
-            result.notes.push_back(recovery.image + ": 別の組の回復用ＱＲコードです (" +
-                                   Row(recovery) + "、" +
-                                   std::to_string(recovery.header.dataCount) + " 枚組、パリティ " +
-                                   std::to_string(recovery.header.parity) + ")");
+            result.notes.push_back(FormattedText(
+                Translated("%s: a recovery QR Code of another set (%s, %s)"),
+                recovery.image.c_str(), Row(recovery).c_str(),
+                FormattedText(TranslatedPlural(
+                                  "a set of %d symbol, parity %s", "a set of %d symbols, parity %s",
+                                  static_cast<unsigned long>(recovery.header.dataCount)),
+                              static_cast<int>(recovery.header.dataCount),
+                              std::to_string(recovery.header.parity).c_str())
+                    .c_str()));
             continue;
         }
         const MessageKey key = KeyOf(recovery.header);
@@ -136,7 +148,7 @@ MemberRebuild RebuildMembers(std::int32_t total, std::int32_t parity,
         byMessage[key].push_back(&recovery);
     }
     if (order.empty()) {
-        result.problems.push_back("この組の回復用ＱＲコードがありません");
+        result.problems.push_back(Translated("no recovery QR Code of this set is there"));
         return result;
     }
     // The message most recovery symbols describe first; a group whose rebuilt message does not
@@ -152,9 +164,10 @@ MemberRebuild RebuildMembers(std::int32_t total, std::int32_t parity,
                     continue;
                 }
                 for (const FoundRecovery* recovery : byMessage[other]) {
-                    result.notes.push_back(recovery->image + ": 別の組の回復用ＱＲコードです (" +
-                                           Row(*recovery) +
-                                           "、枚数とパリティは同じで内容が違います)");
+                    result.notes.push_back(FormattedText(
+                        Translated("%s: a recovery QR Code of another set (%s, of the same count "
+                                   "and parity but other contents)"),
+                        recovery->image.c_str(), Row(*recovery).c_str()));
                 }
             }
             attempt.notes.insert(attempt.notes.begin(), result.notes.begin(), result.notes.end());

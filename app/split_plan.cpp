@@ -7,6 +7,7 @@
 #include "generate_settings.h"
 #include "recovery_symbol.h"
 #include "structured_append.h"
+#include "translated_text.h"
 
 namespace {
 
@@ -73,45 +74,43 @@ std::int32_t MessageParity(const std::uint8_t* data, std::size_t length) {
 
 std::string SplitCapacityHint(std::uint64_t inputSize, std::int32_t level, PackingOutlook packing,
                               std::uint64_t packedSize, SetLimits limits) {
-    char text[512];
-    char recovery[64] = "";
-    if (limits.recovery > 0) {
-        std::snprintf(recovery, sizeof recovery, "と回復用 %d 枚",
-                      static_cast<int>(limits.recovery));
-    }
-    int used = std::snprintf(
-        text, sizeof text,
-        "%sは %llu バイトですが、レベル %c の %d 型 16 枚%sに収まるのは %u バイトまでです",
-        packing == PackingOutlook::Packed ? "LZH 書庫" : "入力",
+    const std::string recovery =
+        limits.recovery > 0
+            ? FormattedText(TranslatedPlural(" and %d recovery symbol", " and %d recovery symbols",
+                                             static_cast<unsigned long>(limits.recovery)),
+                            static_cast<int>(limits.recovery))
+            : std::string();
+    const std::string atLevelL = level != 0 ? FormattedText(Translated(" (at level L, %u bytes)"),
+                                                            LargestSetInput(0, limits))
+                                            : std::string();
+    std::string hint = FormattedText(
+        packing == PackingOutlook::Packed
+            ? Translated("The LZH archive is %llu bytes, but at level %c 16 symbols of version "
+                         "%d%s hold at most %u bytes%s.")
+            : Translated("The input is %llu bytes, but at level %c 16 symbols of version %d%s "
+                         "hold at most %u bytes%s."),
         static_cast<unsigned long long>(inputSize), levelLetters[level],
-        static_cast<int>(limits.maxVersion), recovery, LargestSetInput(level, limits));
-    std::string hint(text, static_cast<std::size_t>(used));
-    if (level != 0) {
-        used = std::snprintf(text, sizeof text, " (レベル L なら %u バイトまで)",
-                             LargestSetInput(0, limits));
-        hint.append(text, static_cast<std::size_t>(used));
-    }
-    hint += "。";
+        static_cast<int>(limits.maxVersion), recovery.c_str(), LargestSetInput(level, limits),
+        atLevelL.c_str());
     // The limits the user set, each lifted on its own.
     if (limits.maxVersion < largestVersion) {
-        used = std::snprintf(text, sizeof text, "--max-version 40 なら %u バイトまで収まります。",
-                             LargestSetInput(level, {largestVersion, limits.recovery}));
-        hint.append(text, static_cast<std::size_t>(used));
+        hint += FormattedText(Translated(" With --max-version 40 it holds up to %u bytes."),
+                              LargestSetInput(level, {largestVersion, limits.recovery}));
     }
     if (limits.recovery > 0) {
-        used = std::snprintf(text, sizeof text, "--recovery 0 なら %u バイトまで収まります。",
-                             LargestSetInput(level, {limits.maxVersion, 0}));
-        hint.append(text, static_cast<std::size_t>(used));
+        hint += FormattedText(Translated(" With --recovery 0 it holds up to %u bytes."),
+                              LargestSetInput(level, {limits.maxVersion, 0}));
     }
     if (packing == PackingOutlook::Unknown) {
-        hint += "--lha で LZH 書庫に圧縮すると収まる場合があります。";
+        hint += Translated(" Packing it into an LZH archive with --lha may make it fit.");
+    } else if (packing == PackingOutlook::WouldFit) {
+        hint += FormattedText(
+            Translated(" Packed into an LZH archive with --lha it is %llu bytes and fits."),
+            static_cast<unsigned long long>(packedSize));
     } else if (packing != PackingOutlook::Packed) {
-        used = std::snprintf(text, sizeof text,
-                             packing == PackingOutlook::WouldFit
-                                 ? "--lha で LZH 書庫に圧縮すると %llu バイトになり、収まります。"
-                                 : "--lha で LZH 書庫に圧縮しても %llu バイトで、収まりません。",
-                             static_cast<unsigned long long>(packedSize));
-        hint.append(text, static_cast<std::size_t>(used));
+        hint += FormattedText(
+            Translated(" Packed into an LZH archive with --lha it is still %llu bytes, too large."),
+            static_cast<unsigned long long>(packedSize));
     }
     return hint;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "generate_settings.h"
+#include "translated_text.h"
 #include "version_table.h"
 
 namespace {
@@ -18,12 +19,17 @@ std::uint32_t LargestInputAt(int level) {
 }
 
 std::string CapacityHint(std::uint64_t inputSize, int level, bool packed, bool moreThanSize) {
-    char text[512];
-    int used = std::snprintf(
-        text, sizeof text,
-        "%sは %llu バイト%sが、レベル %c の 40 型に収まるのは %u バイトまでです。",
-        packed ? "LZH 書庫" : "入力", static_cast<unsigned long long>(inputSize),
-        moreThanSize ? "を超えます" : "です", levelLetters[level], LargestInputAt(level));
+    const char* format =
+        packed ? (moreThanSize ? Translated("The LZH archive is more than %llu bytes, but version "
+                                            "40 at level %c holds at most %u bytes.")
+                               : Translated("The LZH archive is %llu bytes, but version 40 at "
+                                            "level %c holds at most %u bytes."))
+               : (moreThanSize ? Translated("The input is more than %llu bytes, but version 40 at "
+                                            "level %c holds at most %u bytes.")
+                               : Translated("The input is %llu bytes, but version 40 at level %c "
+                                            "holds at most %u bytes."));
+    std::string hint = FormattedText(format, static_cast<unsigned long long>(inputSize),
+                                     levelLetters[level], LargestInputAt(level));
 
     // The strongest level below the chosen one that still holds the data.
     int fitting = -1;
@@ -33,18 +39,17 @@ std::string CapacityHint(std::uint64_t inputSize, int level, bool packed, bool m
             break;
         }
     }
-    std::string hint(text, static_cast<std::size_t>(used));
     if (fitting >= 0) {
-        used =
-            std::snprintf(text, sizeof text, "レベル %c (%u バイトまで) なら収まります (-l %c)。",
+        hint +=
+            FormattedText(Translated(" It fits at level %c (up to %u bytes) (-l %c)."),
                           levelLetters[fitting], LargestInputAt(fitting), levelLetters[fitting]);
-        hint.append(text, static_cast<std::size_t>(used));
     } else {
-        hint += "どのレベルにも収まりません。";
+        hint += Translated(" It fits no level.");
     }
     if (!packed) {
-        hint += fitting < 0 ? "--lha で LZH 書庫に圧縮すると収まる場合があります。"
-                            : "--lha で LZH 書庫に圧縮する方法もあります。";
+        hint += fitting < 0
+                    ? Translated(" Packing it into an LZH archive with --lha may make it fit.")
+                    : Translated(" Packing it into an LZH archive with --lha is another way.");
     }
     return hint;
 }

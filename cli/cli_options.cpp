@@ -5,6 +5,7 @@
 
 #include "generate_settings.h"
 #include "sheet_format.h"
+#include "translated_text.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::string Quoted(std::string_view text) {
 bool StoreNumber(std::string_view value, int first, int last, int& field, const char* rule,
                  std::string& error) {
     if (!ParseNumber(value, first, last, field)) {
-        error = std::string(rule) + ": " + Quoted(value);
+        error = std::string(Translated(rule)) + ": " + Quoted(value);
         return false;
     }
     return true;
@@ -55,7 +56,7 @@ bool StoreNumber(std::string_view value, int first, int last, int& field, const 
 
 bool StoreOutput(std::string_view value, CliOptions& options, std::string& error) {
     if (value.empty()) {
-        error = "出力ファイル名が空です";
+        error = Translated("the output file name is empty");
         return false;
     }
     options.outputPath = std::string(value);
@@ -67,7 +68,8 @@ bool StoreLevel(std::string_view value, CliOptions& options, std::string& error)
     const std::size_t index =
         value.size() == 1 ? letters.find(Upper(value[0])) : std::string_view::npos;
     if (index == std::string_view::npos) {
-        error = "誤り訂正レベルは L, M, Q, H のいずれかです: " + Quoted(value);
+        error = std::string(Translated("the error-correction level is one of L, M, Q, H")) + ": " +
+                Quoted(value);
         return false;
     }
     options.level = static_cast<int>(index);
@@ -75,26 +77,32 @@ bool StoreLevel(std::string_view value, CliOptions& options, std::string& error)
 }
 
 bool StoreVersion(std::string_view value, CliOptions& options, std::string& error) {
-    return StoreNumber(value, 1, 40, options.version, "型番は 1 から 40 までの整数です", error);
+    return StoreNumber(value, 1, 40, options.version,
+                       MarkedForTranslation("the version is a whole number from 1 to 40"), error);
 }
 
 bool StoreMaxVersion(std::string_view value, CliOptions& options, std::string& error) {
-    return StoreNumber(value, 1, 40, options.maxVersion, "最大の型番は 1 から 40 までの整数です",
+    return StoreNumber(value, 1, 40, options.maxVersion,
+                       MarkedForTranslation("the largest version is a whole number from 1 to 40"),
                        error);
 }
 
 bool StoreRecovery(std::string_view value, CliOptions& options, std::string& error) {
-    return StoreNumber(value, 0, 16, options.recovery,
-                       "回復用ＱＲコードの数は 0 から 16 までの整数です", error);
+    return StoreNumber(
+        value, 0, 16, options.recovery,
+        MarkedForTranslation("the number of recovery QR Codes is a whole number from 0 to 16"),
+        error);
 }
 
 bool StoreSize(std::string_view value, CliOptions& options, std::string& error) {
     return StoreNumber(value, 1, 20, options.moduleSize,
-                       "モジュールの大きさは 1 から 20 までの整数です", error);
+                       MarkedForTranslation("the module size is a whole number from 1 to 20"),
+                       error);
 }
 
 bool StoreMargin(std::string_view value, CliOptions& options, std::string& error) {
-    return StoreNumber(value, 0, 40, options.margin, "余白は 0 から 40 までのモジュール数です",
+    return StoreNumber(value, 0, 40, options.margin,
+                       MarkedForTranslation("the margin is a number of modules from 0 to 40"),
                        error);
 }
 
@@ -106,13 +114,15 @@ bool StoreType(std::string_view value, CliOptions& options, std::string& error) 
             return true;
         }
     }
-    error = "出力形式は BMP, PNG, SVG, UTF8, ANSI のいずれかです: " + Quoted(value);
+    error = std::string(Translated("the output type is one of BMP, PNG, SVG, UTF8, ANSI")) + ": " +
+            Quoted(value);
     return false;
 }
 
 bool StoreDpi(std::string_view value, CliOptions& options, std::string& error) {
-    return StoreNumber(value, 1, 10000, options.dpi, "解像度は 1 から 10000 までの整数 (dpi) です",
-                       error);
+    return StoreNumber(
+        value, 1, 10000, options.dpi,
+        MarkedForTranslation("the resolution is a whole number from 1 to 10000 (dpi)"), error);
 }
 
 bool StoreMask(std::string_view value, CliOptions& options, std::string& error) {
@@ -121,7 +131,8 @@ bool StoreMask(std::string_view value, CliOptions& options, std::string& error) 
         return true;
     }
     if (value.size() != 1 || !ParseNumber(value, 0, 7, options.maskPattern)) {
-        error = "マスクは auto か 0 から 7 までの整数です: " + Quoted(value);
+        error = std::string(Translated("the mask is auto or a whole number from 0 to 7")) + ": " +
+                Quoted(value);
         return false;
     }
     return true;
@@ -130,7 +141,8 @@ bool StoreMask(std::string_view value, CliOptions& options, std::string& error) 
 bool StoreName(std::string_view value, CliOptions& options, std::string& error) {
     if (!IsPlainMemberName(value)) {
         error =
-            "書庫に収める名前には / や \" を含まないファイル名を指定してください: " + Quoted(value);
+            std::string(Translated("the name in the archive must be a file name without / or \"")) +
+            ": " + Quoted(value);
         return false;
     }
     options.memberName = std::string(value);
@@ -148,7 +160,8 @@ bool StoreSheet(std::string_view value, CliOptions& options, std::string& error)
     SheetFormat format = SheetFormat::Pdf;
     if (!SheetFormatFor(value, format)) {
         error =
-            "印刷用シートのファイル名は .pdf, .png, .svg のいずれかで終わります: " + Quoted(value);
+            std::string(Translated("the printable sheet's file name ends in .pdf, .png or .svg")) +
+            ": " + Quoted(value);
         return false;
     }
     options.sheetPath = std::string(value);
@@ -161,7 +174,7 @@ bool StorePaper(std::string_view value, CliOptions& options, std::string& error)
     } else if (SameIgnoringCase(value, "letter")) {
         options.paper = Paper::Letter;
     } else {
-        error = "用紙は a4 か letter です: " + Quoted(value);
+        error = std::string(Translated("the paper is a4 or letter")) + ": " + Quoted(value);
         return false;
     }
     options.paperGiven = true;
@@ -173,8 +186,8 @@ constexpr std::size_t longestNote = 200;
 
 bool StoreNote(std::string_view value, CliOptions& options, std::string& error) {
     if (value.size() > longestNote) {
-        error = "--note は " + std::to_string(longestNote) + " バイトまでです (" +
-                std::to_string(value.size()) + " バイト)";
+        error = FormattedText(Translated("--note takes up to %zu bytes (%zu bytes)"),
+                              static_cast<std::size_t>(longestNote), value.size());
         return false;
     }
     options.note = std::string(value);
@@ -184,59 +197,88 @@ bool StoreNote(std::string_view value, CliOptions& options, std::string& error) 
 
 constexpr CliOptionRow optionTable[] = {
     {'o', "output", "FILE",
-     "出力先。- は標準出力 (既定: INPUT_QRCODE.bmp など。標準入力と UTF8, ANSI は標準出力)",
+     MarkedForTranslation("where the image goes; - is standard output (default: INPUT_QRCODE.bmp "
+                          "and the like; standard output for standard input and UTF8, ANSI)"),
      StoreOutput},
     {'t', "type", "TYPE",
-     "出力形式 BMP|PNG|SVG|UTF8|ANSI (既定: -o の拡張子 .png/.svg から決め、ほかは BMP)",
+     MarkedForTranslation(
+         "output type BMP|PNG|SVG|UTF8|ANSI (default: from the -o extension .png/.svg, else BMP)"),
      StoreType},
-    {'l', "level", "L|M|Q|H", "誤り訂正レベル (既定: L)", StoreLevel},
-    {'v', "symversion", "N", "型番 1〜40 の最小値 (既定: 1。データが収まらなければ自動で上げます)",
+    {'l', "level", "L|M|Q|H", MarkedForTranslation("error-correction level (default: L)"),
+     StoreLevel},
+    {'v', "symversion", "N",
+     MarkedForTranslation("smallest version 1-40 (default: 1; raised when the data needs more)"),
      StoreVersion},
-    {'s', "size", "N", "モジュールの大きさ 1〜20 ピクセル (既定: 2)", StoreSize},
-    {'m', "margin", "N", "余白 (クワイエットゾーン) 0〜40 モジュール (既定: 4)", StoreMargin},
-    {'\0', "dpi", "N", "画像に記録する解像度 1〜10000 dpi (PNG, BMP。SVG は mm 単位の寸法)",
+    {'s', "size", "N", MarkedForTranslation("module size 1-20 pixels (default: 2)"), StoreSize},
+    {'m', "margin", "N", MarkedForTranslation("margin (quiet zone) 0-40 modules (default: 4)"),
+     StoreMargin},
+    {'\0', "dpi", "N",
+     MarkedForTranslation(
+         "resolution stored in the image, 1-10000 dpi (PNG, BMP; SVG: its size in mm)"),
      StoreDpi},
-    {'\0', "mask", "auto|0..7", "マスクパターン (既定: auto。評価点の最も低いものを選びます)",
+    {'\0', "mask", "auto|0..7",
+     MarkedForTranslation("mask pattern (default: auto, the one with the lowest penalty score)"),
      StoreMask},
-    {'\0', "lha", "", "LZH 書庫に圧縮してから収めます (Unlha32.dll が必要です)",
+    {'\0', "lha", "",
+     MarkedForTranslation(
+         "pack the input into an LZH archive first (with the archiver module unlha32.so)"),
      SetFlag<&CliOptions::lhaPacking>},
-    {'\0', "name", "NAME", "標準入力を --lha で収めるときの書庫の中の名前 (既定: stdin)",
+    {'\0', "name", "NAME",
+     MarkedForTranslation(
+         "the name in the archive of standard input packed with --lha (default: stdin)"),
      StoreName},
-    {'\0', "verify", "", "書き出した BMP か PNG を読み戻して復号し、入力と一致するか確かめます",
+    {'\0', "verify", "",
+     MarkedForTranslation(
+         "read the written BMP or PNG back, decode it and compare it with the input"),
      SetFlag<&CliOptions::verify>},
     {'d', "restore", "",
-     "画像 IMAGE... のＱＲコードから元のファイルを復元します (書庫なら中のファイルを取り出します)",
+     MarkedForTranslation(
+         "restore the file from the QR Codes in IMAGE... (an archive: the file in it)"),
      SetFlag<&CliOptions::restore>},
-    {'\0', "force", "", "復元で既存のファイルを置き換えます", SetFlag<&CliOptions::force>},
-    {'\0', "raw", "", "復元でＱＲコードのバイト列をそのまま書き出します (書庫を展開しません)",
+    {'\0', "force", "", MarkedForTranslation("restoring: replace an existing file"),
+     SetFlag<&CliOptions::force>},
+    {'\0', "raw", "",
+     MarkedForTranslation("restoring: write the QR Code's bytes as they are (no unpacking)"),
      SetFlag<&CliOptions::raw>},
     {'\0', "ignore-parity", "",
-     "復元で、パリティが合わない連結の組も位置と総数が揃っていれば連結します",
+     MarkedForTranslation("restoring: join a set whose parity does not match when its positions "
+                          "and count are complete"),
      SetFlag<&CliOptions::ignoreParity>},
     {'\0', "info", "",
-     "画像 IMAGE... の中身 (ＱＲコード、連結の位置、型とレベル、ファイルの名前・大きさ・日時) "
-     "を表示します。何も書き出しません",
+     MarkedForTranslation("show what the images IMAGE... hold (QR Codes, positions in a set, "
+                          "version and level, the file's name, size and time); writes nothing"),
      SetFlag<&CliOptions::info>},
-    {'\0', "dry-run", "", "-d --dry-run は --info と同じです", SetFlag<&CliOptions::info>},
-    {'\0', "json", "", "復元と --info の結果を JSON の一行で標準出力に書き出します",
+    {'\0', "dry-run", "", MarkedForTranslation("-d --dry-run is the same as --info"),
+     SetFlag<&CliOptions::info>},
+    {'\0', "json", "",
+     MarkedForTranslation(
+         "write the result of restoring and --info as one line of JSON on standard output"),
      SetFlag<&CliOptions::json>},
     {'\0', "split", "",
-     "一つに収まらなければ最大 16 個のＱＲコードに分けて連結します (OUTPUT-01.bmp から番号付き)",
+     MarkedForTranslation("spread the input over up to 16 QR Codes joined by structured append "
+                          "when one is not enough (numbered from OUTPUT-01.bmp)"),
      SetFlag<&CliOptions::split>},
-    {'\0', "sheet", "FILE", "--split のＱＲコードを印刷用に並べて書き出します (.pdf, .png, .svg)",
+    {'\0', "sheet", "FILE",
+     MarkedForTranslation(
+         "write the QR Codes of --split side by side on a printable sheet (.pdf, .png, .svg)"),
      StoreSheet},
-    {'\0', "paper", "a4|letter", "--sheet の用紙 (既定: a4)", StorePaper},
+    {'\0', "paper", "a4|letter", MarkedForTranslation("the paper of --sheet (default: a4)"),
+     StorePaper},
     {'\0', "recovery", "K",
-     "--split の組に回復用ＱＲコードを K 枚 (0〜16) 加え、どの K 枚が欠けても復元できるように"
-     "します (既定: 0。--sheet では 2)",
+     MarkedForTranslation("add K recovery QR Codes (0-16) to the set of --split, so that it is "
+                          "restored with any K of them lost (default: 0; 2 with --sheet)"),
      StoreRecovery},
     {'\0', "max-version", "N",
-     "--split の型番の最大 1〜40。小さいほど読み取りやすく枚数は増えます (既定: 40。--sheet では "
-     "300 dpi のスキャンで確実に読める型)",
+     MarkedForTranslation("the largest version 1-40 of --split: smaller ones read more easily and "
+                          "take more symbols (default: 40; with --sheet, the version a 300 dpi "
+                          "scan reads surely)"),
      StoreMaxVersion},
-    {'\0', "note", "TEXT", "--sheet の見出しに添える一行のメモ (200 バイトまで)", StoreNote},
-    {'h', "help", "", "この説明を表示します", SetFlag<&CliOptions::help>},
-    {'V', "version", "", "プログラム名とバージョンを表示します", SetFlag<&CliOptions::showVersion>},
+    {'\0', "note", "TEXT",
+     MarkedForTranslation("a one-line note beside the heading of --sheet (up to 200 bytes)"),
+     StoreNote},
+    {'h', "help", "", MarkedForTranslation("show this help"), SetFlag<&CliOptions::help>},
+    {'V', "version", "", MarkedForTranslation("show the program's name and version"),
+     SetFlag<&CliOptions::showVersion>},
 };
 
 struct ExitStatusRow {
@@ -245,22 +287,20 @@ struct ExitStatusRow {
 };
 
 constexpr ExitStatusRow exitStatusTable[] = {
-    {0, "ＱＲコードを書き出しました (復元では、ファイルを復元しました)"},
-    {1, "入力ファイル (復元では画像) が見つからないか、読めないか、空です"},
-    {2, "ＱＲコードの容量をオーバーしています"},
-    {3, "ファイル保存に失敗しました"},
-    {4, "Unlha32.dll が認識できません"},
-    {64, "オプションの誤り (ファイルには触れません)"},
-    {65,
-     "復元: "
-     "ＱＲコードの中の書庫が壊れているか、ファイル一つになりません。連結の組が揃わないか混ざってい"
-     "ます"},
-    {66, "復元: 画像にＱＲコードが見つかりません"},
-    {69,
-     "復元と --verify のモジュール vantrel_restore.so (--sheet では vantrel_sheet.so) "
-     "を読み込めません"},
-    {70, "検証で読み戻したデータが入力と一致しません"},
-    {73, "復元: 出力ファイルがすでに存在します (--force で置き換えます)"},
+    {0, MarkedForTranslation("the QR Code was written (restoring: the file was restored)")},
+    {1,
+     MarkedForTranslation("the input file (restoring: the image) is missing, unreadable or empty")},
+    {2, MarkedForTranslation("The data exceeds the capacity of a QR Code")},
+    {3, MarkedForTranslation("Saving the file failed")},
+    {4, MarkedForTranslation("the archiver module unlha32.so cannot be loaded")},
+    {64, MarkedForTranslation("a wrong option (no file is touched)")},
+    {65, MarkedForTranslation("restoring: the archive in the QR Code is damaged or does not hold "
+                              "one file; a set is incomplete or mixed")},
+    {66, MarkedForTranslation("restoring: no QR Code in the image")},
+    {69, MarkedForTranslation("the module of restoring and --verify, vantrel_restore.so (for "
+                              "--sheet, vantrel_sheet.so), cannot be loaded")},
+    {70, MarkedForTranslation("--verify read back other bytes than the input")},
+    {73, MarkedForTranslation("restoring: the output file exists (--force replaces it)")},
 };
 
 const CliOptionRow* FindShort(char name) {
@@ -284,31 +324,34 @@ const CliOptionRow* FindLong(std::string_view name) {
 // A restore takes one or more images; the encoding options mean nothing to it.
 bool CheckRestoreCombination(const CliOptions& options, std::string& error) {
     if (options.info && (!options.outputPath.empty() || options.force)) {
-        error = "-o と --force は --info と一緒には使えません (--info は何も書き出しません)";
+        error = Translated("-o and --force cannot be used with --info (--info writes nothing)");
         return false;
     }
     if (options.json && options.outputPath == "-") {
-        error = "--json は -o - と一緒には使えません (どちらも標準出力です)";
+        error = Translated("--json cannot be used with -o - (both are standard output)");
         return false;
     }
     if (options.operands.empty()) {
-        error = "復元する画像が指定されていません";
+        error = Translated("no image to restore is given");
         return false;
     }
     if (std::find(options.operands.begin(), options.operands.end(), "") != options.operands.end()) {
-        error = "画像のファイル名が空です";
+        error = Translated("an image's file name is empty");
         return false;
     }
     if (options.lhaPacking || options.verify || !options.memberName.empty()) {
-        error = "--lha, --verify, --name は復元 (-d, --restore) と一緒には使えません";
+        error =
+            Translated("--lha, --verify and --name cannot be used with restoring (-d, --restore)");
         return false;
     }
     if (options.split || !options.sheetPath.empty() || options.paperGiven || options.noteGiven) {
-        error = "--split, --sheet, --paper, --note は復元 (-d, --restore) と一緒には使えません";
+        error = Translated(
+            "--split, --sheet, --paper and --note cannot be used with restoring (-d, --restore)");
         return false;
     }
     if (options.recovery >= 0 || options.maxVersion > 0) {
-        error = "--recovery と --max-version は復元 (-d, --restore) と一緒には使えません";
+        error = Translated(
+            "--recovery and --max-version cannot be used with restoring (-d, --restore)");
         return false;
     }
     return true;
@@ -318,27 +361,26 @@ bool CheckRestoreCombination(const CliOptions& options, std::string& error) {
 bool CheckSplitCombination(const CliOptions& options, std::string& error) {
     if (!options.split) {
         if (!options.sheetPath.empty() || options.paperGiven || options.noteGiven) {
-            error = "--sheet, --paper, --note は --split と一緒に使います";
+            error = Translated("--sheet, --paper and --note go with --split");
             return false;
         }
         if (options.recovery >= 0 || options.maxVersion > 0) {
-            error = "--recovery と --max-version は --split と一緒に使います";
+            error = Translated("--recovery and --max-version go with --split");
             return false;
         }
         return true;
     }
     if (options.noteGiven && options.sheetPath.empty()) {
-        error = "--note は --sheet の見出しに添えるものです (--sheet FILE を指定)";
+        error = Translated("--note goes beside the heading of --sheet (give --sheet FILE)");
         return false;
     }
     if (options.maxVersion > 0 && options.version > options.maxVersion) {
-        error = "-v の型番 " + std::to_string(options.version) + " が --max-version の " +
-                std::to_string(options.maxVersion) + " を超えています";
+        error = FormattedText(Translated("the version %d of -v is above the %d of --max-version"),
+                              options.version, options.maxVersion);
         return false;
     }
     if (IsTextType(options.type) || OutputPathFor(options) == standardStream) {
-        error =
-            "--split は画像ファイル (BMP, PNG, SVG) に書き出すときだけ使えます (-o で名前を指定)";
+        error = Translated("--split writes image files (BMP, PNG, SVG) only (name them with -o)");
         return false;
     }
     return true;
@@ -351,24 +393,26 @@ bool CheckCombination(CliOptions& options, std::string& error) {
         return CheckRestoreCombination(options, error);
     }
     if (options.json) {
-        error = "--json は復元 (-d) と --info のときだけ使えます";
+        error = Translated("--json is for restoring (-d) and --info only");
         return false;
     }
     if (options.force || options.raw || options.ignoreParity) {
-        error = "--force、--raw と --ignore-parity は復元 (-d, --restore) のときだけ使えます";
+        error =
+            Translated("--force, --raw and --ignore-parity are for restoring (-d, --restore) only");
         return false;
     }
     if (options.operands.empty()) {
-        error = "入力ファイルが指定されていません";
+        error = Translated("no input file is given");
         return false;
     }
     if (options.operands.size() > 1) {
-        error = "入力ファイルは一つだけ指定してください: " + Quoted(options.operands[1]);
+        error = std::string(Translated("give one input file only")) + ": " +
+                Quoted(options.operands[1]);
         return false;
     }
     options.inputPath = options.operands.front();
     if (options.inputPath.empty()) {
-        error = "入力ファイル名が空です";
+        error = Translated("the input file name is empty");
         return false;
     }
     if (!options.typeGiven) {
@@ -384,13 +428,13 @@ bool CheckCombination(CliOptions& options, std::string& error) {
     }
     if (!options.memberName.empty() &&
         (!options.lhaPacking || options.inputPath != standardStream)) {
-        error = "--name は標準入力 (-) を --lha で収めるときだけ使えます";
+        error = Translated("--name is for standard input (-) packed with --lha only");
         return false;
     }
     // The check reads the written file back as an image.
     if (options.verify && ((options.type != ImageType::Bmp && options.type != ImageType::Png) ||
                            OutputPathFor(options) == standardStream)) {
-        error = "--verify は BMP か PNG のファイルに書き出すときだけ使えます";
+        error = Translated("--verify is for a BMP or PNG file only");
         return false;
     }
     return CheckSplitCombination(options, error);
@@ -402,25 +446,25 @@ std::span<const CliOptionRow> CliOptionTable() {
     return optionTable;
 }
 
-const char* const cliUsageText =
-    "使い方: vantrel-cli [オプション] INPUT   (INPUT が - なら標準入力)\n"
-    "        vantrel-cli -d [-o OUT] [--force] [--raw] [--ignore-parity] IMAGE...\n"
-    "詳しい説明は vantrel-cli --help で表示されます。\n";
+const char* const cliUsageText = MarkedForTranslation(
+    "Usage: vantrel-cli [OPTION]... INPUT   (INPUT - is standard input)\n"
+    "       vantrel-cli -d [-o OUT] [--force] [--raw] [--ignore-parity] IMAGE...\n"
+    "vantrel-cli --help explains every option.\n");
 
 std::string CliHelpText() {
-    std::string text =
-        "使い方: vantrel-cli [オプション] INPUT\n"
-        "ファイル INPUT のバイト列をそのまま一つのＱＲコードに収め、画像 (BMP, PNG, SVG) "
-        "または端末の文字 (UTF8, ANSI) で書き出します。\n"
-        "INPUT が - のときは標準入力を読み、-o がなければ標準出力に書き出します。\n"
+    std::string text = Translated(
+        "Usage: vantrel-cli [OPTION]... INPUT\n"
+        "Keeps the bytes of the file INPUT as they are in one QR Code and writes it as an image "
+        "(BMP, PNG, SVG) or as characters for a terminal (UTF8, ANSI).\n"
+        "With INPUT - it reads standard input and, without -o, writes to standard output.\n"
         "\n"
         "       vantrel-cli -d [-o OUT] [--force] [--raw] [--ignore-parity] IMAGE...\n"
-        "画像 (PNG, JPEG, BMP, PNM, TIFF など。- は標準入力) のＱＲコードを読み、元のファイルを"
-        "画像と同じフォルダーに復元します。\n"
-        "LZH 書庫なら中のファイルを CRC を確かめて取り出し、その名前と日時で書き出します。"
-        "そうでなければ、画像の名前から _QRCODE.bmp などを除いた名前で書き出します。\n"
-        "既存のファイルは --force がなければ置き換えません。-o - は標準出力に書き出します。\n"
-        "\n";
+        "Reads the QR Codes in the images (PNG, JPEG, BMP, PNM, TIFF and others; - is standard "
+        "input) and restores the file in the images' folder.\n"
+        "An LZH archive gives up the file in it, its CRC checked, under its own name and time; "
+        "other bytes are written under the image's name without _QRCODE.bmp or the like.\n"
+        "An existing file is replaced only with --force. -o - writes to standard output.\n"
+        "\n");
     std::vector<std::string> names;
     std::size_t width = 0;
     for (const CliOptionRow& row : optionTable) {
@@ -436,14 +480,14 @@ std::string CliHelpText() {
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
         text += "  " + names[i] + std::string(width + 2 - names[i].size(), ' ');
-        text += optionTable[i].help;
+        text += Translated(optionTable[i].help.data());
         text += '\n';
     }
-    text += "\n終了コード:\n";
+    text += Translated("\nExit status:\n");
     for (const ExitStatusRow& row : exitStatusTable) {
         const std::string code = std::to_string(row.code);
         text += "  " + code + std::string(4 - code.size(), ' ');
-        text += row.meaning;
+        text += Translated(row.meaning.data());
         text += '\n';
     }
     return text;
@@ -491,7 +535,8 @@ CliAction ParseCliOptions(std::span<const std::string_view> args, CliOptions& op
                 return true;
             }
             if (i + 1 >= args.size()) {
-                error = "オプション --" + std::string(row.longName) + " には値が必要です";
+                error = FormattedText(Translated("option --%.*s needs a value"),
+                                      static_cast<int>(row.longName.size()), row.longName.data());
                 return false;
             }
             value = args[++i];
@@ -503,14 +548,16 @@ CliAction ParseCliOptions(std::span<const std::string_view> args, CliOptions& op
             const std::string_view name = arg.substr(2, equals - 2);
             const CliOptionRow* row = FindLong(name);
             if (row == nullptr) {
-                error = "不明なオプションです: " + Quoted(arg);
+                error = std::string(Translated("unknown option")) + ": " + Quoted(arg);
                 return CliAction::UsageError;
             }
             const bool hasAttached = equals != std::string_view::npos;
             std::string_view value;
             if (row->valueName.empty()) {
                 if (hasAttached) {
-                    error = "オプション --" + std::string(row->longName) + " は値を取りません";
+                    error =
+                        FormattedText(Translated("option --%.*s takes no value"),
+                                      static_cast<int>(row->longName.size()), row->longName.data());
                     return CliAction::UsageError;
                 }
             } else if (!valueOf(*row, hasAttached ? arg.substr(equals + 1) : std::string_view{},
@@ -528,7 +575,8 @@ CliAction ParseCliOptions(std::span<const std::string_view> args, CliOptions& op
         for (std::size_t at = 1; at < arg.size(); ++at) {
             const CliOptionRow* row = FindShort(arg[at]);
             if (row == nullptr) {
-                error = "不明なオプションです: " + Quoted(std::string{'-', arg[at]});
+                error = std::string(Translated("unknown option")) + ": " +
+                        Quoted(std::string{'-', arg[at]});
                 return CliAction::UsageError;
             }
             std::string_view value;

@@ -7,6 +7,7 @@
 
 #include "cli_options.h"
 #include "stream_input.h"
+#include "translated_text.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ constexpr std::size_t pieceBytes = 64 * 1024;
 }  // namespace
 
 InputStream::InputStream(const std::string& inputPath)
-    : standardInput(inputPath == standardStream), name(standardInput ? "標準入力" : inputPath) {
+    : standardInput(inputPath == standardStream),
+      name(standardInput ? Translated("standard input") : inputPath) {
     descriptor = standardInput ? STDIN_FILENO : OpenStream(inputPath.c_str());
     openError = descriptor < 0 ? errno : 0;
 }

@@ -27,6 +27,7 @@
 #include "stream_input.h"
 #include "symbol_bitmap.h"
 #include "symbol_check.h"
+#include "translated_text.h"
 #include "whole_file.h"
 
 namespace {
@@ -53,8 +54,7 @@ std::vector<std::uint8_t> ExpectedRestore(const CliOptions& options, const std::
     return ReadWholeFile(packedPath, maxMemberBytes, input) ? input : std::vector<std::uint8_t>{};
 }
 
-constexpr const char* standardOutputName = "標準出力";
-constexpr const char* emptyStreamText = "入力が空です";
+constexpr const char* emptyStreamText = MarkedForTranslation("the input is empty");
 
 // The second line of a failure: what it concerns and why.
 void PrintCause(const std::string& what, const char* reason) {
@@ -63,7 +63,7 @@ void PrintCause(const std::string& what, const char* reason) {
 
 // The first line of a failure, exactly as the dialog's message.
 void PrintClosingMessage(int status) {
-    std::fprintf(stderr, "%s\n", ClosingMessage(status, 0).c_str());
+    std::fprintf(stderr, "%s\n", TranslatedClosingMessage(status, 0).c_str());
 }
 
 // Both lines of a failure whose second line is its cause; returns the status.
@@ -138,7 +138,8 @@ int SpoolStreamForPacking(const CliOptions& options, PrivateFolder& folder, std:
     if (status == CapacityExceeded) {
         PrintClosingMessage(status);
         std::fprintf(stderr,
-                     "%sは %llu バイトを超えます。--lha で収める入力は %llu バイトまでです。\n",
+                     Translated("%s is more than %llu bytes; --lha takes an input of up to %llu "
+                                "bytes.\n"),
                      stream.name.c_str(), static_cast<unsigned long long>(maxMemberBytes),
                      static_cast<unsigned long long>(maxMemberBytes));
         return status;
@@ -171,8 +172,8 @@ int Generate(const CliOptions& options) {
     if (toStandardOutput && !IsTextType(options.type) && isatty(STDOUT_FILENO) == 1) {
         const std::string_view type = NameOf(options.type).name;
         std::fprintf(stderr,
-                     "vantrel-cli: %.*s の画像は端末に書き出しません。-o FILE で保存するか、"
-                     "-t UTF8 で表示してください\n",
+                     Translated("vantrel-cli: a %.*s image is not written to a terminal: save it "
+                                "with -o FILE, or show it with -t UTF8\n"),
                      static_cast<int>(type.size()), type.data());
         return exitUsage;
     }
@@ -246,7 +247,7 @@ int Generate(const CliOptions& options) {
     // With the image on the standard output the message goes to the
     // standard error, so that the stream holds the image alone.
     std::fprintf(toStandardOutput ? stderr : stdout, "%s\n",
-                 ClosingMessage(Ok, settings.version).c_str());
+                 TranslatedClosingMessage(Ok, settings.version).c_str());
     return Ok;
 }
 
@@ -255,7 +256,7 @@ int Generate(const CliOptions& options) {
 int CheckedExit(int code) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         const int error = errno;
-        PrintCause(standardOutputName, std::strerror(error));
+        PrintCause(Translated("standard output"), std::strerror(error));
         return code != 0 ? code : SaveFailed;
     }
     return code;
@@ -270,11 +271,12 @@ int Run(int argc, char** argv) {
             std::fputs(CliHelpText().c_str(), stdout);
             return 0;
         case CliAction::ShowVersion:
-            std::puts("vantrel-cli " VANTREL_VERSION
-                      " - ファイルのバイト列を一つのＱＲコードに収めて画像に書き出します");
+            std::printf("vantrel-cli %s - %s\n", VANTREL_VERSION,
+                        Translated("keeps the bytes of a file in one QR Code and writes it as an "
+                                   "image"));
             return 0;
         case CliAction::UsageError:
-            std::fprintf(stderr, "vantrel-cli: %s\n%s", error.c_str(), cliUsageText);
+            std::fprintf(stderr, "vantrel-cli: %s\n%s", error.c_str(), Translated(cliUsageText));
             return exitUsage;
         case CliAction::Restore:
             return RunRestore({options.operands, options.outputPath, options.force, options.raw,
@@ -301,5 +303,6 @@ int main(int argc, char** argv) {
     // A write past the user's file-size limit fails with EFBIG and is
     // reported; it does not end the process without a word.
     IgnoreFileSizeSignal();
+    UseUserLanguage();
     return CheckedExit(Run(argc, argv));
 }

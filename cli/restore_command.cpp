@@ -18,6 +18,7 @@
 #include "safe_name.h"
 #include "set_assembly.h"
 #include "stream_input.h"
+#include "translated_text.h"
 #include "whole_file.h"
 
 namespace {
@@ -39,11 +40,11 @@ int Fail(int status, const std::string& path, const std::string& cause) {
 }
 
 std::string DescribeReadError() {
-    return errno == 0 ? "通常のファイルではありません" : std::strerror(errno);
+    return errno == 0 ? Translated("Not a regular file") : std::strerror(errno);
 }
 
 std::string ImageLabel(const std::string& image) {
-    return image == "-" ? "(標準入力)" : image;
+    return image == "-" ? Translated("(standard input)") : image;
 }
 
 // Which file an image was: its device and inode, and its permissions.
@@ -89,15 +90,20 @@ std::string FolderOf(const std::string& image) {
 // Several symbols are fine for a set joined by structured append (RestoreSet);
 // others are listed so the user sees what the image holds.
 std::string DescribeSymbols(const std::vector<RestoreModule::Symbol>& symbols) {
-    std::string text = "ＱＲコードが " + std::to_string(symbols.size()) + " 個見つかりました (";
+    std::string list;
     for (std::size_t i = 0; i < symbols.size(); ++i) {
-        text += (i > 0 ? ", " : "") + std::to_string(symbols[i].bytes.size()) + " byte";
+        const std::size_t size = symbols[i].bytes.size();
+        list += (i > 0 ? ", " : "") +
+                FormattedText(TranslatedPlural("%zu byte", "%zu bytes", size), size);
         if (symbols[i].sequenceSize > 0) {
-            text += " 連結 " + std::to_string(symbols[i].sequenceIndex + 1) + "/" +
-                    std::to_string(symbols[i].sequenceSize);
+            list += FormattedText(Translated(" in a set %d/%d"), symbols[i].sequenceIndex + 1,
+                                  symbols[i].sequenceSize);
         }
     }
-    return text + ")。復元できるのは画像一つにつき一つです";
+    return FormattedText(
+        TranslatedPlural("Found %zu QR Code (%s). One image restores one file",
+                         "Found %zu QR Codes (%s). One image restores one file", symbols.size()),
+        symbols.size(), list.c_str());
 }
 
 // Where a restored file goes: `path` as the messages show it, `writePath` as
@@ -118,7 +124,7 @@ int WriteRestored(const OutputPlace& place, const RestoreModule::Contents& conte
                                                 : stat(place.writePath.c_str(), &existing) == 0;
     if (exists && std::any_of(place.images.begin(), place.images.end(),
                               [&](const FileIdentity* image) { return image->Is(existing); })) {
-        return Fail(SaveFailed, outputPath, "出力先が復元する画像そのものです");
+        return Fail(SaveFailed, outputPath, Translated("the output is the image being restored"));
     }
     AtomicFileWriter writer;
     if (!force) {
@@ -134,12 +140,16 @@ int WriteRestored(const OutputPlace& place, const RestoreModule::Contents& conte
         const int cause = errno;
         writer.Discard();
         if (cause == EEXIST) {
-            return Fail(exitOutputExists, outputPath, "すでに存在します (--force で置き換えます)");
+            return Fail(exitOutputExists, outputPath,
+                        Translated("already exists (--force replaces it)"));
         }
-        return Fail(SaveFailed, outputPath, std::string("書き出せません: ") + std::strerror(cause));
+        return Fail(SaveFailed, outputPath,
+                    FormattedText(Translated("cannot be written: %s"), std::strerror(cause)));
     }
     if (!activeReport->json) {
-        std::printf("復元しました: %s (%zu byte)\n", outputPath.c_str(), contents.bytes.size());
+        std::printf(TranslatedPlural("Restored: %s (%zu byte)\n", "Restored: %s (%zu bytes)\n",
+                                     contents.bytes.size()),
+                    outputPath.c_str(), contents.bytes.size());
     }
     activeReport->files.back().written = true;
     return Ok;
@@ -182,8 +192,9 @@ bool ReadImageFile(const HeldFolder& folder, const std::string& name,
     return read;
 }
 
-constexpr const char* unreadAdvice =
-    "ＱＲコードが見えましたが読めません。解像度を上げるか、平らにしてスキャンしてください";
+constexpr const char* unreadAdvice = MarkedForTranslation(
+    "QR Codes were seen but could not be read: scan at a higher resolution, "
+    "or with the paper flat");
 
 // Reads the symbols of one image; a failure is reported and its status
 // returned. The image's folder is opened first and held, and the image read
@@ -205,22 +216,26 @@ int ReadImageSymbols(RestoreModule& module, ImageSymbols& read) {
                    ReadImageFile(read.folder, name.empty() ? "." : name, file, read.identity);
     }
     if (!readable) {
-        return Fail(InputUnreadable, label, "画像を読めません: " + DescribeReadError());
+        return Fail(
+            InputUnreadable, label,
+            FormattedText(Translated("cannot read the image: %s"), DescribeReadError().c_str()));
     }
     std::string cause;
     if (!module.ReadImage(file, false, read.report, cause)) {
-        return Fail(InputUnreadable, label, "画像として読めません: " + cause);
+        return Fail(InputUnreadable, label,
+                    FormattedText(Translated("not readable as an image: %s"), cause.c_str()));
     }
     if (read.report.symbols.empty() && read.report.stopped) {
         return Fail(exitNoSymbol, label,
-                    "ＱＲコードを探す時間 (" + std::to_string(restoreSecondsPerImage) +
-                        " 秒) が尽きました。ＱＲコードの部分だけを切り出してください");
+                    FormattedText(Translated("the time to search for QR Codes (%d seconds) ran "
+                                             "out: crop the image to the QR Codes"),
+                                  static_cast<int>(restoreSecondsPerImage)));
     }
     if (read.report.symbols.empty() && read.report.unread > 0) {
-        return Fail(exitNoSymbol, label, unreadAdvice);
+        return Fail(exitNoSymbol, label, Translated(unreadAdvice));
     }
     if (read.report.symbols.empty()) {
-        return Fail(exitNoSymbol, label, "ＱＲコードが見つかりません");
+        return Fail(exitNoSymbol, label, Translated("no QR Code found"));
     }
     return Ok;
 }
@@ -236,9 +251,13 @@ int RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>& decod
     std::string cause;
     if (!module.OpenPayload(decoded, request.raw, contents, cause)) {
         if (module.ranOutOfMemory()) {
-            return Fail(InputUnreadable, label, "書庫を開けません: " + cause);
+            return Fail(
+                InputUnreadable, label,
+                FormattedText(Translated("the archive cannot be opened: %s"), cause.c_str()));
         }
-        return Fail(exitDamagedPayload, label, "ＱＲコードの中の書庫が壊れています: " + cause);
+        return Fail(
+            exitDamagedPayload, label,
+            FormattedText(Translated("the archive in the QR Code is damaged: %s"), cause.c_str()));
     }
 
     RestoreReport::File& file = activeReport->files.emplace_back();
@@ -269,7 +288,7 @@ int RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>& decod
         file.written = true;
         if (!WriteAll(SystemFileOps(), STDOUT_FILENO, contents.bytes.data(),
                       contents.bytes.size())) {
-            return Fail(SaveFailed, "(標準出力)", std::strerror(errno));
+            return Fail(SaveFailed, Translated("(standard output)"), std::strerror(errno));
         }
         return Ok;
     }
@@ -281,8 +300,8 @@ int RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>& decod
         }
         if (name.empty()) {
             return Fail(exitUsage, label,
-                        "画像の名前が _QRCODE.bmp などで終わらないので、復元するファイルの名前が"
-                        "決まりません。-o で指定してください");
+                        Translated("the image's name does not end in _QRCODE.bmp or the like, so "
+                                   "the restored file has no name: give one with -o"));
         }
         place.path = FolderOf(nameImage.image) + name;
         place.writePath = nameImage.folder.PathOf(name);
@@ -315,7 +334,7 @@ int CollectPieces(const std::vector<ImageSymbols>& images, std::vector<SetPiece>
             }
             if (symbol.sequenceSize <= 0) {
                 status = Fail(exitDamagedPayload, ImageLabel(read.image),
-                              "連結されていないＱＲコードが連結の組に混ざっています");
+                              Translated("a QR Code outside any set is mixed into the set"));
                 continue;
             }
             pieces.push_back({ImageLabel(read.image), symbol.sequenceIndex, symbol.sequenceSize,
@@ -335,16 +354,16 @@ void DescribeImage(const ImageSymbols& read) {
     std::string found;
     for (const RestoreModule::Symbol& symbol : read.report.symbols) {
         found += (found.empty() ? "" : ", ") +
-                 (symbol.sequenceSize > 0 ? std::to_string(symbol.sequenceIndex + 1) + " / " +
-                                                std::to_string(symbol.sequenceSize) +
-                                                " (パリティ " + symbol.sequenceId + ")"
-                                          : std::string("連結なし"));
+                 (symbol.sequenceSize > 0
+                      ? FormattedText(Translated("%d / %d (parity %s)"), symbol.sequenceIndex + 1,
+                                      symbol.sequenceSize, symbol.sequenceId.c_str())
+                      : std::string(Translated("not in a set")));
     }
-    std::fprintf(stderr, "vantrel-cli: %s: 見つかったＱＲコード: %s\n",
+    std::fprintf(stderr, Translated("vantrel-cli: %s: QR Codes found: %s\n"),
                  ImageLabel(read.image).c_str(), found.c_str());
     if (read.report.unread > 0) {
-        std::fprintf(stderr, "vantrel-cli: %s: ほかに %d 個、%s\n", ImageLabel(read.image).c_str(),
-                     read.report.unread, unreadAdvice);
+        std::fprintf(stderr, Translated("vantrel-cli: %s: %d more, %s\n"),
+                     ImageLabel(read.image).c_str(), read.report.unread, Translated(unreadAdvice));
     }
 }
 
@@ -371,7 +390,7 @@ int RestoreSet(RestoreModule& module, std::vector<ImageSymbols>& images,
         set = AssembleSet(pieces, request.ignoreParity);
     }
     for (const std::string& warning : set.warnings) {
-        std::fprintf(stderr, "vantrel-cli: 警告: %s\n", warning.c_str());
+        std::fprintf(stderr, Translated("vantrel-cli: warning: %s\n"), warning.c_str());
     }
     if (!set.complete) {
         for (const ImageSymbols& read : images) {
@@ -394,7 +413,10 @@ int RestoreSet(RestoreModule& module, std::vector<ImageSymbols>& images,
     const auto first = std::find_if(images.begin(), images.end(), [&](const ImageSymbols& read) {
         return ImageLabel(read.image) == set.firstImage;
     });
-    const std::string label = "連結 " + std::to_string(set.total) + " 枚";
+    const std::string label =
+        FormattedText(TranslatedPlural("set of %d symbol", "set of %d symbols",
+                                       static_cast<unsigned long>(set.total)),
+                      set.total);
     return RestoreDecoded(module, set.message, label, *first, NameFromSetImageName, sources,
                           request);
 }
@@ -431,8 +453,8 @@ RestoreReport::Image ReportOf(const ImageSymbols& read) {
 int RestoreImages(const RestoreRequest& request) {
     RestoreModule module;
     if (!module.loaded()) {
-        const std::string message =
-            "復元モジュール " + std::string(restoreModuleName) + ".so を読み込めません";
+        const std::string message = FormattedText(
+            Translated("the restore module %s.so cannot be loaded"), restoreModuleName);
         std::fprintf(stderr, "vantrel-cli: %s\n", message.c_str());
         activeReport->problems.push_back({"", message});
         return exitUnavailable;
@@ -465,7 +487,8 @@ int RestoreImages(const RestoreRequest& request) {
     if (!request.outputPath.empty() && files > 1) {
         std::fprintf(
             stderr,
-            "vantrel-cli: -o は復元する画像が一つのときだけ使えます (連結の組なら何枚でも)\n");
+            Translated(
+                "vantrel-cli: -o needs a single image to restore (or the images of one set)\n"));
         return readStatus == Ok ? exitUsage : readStatus;
     }
     int status = Ok;

@@ -4,6 +4,7 @@
 
 #include "json_writer.h"
 #include "safe_name.h"
+#include "translated_text.h"
 
 namespace {
 
@@ -76,20 +77,23 @@ void WriteFile(JsonWriter& json, const RestoreReport::File& file) {
 std::string SymbolLine(const RestoreReport::Symbol& symbol) {
     std::string line = "  ";
     if (symbol.recovery) {
-        line += "復元用 R" + std::to_string(symbol.position) + " / " +
-                std::to_string(symbol.total) + " (データ " + std::to_string(symbol.members) +
-                " 枚)、パリティ " + symbol.parity + "、";
+        line += FormattedText(Translated("recovery R%d / %d (%d data symbols), parity %s, "),
+                              static_cast<int>(symbol.position), static_cast<int>(symbol.total),
+                              static_cast<int>(symbol.members), symbol.parity.c_str());
     } else if (symbol.total > 0) {
-        line += "連結 " + std::to_string(symbol.position) + " / " + std::to_string(symbol.total) +
-                "、パリティ " + symbol.parity + "、";
+        line +=
+            FormattedText(Translated("set %d / %d, parity %s, "), static_cast<int>(symbol.position),
+                          static_cast<int>(symbol.total), symbol.parity.c_str());
     }
     if (symbol.version > 0) {
-        line += std::to_string(symbol.version) + " 型";
+        line += FormattedText(Translated("version %d"), static_cast<int>(symbol.version));
     }
     if (symbol.level != 0) {
-        line += std::string(" レベル ") + symbol.level;
+        line += FormattedText(Translated(" level %c"), symbol.level);
     }
-    return line + "、" + std::to_string(symbol.size) + " byte\n";
+    return line + FormattedText(TranslatedPlural(", %s byte\n", ", %s bytes\n",
+                                                 static_cast<unsigned long>(symbol.size)),
+                                std::to_string(symbol.size).c_str());
 }
 
 }  // namespace
@@ -141,8 +145,10 @@ std::string RestoreReportText(const RestoreReport& report) {
         if (image.symbols.empty()) {
             continue;  // its failure is on standard error
         }
-        text += (image.path == "-" ? "(標準入力)" : image.path) + ": ＱＲコード " +
-                std::to_string(image.symbols.size()) + " 個\n";
+        text += FormattedText(
+            TranslatedPlural("%s: %zu QR Code\n", "%s: %zu QR Codes\n", image.symbols.size()),
+            image.path == "-" ? Translated("(standard input)") : image.path.c_str(),
+            image.symbols.size());
         for (const RestoreReport::Symbol& symbol : image.symbols) {
             text += SymbolLine(symbol);
         }
@@ -151,13 +157,18 @@ std::string RestoreReportText(const RestoreReport& report) {
         text += "→ ";
         if (file.archive) {
             // The stored name as a terminal may show it: no control characters.
-            text += "LZH 書庫の " + SafeBaseName(file.member) + "、";
+            text += FormattedText(Translated("%s of the LZH archive, "),
+                                  SafeBaseName(file.member).c_str());
         }
-        text += std::to_string(file.size) + " byte";
+        text += FormattedText(
+            TranslatedPlural("%s byte", "%s bytes", static_cast<unsigned long>(file.size)),
+            std::to_string(file.size).c_str());
         if (file.modified) {
-            text += "、" + LocalTime(*file.modified);
+            text += FormattedText(Translated(", %s"), LocalTime(*file.modified).c_str());
         }
-        text += file.path.empty() ? "、名前は -o で指定します\n" : "、復元先 " + file.path + "\n";
+        text += file.path.empty()
+                    ? std::string(Translated(", its name to be given with -o\n"))
+                    : FormattedText(Translated(", restored as %s\n"), file.path.c_str());
     }
     return text;
 }

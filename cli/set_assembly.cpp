@@ -5,6 +5,7 @@
 
 #include "safe_name.h"
 #include "set_recovery.h"
+#include "translated_text.h"
 
 namespace {
 
@@ -26,7 +27,10 @@ int ParityOf(const std::string& id) {
 }
 
 std::string Describe(int size, const std::string& id) {
-    return std::to_string(size) + " 枚組、パリティ " + id;
+    return FormattedText(
+        TranslatedPlural("a set of %d symbol, parity %s", "a set of %d symbols, parity %s",
+                         static_cast<unsigned long>(size)),
+        size, id.c_str());
 }
 
 // Every position of the set held, each by one content.
@@ -95,7 +99,7 @@ AssembledSet AssembleSet(const std::vector<SetPiece>& pieces, bool ignoreParity)
     }
     if (order.empty()) {
         set.problems = recoveryProblems;
-        set.problems.push_back("連結されたＱＲコードがありません");
+        set.problems.push_back(Translated("No QR Code of a set is there"));
         return set;
     }
     std::vector<SetKey> complete;
@@ -110,10 +114,10 @@ AssembledSet AssembleSet(const std::vector<SetPiece>& pieces, bool ignoreParity)
             sets += (sets.empty() ? "" : "; ") + Describe(key.first, key.second) + ": " +
                     ImagesOf(key, pieces);
         }
-        set.problems.push_back("完全な組が " + std::to_string(complete.size()) + " つあります (" +
-                               sets +
-                               ")。どの組を復元するか決まらないので、組ごとに分けて復元して"
-                               "ください");
+        set.problems.push_back(
+            FormattedText(Translated("There are %zu complete sets (%s): which one to restore is "
+                                     "not clear, so restore each set on its own"),
+                          complete.size(), sets.c_str()));
         return set;
     }
     SetKey chosen = order.front();
@@ -137,22 +141,24 @@ AssembledSet AssembleSet(const std::vector<SetPiece>& pieces, bool ignoreParity)
         if (key != chosen) {
             // Beside a complete set a stray is only named; without one it may be the set meant.
             (complete.empty() ? set.problems : set.warnings)
-                .push_back(piece.image + ": 別の組のＱＲコードです (" +
-                           std::to_string(piece.index + 1) + " / " + std::to_string(piece.size) +
-                           "、" + Describe(piece.size, piece.id) + "。復元する組は " +
-                           Describe(chosen.first, chosen.second) + ")");
+                .push_back(FormattedText(
+                    Translated(
+                        "%s: a QR Code of another set (%d / %d, %s; the set restored is %s)"),
+                    piece.image.c_str(), piece.index + 1, piece.size,
+                    Describe(piece.size, piece.id).c_str(),
+                    Describe(chosen.first, chosen.second).c_str()));
             continue;
         }
         if (piece.index < 0 || piece.index >= piece.size) {
-            set.problems.push_back(piece.image + ": 位置 " + std::to_string(piece.index) +
-                                   " は組の外です");
+            set.problems.push_back(FormattedText(Translated("%s: position %d lies outside the set"),
+                                                 piece.image.c_str(), piece.index));
             continue;
         }
         const SetPiece* first = held.at(piece.index);
         if (first != &piece && first->bytes != piece.bytes) {
-            set.problems.push_back(piece.image + ": " + std::to_string(piece.index + 1) + " / " +
-                                   std::to_string(piece.size) + " が " + first->image +
-                                   " のものと内容が違います");
+            set.problems.push_back(FormattedText(
+                Translated("%s: %d / %d differs from the one in %s"), piece.image.c_str(),
+                piece.index + 1, piece.size, first->image.c_str()));
         }
     }
     std::vector<std::int32_t> missing;
@@ -179,10 +185,11 @@ AssembledSet AssembleSet(const std::vector<SetPiece>& pieces, bool ignoreParity)
             for (auto& [position, bytes] : rebuild.members) {
                 rebuiltPieces.push_back({"", position, set.total, chosen.second, std::move(bytes)});
                 held[position] = &rebuiltPieces.back();
-                rebuiltList += (rebuiltList.empty() ? "" : ", ") + std::to_string(position + 1) +
-                               " of " + std::to_string(set.total);
+                rebuiltList += (rebuiltList.empty() ? "" : ", ") +
+                               FormattedText(Translated("%d of %d"), position + 1, set.total);
             }
-            set.notes.push_back(rebuiltList + ": 回復用ＱＲコードから補いました");
+            set.notes.push_back(FormattedText(Translated("%s: rebuilt from the recovery QR Codes"),
+                                              rebuiltList.c_str()));
             missing.clear();
         } else {
             recoveryProblems.insert(recoveryProblems.end(), rebuild.notes.begin(),
@@ -192,8 +199,8 @@ AssembledSet AssembleSet(const std::vector<SetPiece>& pieces, bool ignoreParity)
         }
     }
     for (const std::int32_t position : missing) {
-        set.problems.push_back(std::to_string(position + 1) + " of " + std::to_string(set.total) +
-                               " missing");
+        set.problems.push_back(
+            FormattedText(Translated("%d of %d missing"), position + 1, set.total));
     }
     if (!missing.empty()) {
         set.problems.insert(set.problems.end(), recoveryProblems.begin(), recoveryProblems.end());
@@ -210,16 +217,18 @@ AssembledSet AssembleSet(const std::vector<SetPiece>& pieces, bool ignoreParity)
         }
     }
     if (std::to_string(parity) != chosen.second) {
-        const std::string mismatch = "組のパリティ " + chosen.second +
-                                     " が、つないだバイト列のパリティ " + std::to_string(parity) +
-                                     " と一致しません";
         if (!ignoreParity) {
             set.message.clear();
-            set.problems.push_back(mismatch +
-                                   " (位置と総数が揃っていれば --ignore-parity で連結します)");
+            set.problems.push_back(FormattedText(
+                Translated("The set's parity %s does not match the parity %d of the joined bytes "
+                           "(with its positions and count complete, --ignore-parity joins it)"),
+                chosen.second.c_str(), parity));
             return set;
         }
-        set.warnings.push_back(mismatch + "。--ignore-parity により位置の順に連結しました");
+        set.warnings.push_back(FormattedText(
+            Translated("The set's parity %s does not match the parity %d of the joined bytes; "
+                       "--ignore-parity joined it in the order of its positions"),
+            chosen.second.c_str(), parity));
     }
     // The name follows the first member held in an image, else the first recovery symbol.
     for (const auto& [position, piece] : held) {

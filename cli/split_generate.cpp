@@ -22,6 +22,7 @@
 #include "symbol_bitmap.h"
 #include "symbol_check.h"
 #include "symbol_encoder.h"
+#include "translated_text.h"
 #include "whole_file.h"
 
 namespace {
@@ -53,7 +54,7 @@ Message ReadMessage(const std::string& path, std::uint64_t limit) {
         message.size = message.bytes.size();
         if (message.bytes.empty()) {
             message.status = InputUnreadable;
-            message.cause = "空のファイルです";
+            message.cause = Translated("The file is empty");
         }
         return message;
     }
@@ -64,7 +65,7 @@ Message ReadMessage(const std::string& path, std::uint64_t limit) {
         return message;
     }
     message.status = InputUnreadable;
-    message.cause = errno == 0 ? "通常のファイルではありません" : std::strerror(errno);
+    message.cause = errno == 0 ? Translated("Not a regular file") : std::strerror(errno);
     return message;
 }
 
@@ -178,16 +179,19 @@ SymbolImageWriter ImageWriterFor(const CliOptions& options) {
 }
 
 int ReportFailure(const CliOptions& options, const Message& message) {
-    std::fprintf(stderr, "%s\n", ClosingMessage(message.status, 0).c_str());
+    std::fprintf(stderr, "%s\n", TranslatedClosingMessage(message.status, 0).c_str());
     if (message.status == CapacityExceeded && message.cause.empty()) {
         std::uint64_t packedSize = 0;
         const PackingOutlook outlook = TryPacking(options, message.size, packedSize);
         if (!message.sizeKnown) {
-            // A path stands apart from the particle; the word for standard input does not.
-            const std::string stream =
-                options.inputPath == standardStream ? "標準入力" : options.inputPath + " ";
-            std::fprintf(stderr, "vantrel-cli: %sが %llu バイトを超えました\n", stream.c_str(),
-                         static_cast<unsigned long long>(message.size));
+            const auto size = static_cast<unsigned long long>(message.size);
+            if (options.inputPath == standardStream) {
+                std::fprintf(
+                    stderr, Translated("vantrel-cli: standard input went past %llu bytes\n"), size);
+            } else {
+                std::fprintf(stderr, Translated("vantrel-cli: %s went past %llu bytes\n"),
+                             options.inputPath.c_str(), size);
+            }
         }
         std::fprintf(
             stderr, "%s\n",
@@ -262,17 +266,19 @@ int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& 
 
     const SplitOutcome outcome = RunSplitCommand(message.bytes, request, SystemFileOps());
     if (outcome.sheetModuleMissing) {
-        std::fprintf(stderr, "%s\n", ClosingMessage(SaveFailed, 0).c_str());
-        std::fprintf(stderr, "vantrel-cli: 印刷用シートのモジュール %s.so を読み込めません\n",
-                     sheetModuleName);
+        std::fprintf(stderr, "%s\n", TranslatedClosingMessage(SaveFailed, 0).c_str());
+        std::fprintf(
+            stderr,
+            Translated("vantrel-cli: the printable sheet's module %s.so cannot be loaded\n"),
+            sheetModuleName);
         return exitUnavailable;
     }
     if (outcome.status != Ok) {
-        std::fprintf(stderr, "%s\n", ClosingMessage(outcome.status, 0).c_str());
+        std::fprintf(stderr, "%s\n", TranslatedClosingMessage(outcome.status, 0).c_str());
         if (outcome.status == SaveFailed) {
             // The files renamed into place before a rename failed stay in place.
             std::fprintf(stderr, "vantrel-cli: %s%s\n", outcome.cause.Describe().c_str(),
-                         outcome.placed == 0 ? " (どのファイルも書き換えていません)" : "");
+                         outcome.placed == 0 ? Translated(" (no file was replaced)") : "");
         }
         return outcome.status;
     }
@@ -282,7 +288,7 @@ int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& 
             return status;
         }
     }
-    std::printf("%s\n", ClosingMessage(Ok, outcome.version).c_str());
+    std::printf("%s\n", TranslatedClosingMessage(Ok, outcome.version).c_str());
     // A single symbol without a sheet reports exactly as a run without --split.
     if (outcome.total > 1 || outcome.recovery > 0 || !request.sheetPath.empty()) {
         for (const std::string& file : outcome.files) {

@@ -8,6 +8,7 @@
 #include "member_extraction.h"
 #include "restore_module.h"
 #include "set_assembly.h"
+#include "translated_text.h"
 #include "whole_file.h"
 
 namespace {
@@ -122,19 +123,22 @@ int ReportSymbolCheck(SymbolCheck result, const std::string& imagePath) {
             return 0;
         case SymbolCheck::Mismatch:
             std::fprintf(stderr,
-                         "検証に失敗しました: %s から読み取ったデータが入力と一致しません\n",
+                         Translated("Verification failed: the data read from %s differs from "
+                                    "the input\n"),
                          imagePath.c_str());
             return exitMismatch;
         case SymbolCheck::Unreadable:
-            std::fprintf(stderr, "検証に失敗しました: %s からＱＲコードを読み取れません\n",
+            std::fprintf(stderr,
+                         Translated("Verification failed: no QR Code can be read from %s\n"),
                          imagePath.c_str());
             return exitMismatch;
         case SymbolCheck::OutOfMemory:
-            std::fprintf(stderr, "検証できません: %s を読み戻すメモリが足りません\n",
+            std::fprintf(stderr, Translated("Cannot verify: not enough memory to read %s back\n"),
                          imagePath.c_str());
             return exitNoMemory;
         case SymbolCheck::ModuleMissing:
-            std::fprintf(stderr, "検証できません: 検証モジュール %s.so を読み込めません\n",
+            std::fprintf(stderr,
+                         Translated("Cannot verify: the verifying module %s.so cannot be loaded\n"),
                          restoreModuleName);
             return exitNoChecker;
     }

@@ -14,6 +14,7 @@
 #include "svg_image.h"
 #include "symbol_encoder.h"
 #include "text_image.h"
+#include "translated_text.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ int WriteSymbolImage(GenerateSettings& settings, const ImageRequest& request, Fi
             return Ok;
         }
         if (cause != nullptr) {
-            cause->Record(request.descriptor == 1 ? "標準出力" : "", errno != 0 ? errno : EIO);
+            cause->Record(request.descriptor == 1 ? Translated("standard output") : "",
+                          errno != 0 ? errno : EIO);
         }
         return SaveFailed;
     }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "translated_text.h"
+
 void FailureCause::Record(const std::string& failedPath, int failedError) noexcept {
     if (known()) {
         return;
@@ -38,5 +40,8 @@ std::string FailureCause::Describe() const {
 }
 
 std::string FailureCause::Reason() const {
-    return error != 0 ? std::string(std::strerror(error)) : text;
+    // A reason in words is the program's own message, shown in the user's
+    // language; one the catalog does not hold (the loader's, a library's)
+    // stays as it is.
+    return error != 0 ? std::string(std::strerror(error)) : std::string(Translated(text.c_str()));
 }

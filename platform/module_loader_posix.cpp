@@ -2,10 +2,12 @@
 
 #include <dlfcn.h>
 #include <errno.h>
+#include <libintl.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <climits>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -106,10 +108,15 @@ bool LoadedModule::LoadFile(const std::string& path) {
     const int error = errno;
     const char* text = dlerror();
     failure_ = text != nullptr ? text : path;
-    // The loader says "failed to map segment" when the address space is full.
-    outOfMemory_ = error == ENOMEM ||
-                   failure_.find("Cannot allocate memory") != std::string::npos ||
-                   failure_.find("failed to map segment") != std::string::npos;
+    // The loader says "failed to map segment" when the address space is full,
+    // in the user's language once the locale is set.
+    const auto says = [&](const char* english) {
+        return failure_.find(english) != std::string::npos ||
+               failure_.find(dgettext("libc", english)) != std::string::npos;
+    };
+    outOfMemory_ = error == ENOMEM || says("Cannot allocate memory") ||
+                   failure_.find(std::strerror(ENOMEM)) != std::string::npos ||
+                   says("failed to map segment from shared object");
     return false;
 }
 

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "translated_text.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -236,7 +238,7 @@ bool RunInTime(const SearchWork& work, std::chrono::steady_clock::time_point dea
     bool failed = false;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !Parse(data, outcome, failed, cause)) {
         outcome = {};
-        cause = "メモリが足りません";
+        cause = MarkedForTranslation("out of memory");
         return false;
     }
     if (failed) {

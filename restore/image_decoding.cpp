@@ -7,6 +7,7 @@
 #include "image_header.h"
 #include "page_module.h"
 #include "png_jpeg_decoding.h"
+#include "translated_text.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ bool DecodeImage(std::span<const std::uint8_t> file, bool half, GreyImage& image
                  std::string& cause) {
     image = {};
     if (file.empty()) {
-        cause = "ファイルが空です";
+        cause = MarkedForTranslation("The file is empty");
         return false;
     }
     if (DecodeMonochromeBmp(file, image)) {
@@ -63,15 +64,15 @@ bool DecodeImage(std::span<const std::uint8_t> file, bool half, GreyImage& image
     }
     const ImageHeader header = ReadImageHeader(file);
     if (TooLarge(header.width, header.height)) {
-        cause = "画像が大きすぎます";
+        cause = MarkedForTranslation("the image is too large");
         return false;
     }
     if (!header.complete) {
-        cause = "画像が途中で切れています";
+        cause = MarkedForTranslation("the image is cut short");
         return false;
     }
     if (header.format == ImageFormat::Svg && !SvgDrawsOnlyItself(file)) {
-        cause = "ほかの画像やファイルを参照する SVG は読みません";
+        cause = MarkedForTranslation("an SVG that refers to other images or files is not read");
         return false;
     }
 

@@ -1,4 +1,5 @@
 #include "member_extraction.h"
+#include "translated_text.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -91,23 +92,23 @@ bool ExtractOnlyMember(std::span<const std::uint8_t> bytes, ExtractedMember& mem
     }
     if (archive_read_support_format_lha(reader.get()) != ARCHIVE_OK ||
         archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
-        cause = ReasonOf(reader.get(), "書庫を開けません");
+        cause = ReasonOf(reader.get(), MarkedForTranslation("the archive cannot be opened"));
         return false;
     }
     archive_entry* entry = nullptr;
     if (const int read = archive_read_next_header(reader.get(), &entry);
         read != ARCHIVE_OK && read != ARCHIVE_WARN) {
-        cause = ReasonOf(reader.get(), "ヘッダーが壊れています");
+        cause = ReasonOf(reader.get(), MarkedForTranslation("the header is damaged"));
         return false;
     }
     if (archive_entry_filetype(entry) != AE_IFREG) {
-        cause = "中身がファイルではありません";
+        cause = MarkedForTranslation("what it holds is not a file");
         return false;
     }
     const bool sizeDeclared = archive_entry_size_is_set(entry) != 0;
     const auto declared = static_cast<std::uint64_t>(archive_entry_size(entry));
     if (sizeDeclared && declared > maxMemberBytes) {
-        cause = "中のファイルがＱＲコード一つには大きすぎます";
+        cause = MarkedForTranslation("the file in it is too large for one QR Code");
         return false;
     }
     if (const char* name = archive_entry_pathname(entry); name != nullptr) {
@@ -126,30 +127,31 @@ bool ExtractOnlyMember(std::span<const std::uint8_t> bytes, ExtractedMember& mem
     for (;;) {
         const la_ssize_t got = archive_read_data(reader.get(), block, sizeof block);
         if (got < 0) {
-            cause = ReasonOf(reader.get(), "データが壊れています");
+            cause = ReasonOf(reader.get(), MarkedForTranslation("the data is damaged"));
             return false;
         }
         if (got == 0) {
             break;
         }
         if (member.bytes.size() + static_cast<std::size_t>(got) > maxMemberBytes) {
-            cause = "中のファイルがＱＲコード一つには大きすぎます";
+            cause = MarkedForTranslation("the file in it is too large for one QR Code");
             return false;
         }
         member.bytes.insert(member.bytes.end(), block, block + got);
     }
     if (sizeDeclared && member.bytes.size() != declared) {
-        cause = "中のファイルの大きさがデータと合いません";
+        cause = MarkedForTranslation("the size of the file in it does not match its data");
         return false;
     }
 
     const int next = archive_read_next_header(reader.get(), &entry);
     if (next == ARCHIVE_OK || next == ARCHIVE_WARN) {
-        cause = "ファイルが二つ以上入っています";
+        cause = MarkedForTranslation("it holds more than one file");
         return false;
     }
     if (next != ARCHIVE_EOF) {
-        cause = ReasonOf(reader.get(), "中のファイルの後ろのバイト列が壊れています");
+        cause = ReasonOf(reader.get(),
+                         MarkedForTranslation("the bytes after the file in it are damaged"));
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "image_decoding.h"
 #include "module_loader.h"
+#include "translated_text.h"
 
 namespace {
 
@@ -32,9 +33,12 @@ const PageModule* LoadPageModule(std::string& cause) {
         }
     }
     if (pages.functions.drawPages == nullptr) {
-        cause = pages.module.outOfMemory() ? std::string("メモリが足りません")
-                                           : std::string("ページと画像を読むモジュール ") +
-                                                 pageModuleName + ".so を読み込めません";
+        cause =
+            pages.module.outOfMemory()
+                ? std::string(Translated("out of memory"))
+                : FormattedText(
+                      Translated("the module reading pages and images, %s.so, cannot be loaded"),
+                      pageModuleName);
         return nullptr;
     }
     return &pages.functions;

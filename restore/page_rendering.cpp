@@ -1,4 +1,5 @@
 #include "page_rendering.h"
+#include "translated_text.h"
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -82,14 +83,14 @@ int DrawPdf(const unsigned char* file, std::size_t size, std::uint64_t maxPixels
     PopplerDocument* document = poppler_document_new_from_bytes(bytes, nullptr, &error);
     g_bytes_unref(bytes);
     if (document == nullptr) {
-        cause = TakeMessage(error, "PDF を読めません");
+        cause = TakeMessage(error, Translated("the PDF cannot be read"));
         return 0;
     }
     const int pages = poppler_document_get_n_pages(document);
     int result = 1;
     if (pages > maxPages) {
-        cause = "ページが多すぎます (" + std::to_string(pages) + " ページ。読むのは " +
-                std::to_string(maxPages) + " ページまでです)";
+        cause = FormattedText(Translated("too many pages (%d pages; up to %d are read)"),
+                              static_cast<int>(pages), static_cast<int>(maxPages));
         result = 0;
     }
     std::vector<std::uint8_t> grey;
@@ -114,7 +115,7 @@ int DrawPdf(const unsigned char* file, std::size_t size, std::uint64_t maxPixels
                 },
                 grey);
             if (!drawn) {
-                cause = "ページを描けません (メモリが足りません)";
+                cause = Translated("the page cannot be drawn (out of memory)");
                 result = 0;
             } else if (sink(context, grey.data(), w, h) == 0) {
                 g_object_unref(page);
@@ -132,7 +133,7 @@ int DrawSvg(const unsigned char* file, std::size_t size, std::uint64_t maxPixels
     GError* error = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_data(file, size, &error);
     if (handle == nullptr) {
-        cause = TakeMessage(error, "SVG を読めません");
+        cause = TakeMessage(error, Translated("the SVG cannot be read"));
         return 0;
     }
     rsvg_handle_set_dpi(handle, dotsPerInch);
@@ -152,7 +153,7 @@ int DrawSvg(const unsigned char* file, std::size_t size, std::uint64_t maxPixels
     }
     int result = 1;
     if (!(width > 0 && height > 0)) {
-        cause = "SVG の大きさが分かりません";
+        cause = Translated("the SVG's size is unknown");
         result = 0;
     } else {
         const double scale = FittingScale(width, height, 1, maxPixels);
@@ -168,7 +169,7 @@ int DrawSvg(const unsigned char* file, std::size_t size, std::uint64_t maxPixels
             },
             grey);
         if (!drawn) {
-            cause = TakeMessage(renderError, "SVG を描けません");
+            cause = TakeMessage(renderError, Translated("the SVG cannot be drawn"));
             result = 0;
         } else {
             sink(context, grey.data(), w, h);
@@ -191,11 +192,12 @@ VANTREL_EXPORT int VantrelDrawPages(const unsigned char* file, std::size_t size,
                  : format == VantrelPageSvg ? DrawSvg(file, size, maxPixels, sink, context, reason)
                                             : 0;
     } catch (...) {
-        reason = "メモリが足りません";
+        reason = Translated("out of memory");
         result = 0;
     }
     if (result == 0) {
-        SetCause(cause, causeSize, reason.empty() ? "読めない形式です" : reason);
+        SetCause(cause, causeSize,
+                 reason.empty() ? std::string(Translated("a format that cannot be read")) : reason);
     }
     return result;
 }

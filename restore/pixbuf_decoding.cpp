@@ -10,6 +10,7 @@
 
 #include "bmp_reader.h"
 #include "page_rendering.h"
+#include "translated_text.h"
 
 #define VANTREL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -85,12 +86,12 @@ bool Decode(std::span<const std::uint8_t> file, std::uint64_t maxPixels, GreyIma
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
     bool decoded = false;
     if (state.tooLarge) {
-        cause = "画像が大きすぎます";
+        cause = Translated("the image is too large");
     } else if (!written) {
-        cause = TakeMessage(error, "画像の形式が分かりません");
+        cause = TakeMessage(error, Translated("the image's format is unknown"));
         error = nullptr;
     } else if (!closed || pixbuf == nullptr) {
-        cause = TakeMessage(closeError, "画像が途中で切れています");
+        cause = TakeMessage(closeError, Translated("the image is cut short"));
         closeError = nullptr;
     } else {
         ToGrey(pixbuf, image);
@@ -119,7 +120,7 @@ VANTREL_EXPORT int VantrelDecodeImage(const unsigned char* file, std::size_t siz
             return 1;
         }
     } catch (...) {
-        reason = "メモリが足りません";
+        reason = Translated("out of memory");
     }
     if (causeSize > 0) {
         std::snprintf(cause, causeSize, "%s", reason.c_str());

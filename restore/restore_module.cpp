@@ -13,6 +13,7 @@
 #include "page_module.h"
 #include "png_jpeg_decoding.h"
 #include "symbol_search.h"
+#include "translated_text.h"
 
 #define VANTREL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -59,7 +60,7 @@ int SearchPage(void* context, const std::uint8_t* grey, int width, int height) {
 void ReadDocument(SymbolsOwner& owner, std::span<const std::uint8_t> file, DocumentKind kind,
                   const SearchOptions& options) {
     if (kind == DocumentKind::Svg && !SvgDrawsOnlyItself(file)) {
-        owner.cause = "ほかの画像やファイルを参照する SVG は読みません";
+        owner.cause = Translated("an SVG that refers to other images or files is not read");
         return;
     }
     const int format = kind == DocumentKind::Pdf ? VantrelPagePdf : VantrelPageSvg;
@@ -225,8 +226,8 @@ VANTREL_EXPORT int VantrelOpenPayload(const unsigned char* decoded, std::size_t 
     *result = {};
     const Unpacker& unpacker = TheUnpacker();
     if (unpacker.open == nullptr) {
-        static const std::string cause =
-            std::string("展開モジュール ") + unpackModuleName + ".so を読み込めません";
+        static const std::string cause = FormattedText(
+            Translated("the unpacking module %s.so cannot be loaded"), unpackModuleName);
         result->cause = cause.c_str();
         return unpacker.module.outOfMemory() ? 0 : 1;
     }

@@ -4,6 +4,7 @@
 
 #include "address_space.h"
 #include "lzh_signature.h"
+#include "translated_text.h"
 
 namespace {
 
@@ -51,19 +52,22 @@ bool RestoreModule::ReadSymbols(std::span<const std::uint8_t> image, std::vector
     symbols.clear();
     outOfMemory = false;
     if (!loaded()) {
-        cause = "復元モジュールを読み込めません";
+        cause = Translated("the restore module cannot be loaded");
         return false;
     }
     VantrelSymbols result{};
     if (!platform::AddressSpaceLeft(decodingHeadroom) ||
         readSymbols(image.data(), image.size(), &result) == 0) {
         outOfMemory = true;
-        cause = "メモリが足りません";
+        cause = Translated("out of memory");
         return false;
     }
     const bool read = result.imageRead != 0;
     if (!read) {
-        cause = result.cause != nullptr ? result.cause : "画像を復号できません";
+        // The module gives its reasons in the catalog's words, translated here.
+        cause = Translated(result.cause != nullptr
+                               ? result.cause
+                               : MarkedForTranslation("the image cannot be decoded"));
     }
     for (std::size_t i = 0; read && i < result.count; ++i) {
         const VantrelSymbol& s = result.symbols[i];
@@ -78,7 +82,7 @@ bool RestoreModule::ReadImage(std::span<const std::uint8_t> image, bool everyPas
     report = {};
     outOfMemory = false;
     if (!loaded()) {
-        cause = "復元モジュールを読み込めません";
+        cause = Translated("the restore module cannot be loaded");
         return false;
     }
     const VantrelReadOptions options{everyPass ? 1 : 0};
@@ -86,12 +90,15 @@ bool RestoreModule::ReadImage(std::span<const std::uint8_t> image, bool everyPas
     if (!platform::AddressSpaceLeft(decodingHeadroom) ||
         readImage(image.data(), image.size(), &options, &result) == 0) {
         outOfMemory = true;
-        cause = "メモリが足りません";
+        cause = Translated("out of memory");
         return false;
     }
     const bool read = result.imageRead != 0;
     if (!read) {
-        cause = result.cause != nullptr ? result.cause : "画像を復号できません";
+        // The module gives its reasons in the catalog's words, translated here.
+        cause = Translated(result.cause != nullptr
+                               ? result.cause
+                               : MarkedForTranslation("the image cannot be decoded"));
     }
     for (std::size_t i = 0; read && i < result.count; ++i) {
         const VantrelSymbol& s = result.symbols[i];
@@ -108,7 +115,7 @@ bool RestoreModule::OpenPayload(std::span<const std::uint8_t> decoded, bool raw,
     contents = {};
     outOfMemory = false;
     if (!loaded()) {
-        cause = "復元モジュールを読み込めません";
+        cause = Translated("the restore module cannot be loaded");
         return false;
     }
     // Bytes that are no archive are the file: the module that unpacks is not needed.
@@ -119,7 +126,7 @@ bool RestoreModule::OpenPayload(std::span<const std::uint8_t> decoded, bool raw,
     VantrelPayload result{};
     if (openPayload(decoded.data(), decoded.size(), raw ? 1 : 0, &result) == 0) {
         outOfMemory = true;
-        cause = "メモリが足りません";
+        cause = Translated("out of memory");
         return false;
     }
     const bool opened = result.opened != 0;
@@ -131,7 +138,9 @@ bool RestoreModule::OpenPayload(std::span<const std::uint8_t> decoded, bool raw,
             contents.modified = static_cast<std::time_t>(result.modified);
         }
     } else {
-        cause = result.cause != nullptr ? result.cause : "書庫が壊れています";
+        cause =
+            Translated(result.cause != nullptr ? result.cause
+                                               : MarkedForTranslation("the archive is damaged"));
     }
     releasePayload(&result);
     return opened;

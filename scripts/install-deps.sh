@@ -32,6 +32,8 @@ packages=(
   libcairo2-dev libmd-dev poppler-utils
   # whole-process timing and memory, and segno's files for the size comparison
   hyperfine heaptrack python3-segno
+  # the message catalogs (msgfmt, xgettext, msgcmp)
+  gettext
   # reading the --json documents back in the tests
   jq
   # running cases as an ordinary user (setpriv) and killing at a chosen system call

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "japanese_messages.h"
+
 #include "generate_settings.h"
 #include "structured_append.h"
 
@@ -123,6 +125,7 @@ TEST(SplitPlan, ParityIsTheXorOfEveryByte) {
 }
 
 TEST(SplitPlan, HintGivesWhatSixteenSymbolsHoldAndWhatPackingDoes) {
+    const JapaneseMessages japanese;
     const std::string atM = SplitCapacityHint(50000, 1, PackingOutlook::Unknown, 0);
     EXPECT_NE(atM.find("50000"), std::string::npos);
     EXPECT_NE(atM.find("37264"), std::string::npos);

@@ -20,15 +20,11 @@ TEST(CliCapacityHint, NamesTheSizeTheLimitAndARemedy) {
         std::vector<const char*> contains;
         std::vector<const char*> lacks;
     } cases[] = {
-        {1300,
-         3,
-         false,
-         {"1300 バイト", "レベル H", "1273 バイト", "レベル Q", "-l Q", "--lha"},
-         {}},
-        {2400, 1, true, {"LZH 書庫は 2400", "2331", "レベル L", "-l L"}, {"--lha"}},
-        {3000, 0, false, {"3000", "2953", "どのレベルにも収まりません", "--lha"}, {"-l "}},
-        {3000, 2, true, {"LZH 書庫は 3000", "1663", "どのレベルにも収まりません"}, {"--lha"}},
-        {5368709120u, 0, false, {"5368709120 バイト"}, {}},
+        {1300, 3, false, {"1300 bytes", "level H", "1273 bytes", "level Q", "-l Q", "--lha"}, {}},
+        {2400, 1, true, {"LZH archive is 2400", "2331", "level L", "-l L"}, {"--lha"}},
+        {3000, 0, false, {"3000", "2953", "fits no level", "--lha"}, {"-l "}},
+        {3000, 2, true, {"LZH archive is 3000", "1663", "fits no level"}, {"--lha"}},
+        {5368709120u, 0, false, {"5368709120 bytes"}, {}},
     };
     for (const auto& c : cases) {
         const std::string hint = CapacityHint(c.size, c.level, c.packed);

@@ -181,7 +181,8 @@ TEST_F(CliEndToEnd, AWriteFailingMidwayKeepsTheEarlierOutput) {
     const CliRun run = RunCli({input, "-v", "40", "-s", "20", "-o", output}, folder, limits);
     EXPECT_EQ(run.exitCode, 3);
     // The second line names the file and the system's reason.
-    EXPECT_EQ(run.err, "ファイル保存に失敗しました\nvantrel-cli: " + output + ": File too large\n");
+    EXPECT_EQ(run.err, "ファイル保存に失敗しました\nvantrel-cli: " + output + ": " +
+                           SystemReason(EFBIG) + "\n");
     EXPECT_EQ(ReadBytes(output), BytesOf("the symbol from yesterday"));
     EXPECT_EQ(folder.Entries(), (std::set<std::string>{"earlier.bmp", "input.bin"}));
 
@@ -257,6 +258,7 @@ TEST_F(CliEndToEnd, HelpVersionAndPacking) {
 TEST_F(CliEndToEnd, WithoutTheRestoreModuleOnlyVerifyingFails) {
     const std::string program = folder / "vantrel-cli";
     std::filesystem::copy_file(VANTREL_CLI_PATH, program);
+    LinkCatalogsBeside(folder.path);
     const std::string input = Input(BytesOf("checked later"));
 
     const CliRun plain = RunCli({"-o", folder / "plain.bmp", input}, folder, {}, program);

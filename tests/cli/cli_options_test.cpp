@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "japanese_messages.h"
+
 #include <set>
 #include <vector>
 
@@ -94,6 +96,7 @@ TEST(CliOptions, ShortLongAttachedSeparateAndGroupedFormsInAnyOrder) {
 }
 
 TEST(CliOptions, BadOptionsAndValuesAreUsageErrorsThatSayWhat) {
+    const JapaneseMessages japanese;
     const std::string longName(256, 'n');  // one byte more than a file name may have
     const struct {
         std::vector<std::string_view> args;

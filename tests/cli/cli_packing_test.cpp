@@ -115,6 +115,7 @@ TEST(ArchiverCliPacking, ProgramWithoutItsModuleReportsStatusFour) {
                     archiver_test::ShellQuote(folder / "unlha32.so");
         }
         ASSERT_EQ(archiver_test::RunIn(folder.path, copy), 0);
+        LinkCatalogsBeside(folder.path);
         WriteBytes(folder / "in.txt", archiver_test::EnglishText(500, 1));
         const std::set<std::string> before = folder.Entries();
 

@@ -337,7 +337,7 @@ TEST_F(CliStreamsAndTypes, StreamFailuresGiveTheMessageAndTheirCause) {
          {},
          directory,
          1,
-         unreadable + "vantrel-cli: 標準入力: Is a directory\n"},
+         unreadable + "vantrel-cli: 標準入力: " + SystemReason(EISDIR) + "\n"},
         {"a stream longer than any symbol",
          {"-"},
          SeededBytes(1 << 20, 5),
@@ -377,15 +377,15 @@ TEST_F(CliStreamsAndTypes, StreamFailuresGiveTheMessageAndTheirCause) {
                                    VANTREL_CLI_PATH, folder / "closed", "-o", folder / "x.bmp"},
                                   folder, {}, "/usr/bin/setpriv");
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.err,
-              unreadable + "vantrel-cli: " + (folder / "closed") + ": Permission denied\n");
+    EXPECT_EQ(refused.err, unreadable + "vantrel-cli: " + (folder / "closed") + ": " +
+                               SystemReason(EACCES) + "\n");
 
     // The standard output that cannot take the image: the cause names it.
     CliLimits limits;
     limits.standardOutput = full;
     const CliRun run = RunCli({Save("small.txt", "small"), "-o", "-"}, folder, limits);
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.err, saveFailed + "vantrel-cli: 標準出力: No space left on device\n");
+    EXPECT_EQ(run.err, saveFailed + "vantrel-cli: 標準出力: " + SystemReason(ENOSPC) + "\n");
     close(directory);
     close(full);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "japanese_messages.h"
+
 namespace {
 
 SetPiece Piece(const std::string& image, int index, int size, const std::string& id,
@@ -27,6 +29,7 @@ TEST(SetAssembly, JoinsInPositionOrderWhateverTheOrderFound) {
 }
 
 TEST(SetAssembly, NamesEveryProblem) {
+    const JapaneseMessages japanese;
     const struct {
         const char* what;
         std::vector<SetPiece> pieces;
@@ -72,6 +75,7 @@ TEST(SetAssembly, NamesEveryProblem) {
 // Beside one complete set, symbols of other sets are named as warnings and the set is joined;
 // a wrong parity is passed over only when asked, and said.
 TEST(SetAssembly, StraysBesideACompleteSetAndAWrongParityAreWarnings) {
+    const JapaneseMessages japanese;
     const struct {
         const char* what;
         std::vector<SetPiece> pieces;

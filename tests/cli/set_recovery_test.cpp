@@ -3,6 +3,8 @@
 // symbols that are damaged, of another set or too few.
 #include <gtest/gtest.h>
 
+#include "japanese_messages.h"
+
 #include <algorithm>
 #include <random>
 
@@ -118,6 +120,7 @@ TEST(SetRecovery, RandomLossesOfSixteenPlusKRestore) {
 
 // What a restore says, and does, with recovery symbols that cannot all be used.
 TEST(SetRecovery, DamagedForeignAndTooFewRecoverySymbols) {
+    const JapaneseMessages japanese;
     const WrittenSet set = MakeSet(300, 3, 0, 6, 2);  // 3 members of version 6 + R1, R2
     ASSERT_EQ(set.plan.total, 3);
     const SetPiece& r1 = set.pieces[3];
@@ -207,6 +210,7 @@ TEST(SetRecovery, DamagedForeignAndTooFewRecoverySymbols) {
 // With every member lost, as many recovery symbols give the set back, named after the first
 // recovery symbol's image; the rebuilt message is held to the CRC the recovery symbols carry.
 TEST(SetRecovery, RecoverySymbolsAloneAndTheNameTheyGive) {
+    const JapaneseMessages japanese;
     const WrittenSet set = MakeSet(50, 8, 0, 3, 2);  // 2 members + R1, R2
     ASSERT_EQ(set.plan.total, 2);
     const AssembledSet joined = AssembleSet({set.pieces[3], set.pieces[2]});

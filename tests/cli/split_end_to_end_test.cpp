@@ -410,7 +410,9 @@ TEST_F(SplitEndToEnd, ASheetSaysWhatItHoldsInTheLocalesLanguage) {
         if (c.packed) {
             args.push_back("--lha");
         }
-        const CliRun run = RunCli(args, folder);
+        CliLimits inTheEnvironmentsLocale;
+        inTheEnvironmentsLocale.locale.clear();
+        const CliRun run = RunCli(args, folder, inTheEnvironmentsLocale);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const std::string shown = PdfText(folder / "tax.pdf");
         for (const std::string& word : c.words) {
@@ -603,7 +605,8 @@ TEST_F(SplitEndToEnd, AnotherUsersFileInAStickyFolderStopsTheSetBeforeAnyRename)
         const CliRun run = RunCli(args, folder, {.currentFolder = shared}, "/usr/bin/setpriv");
         EXPECT_EQ(run.exitCode, 3);
         EXPECT_EQ(run.err, std::string("ファイル保存に失敗しました\nvantrel-cli: ") + c.named +
-                               ": Operation not permitted (どのファイルも書き換えていません)\n");
+                               ": " + SystemReason(EPERM) +
+                               " (どのファイルも書き換えていません)\n");
         EXPECT_EQ(Tree(shared), before) << "no hidden file left";
         for (const auto& [name, size] : before) {
             if (name != "s.bin") {

@@ -99,11 +99,13 @@ class UserFolders {
         }
         argv.push_back(VANTREL_CLI_PATH);
         argv.insert(argv.end(), args.begin(), args.end());
-        // The options' variables first: the first of a name is the one read.
+        // The options' variables first: the first of a name is the one read. The
+        // Japanese texts, which the program has always shown.
         std::vector<std::string> envText = options.env;
-        envText.insert(envText.end(), {"TMPDIR=" + tmp, "LC_ALL=C"});
+        envText.insert(envText.end(), {"TMPDIR=" + tmp, "LC_ALL=ja_JP.UTF-8"});
         for (char** e = environ; *e != nullptr; ++e) {
-            if (std::strncmp(*e, "TMPDIR=", 7) != 0 && std::strncmp(*e, "LC_ALL=", 7) != 0) {
+            if (std::strncmp(*e, "TMPDIR=", 7) != 0 && std::strncmp(*e, "LC_ALL=", 7) != 0 &&
+                std::strncmp(*e, "LANGUAGE=", 9) != 0) {
                 envText.emplace_back(*e);
             }
         }
@@ -206,7 +208,7 @@ struct PathCase {
     bool packed;
     bool needsRoot;  // another user's link can only be made by root
     int exitCode;
-    const char* says;  // on the second line of the standard error
+    std::string says;  // on the second line of the standard error
     std::vector<std::pair<std::string, After>> expected;  // paths relative to the home folder
 };
 
@@ -223,7 +225,7 @@ TEST(UnprivilegedSafety, OutputPathsFollowLinksOnlyWhereTheyAreSafeAndNeverRepla
          false,
          true,
          3,
-         "Permission denied",
+         SystemReason(EACCES),
          {{"precious", After::Unchanged}}},
         {"the user's own dangling link in a shared folder: its target is created",
          [](const UserFolders& f) {
@@ -389,7 +391,7 @@ struct StatusCase {
     std::function<std::vector<std::string>(const UserFolders&)> setUp;  // the arguments
     RunOptions options;
     int exitCode;
-    const char* says;  // a text the standard error must hold; empty: none
+    std::string says;  // a text the standard error must hold; empty: none
 };
 
 // Each failure gets its own status and a second line with the path and the
@@ -423,7 +425,7 @@ TEST(UnprivilegedSafety, StatusesAndCauseLinesTellWhatHappened) {
          [](const UserFolders& f) { return std::vector<std::string>{f.home + "/none"}; },
          {},
          1,
-         "none: No such file or directory"},
+         "none: " + SystemReason(ENOENT)},
         {"an input the user may not read",
          [](const UserFolders& f) {
              WriteBytes(f.home + "/root-only", kPrecious);  // root's, 0600
@@ -432,7 +434,7 @@ TEST(UnprivilegedSafety, StatusesAndCauseLinesTellWhatHappened) {
          },
          {},
          RunningAsRoot() ? 1 : 0,
-         RunningAsRoot() ? "root-only: Permission denied" : ""},
+         RunningAsRoot() ? "root-only: " + SystemReason(EACCES) : ""},
         {"a sparse input of 1 TB, packed",
          [](const UserFolders& f) {
              f.Put(f.home + "/huge", {});
@@ -447,13 +449,13 @@ TEST(UnprivilegedSafety, StatusesAndCauseLinesTellWhatHappened) {
              f.Put(f.home + "/in.txt", kPrivateText);
              return std::vector<std::string>{"-s", "20", "-v", "20", f.home + "/in.txt"};
          },
-         smallFileLimit, 3, "in.txt_QRCODE.bmp: File too large"},
+         smallFileLimit, 3, "in.txt_QRCODE.bmp: " + SystemReason(EFBIG)},
         {"a file-size limit under the archive",
          [](const UserFolders& f) {
              f.Put(f.home + "/in.bin", SeededBytes(2000, 3));
              return std::vector<std::string>{"--lha", f.home + "/in.bin"};
          },
-         tinyFileLimit, 3, ".lzh: archive larger than the file-size limit"},
+         tinyFileLimit, 3, ".lzh: 書庫がファイルの大きさの上限を超えます"},
         {"a name too long for the default output name",
          [](const UserFolders& f) {
              const std::string name = f.home + "/" + std::string(250, 'n');
@@ -462,7 +464,7 @@ TEST(UnprivilegedSafety, StatusesAndCauseLinesTellWhatHappened) {
          },
          {},
          3,
-         "File name too long"},
+         SystemReason(ENAMETOOLONG)},
         {"a pseudo-file that says 4096 bytes and holds a few",
          [](const UserFolders&) {
              return std::vector<std::string>{"-o", "pseudo.bmp",
@@ -476,17 +478,17 @@ TEST(UnprivilegedSafety, StatusesAndCauseLinesTellWhatHappened) {
              f.Put(f.home + "/in.txt", kPrivateText);
              return std::vector<std::string>{f.home + "/in.txt"};
          },
-         fullDevice, 3, "標準出力: No space left on device"},
+         fullDevice, 3, "標準出力: " + SystemReason(ENOSPC)},
         {"the help to a full device",
          [](const UserFolders&) { return std::vector<std::string>{"-h"}; }, fullDevice, 3,
-         "標準出力: No space left on device"},
+         "標準出力: " + SystemReason(ENOSPC)},
     };
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(c.name);
         UserFolders folders;
         const UserRun run = folders.Run(c.setUp(folders), c.options);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-        if (*c.says != '\0') {
+        if (!c.says.empty()) {
             EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         }
         // Nothing but the user's own files and a complete output.
@@ -741,7 +743,7 @@ TEST(UnprivilegedSafety, LinksToFoldersAreFollowedOnlyUnderTheRuleAndTheFolderIs
         UserFolders::Link(folders.home, folders.shared + "/work", otherUserUid);
         const UserRun run = folders.Run({"in.txt", "-o", folders.shared + "/work/precious"});
         EXPECT_EQ(run.exitCode, 3) << run.err;
-        EXPECT_NE(run.err.find("vantrel-cli: " + folders.shared + "/work: Permission denied"),
+        EXPECT_NE(run.err.find("vantrel-cli: " + folders.shared + "/work: " + SystemReason(EACCES)),
                   std::string::npos)
             << run.err;
         EXPECT_EQ(ReadBytes(folders.home + "/precious"), kPrecious);

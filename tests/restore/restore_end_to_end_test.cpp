@@ -273,7 +273,7 @@ TEST_F(RestoreEndToEnd, FailuresHaveTheirStatusNameTheFileAndWriteNothing) {
         {{"-d", image}, 73, folder / "kept.txt" + ": すでに存在します (--force で置き換えます)"},
         {{"-d", folder / "missing.png"},
          1,
-         folder / "missing.png" + ": 画像を読めません: No such file or directory"},
+         folder / "missing.png" + ": 画像を読めません: " + SystemReason(ENOENT)},
         {{"-d", folder / "text.png"}, 1, folder / "text.png" + ": 画像として読めません: "},
         {{"-d", folder.path}, 1, folder.path + ": 画像を読めません: 通常のファイルではありません"},
         {{"-d", folder / "blank.png"}, 66, folder / "blank.png" + ": ＱＲコードが見つかりません"},

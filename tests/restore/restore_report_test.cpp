@@ -156,12 +156,13 @@ TEST(RestoreReport, JsonIsTheOnlyOutputOfARestoreAndNamesEveryFailure) {
     const CliRun failed = RunCli({"-d", "--json", missing}, folder);
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.err,
-              "vantrel-cli: " + missing + ": 画像を読めません: No such file or directory\n");
+              "vantrel-cli: " + missing + ": 画像を読めません: " + SystemReason(ENOENT) + "\n");
     const std::string failure = Leaves(failed.out, folder);
     EXPECT_TRUE(Has(failure, "status=1")) << failure;
     EXPECT_TRUE(Has(failure, "images[0].status=1")) << failure;
     EXPECT_TRUE(Has(failure, "problems[0].path=\"" + missing + "\"")) << failure;
-    EXPECT_TRUE(Has(failure, "problems[0].message=\"画像を読めません: No such file or directory\""))
+    EXPECT_TRUE(
+        Has(failure, "problems[0].message=\"画像を読めません: " + SystemReason(ENOENT) + "\""))
         << failure;
 
     // Options that cannot go together are refused before anything is read.

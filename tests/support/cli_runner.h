@@ -10,6 +10,9 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include <locale.h>
+#include <string.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,6 +35,10 @@ struct CliLimits {
     int standardInput = -1;
     int standardOutput = -1;
     std::string currentFolder;
+    // The locale the child runs under (LC_ALL, with LANGUAGE unset): Japanese,
+    // whose texts are the ones the program has always shown and most tests
+    // check; empty keeps the test's own environment.
+    std::string locale = "ja_JP.UTF-8";
 };
 
 inline CliRun RunCli(const std::vector<std::string>& args, const TempFolder& scratch,
@@ -54,6 +61,10 @@ inline CliRun RunCli(const std::vector<std::string>& args, const TempFolder& scr
         const rlimit addressSpace{limits.addressSpace, limits.addressSpace};
         setrlimit(RLIMIT_AS, &addressSpace);
         signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of killing
+        if (!limits.locale.empty()) {
+            setenv("LC_ALL", limits.locale.c_str(), 1);
+            unsetenv("LANGUAGE");
+        }
         if (!limits.currentFolder.empty() && chdir(limits.currentFolder.c_str()) != 0) {
             _exit(126);
         }
@@ -77,6 +88,27 @@ inline CliRun RunCli(const std::vector<std::string>& args, const TempFolder& scr
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     return run;
+}
+
+// The system's reason for `error` as the program gives it under the locale
+// the tests run it in (CliLimits::locale): the reasons follow the locale.
+inline std::string SystemReason(int error, const char* localeName = "ja_JP.UTF-8") {
+    const locale_t locale = newlocale(LC_ALL_MASK, localeName, static_cast<locale_t>(nullptr));
+    std::string text =
+        locale != static_cast<locale_t>(nullptr) ? strerror_l(error, locale) : strerror(error);
+    if (locale != static_cast<locale_t>(nullptr)) {
+        freelocale(locale);
+    }
+    return text;
+}
+
+// A copy of the program in another folder finds its catalogs as the program
+// does, in locale/ beside it: links them there.
+inline void LinkCatalogsBeside(const std::string& programFolder) {
+    const std::filesystem::path built = std::filesystem::path(VANTREL_CLI_PATH).parent_path();
+    std::error_code ignored;
+    std::filesystem::create_directory_symlink(
+        built / "locale", std::filesystem::path(programFolder) / "locale", ignored);
 }
 
 // A pipe whose far end a child process fills with `bytes` and then closes, as
