@@ -14,7 +14,8 @@ constexpr const char* restoreCaption = "Vantrel 復元";
 constexpr const char* restoreChooserFilter =
     "ＱＲコードの画像(*.png;*.bmp;*.jpg;*.jpeg;*.pdf)|*.png;*.bmp;*.jpg;*.jpeg;*.pdf|"
     "全てのファイル(*.*)|*.*|";
-constexpr int exitUnavailable = 69;  // EX_UNAVAILABLE: the tool or its module is missing
+constexpr int exitUnavailable = 69;   // EX_UNAVAILABLE: the tool or its module is missing
+constexpr int exitOutputExists = 73;  // EX_CANTCREAT: the restored file's name is taken
 
 struct StatusHeadline {
     int status;
@@ -30,10 +31,11 @@ constexpr StatusHeadline statusHeadlines[] = {
     {65, "ＱＲコードの中のデータが壊れているか、連結の組が揃っていません。"},
     {66, "画像にＱＲコードが見つかりません。"},
     {exitUnavailable, "復元モジュールを読み込めません。"},
-    {73, "同じ名前のファイルがすでにあるので、復元しませんでした。"},
+    {exitOutputExists, "同じ名前のファイルがすでにあるので、復元しませんでした。"},
 };
 
 constexpr const char* otherFailureHeadline = "復元できませんでした。";
+constexpr const char* replaceQuestion = "同じ名前のファイルがすでにあります。置き換えますか?";
 constexpr const char* notStartedHeadline = "vantrel-cli を起動できません: ";
 
 // The tool's lines, without its name in front of them.
@@ -77,7 +79,8 @@ std::string RestoreReportText(const ProgramRun& run) {
     return text;
 }
 
-int RunDesktopRestore(DialogServices& services, std::vector<std::string> images) {
+int RunDesktopRestore(DialogServices& services, std::vector<std::string> images,
+                      const std::string& tool) {
     if (images.empty()) {
         FileDialogRequest request;
         request.defaultExtension = "*";
@@ -88,10 +91,30 @@ int RunDesktopRestore(DialogServices& services, std::vector<std::string> images)
         }
         images.push_back(answer.path);
     }
-    // The tool beside this program, never one found on PATH.
-    std::vector<std::string> arguments{"-d", "--"};
-    arguments.insert(arguments.end(), images.begin(), images.end());
-    const ProgramRun run = RunChildProgram(platform::ProgramFolder() + "vantrel-cli", arguments);
+    const auto restore = [&](bool replace) {
+        std::vector<std::string> arguments{"-d"};
+        if (replace) {
+            arguments.push_back("--force");
+        }
+        arguments.push_back("--");
+        arguments.insert(arguments.end(), images.begin(), images.end());
+        // The tool beside this program, never one found on PATH.
+        return RunChildProgram(tool.empty() ? platform::ProgramFolder() + "vantrel-cli" : tool,
+                               arguments);
+    };
+    ProgramRun run = restore(false);
+    if (run.started && run.status == exitOutputExists) {
+        // The tool never replaces a file; the user may, knowing which. The
+        // question is the one box when the answer is no.
+        const std::string details = ToolLines(run.errors);
+        const int answer = services.ShowMessageBox(
+            nullptr, wxString::FromUTF8(replaceQuestion + ("\n\n" + details)),
+            wxString::FromUTF8(restoreCaption), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        if (answer != wxYES) {
+            return run.status;
+        }
+        run = restore(true);
+    }
     const bool restored = run.started && run.status == 0;
     services.ShowMessageBox(nullptr, wxString::FromUTF8(RestoreReportText(run)),
                             wxString::FromUTF8(restoreCaption),

@@ -17,6 +17,10 @@ class DialogServices;
 std::string RestoreReportText(const ProgramRun& run);
 
 // Asks for an image when `images` is empty (nothing is done if the chooser
-// is cancelled), runs the restore and shows its box. Returns the tool's exit
-// status (69 when it could not be started).
-int RunDesktopRestore(DialogServices& services, std::vector<std::string> images);
+// is cancelled), runs the restore with `tool` (empty: the vantrel-cli beside
+// this program) and shows its box. When a restored file's name is taken the
+// box asks whether to replace it (no by default), and a yes restores again
+// with --force. Returns the tool's exit status (69 when it could not be
+// started, 73 when the user kept the file).
+int RunDesktopRestore(DialogServices& services, std::vector<std::string> images,
+                      const std::string& tool = {});

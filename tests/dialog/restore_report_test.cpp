@@ -2,8 +2,13 @@
 // language for the tool's exit status, then the tool's own lines without its
 // name.
 #include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include <filesystem>
 
 #include "desktop_restore.h"
+#include "fake_dialog_services.h"
+#include "ui_test_support.h"
 
 namespace {
 
@@ -42,6 +47,63 @@ TEST(DialogRestoreReport, SaysWhatTheToolDidInTheDialogsLanguage) {
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(RestoreReportText(c.run), c.text);
+    }
+}
+
+// The whole restore with the real tool and the dialogs' seam: an image
+// chosen when none is given, and a taken name replaced only on a yes.
+TEST(DialogRestore, ReplacesATakenNameOnlyWhenTheUserSaysSo) {
+    struct ReplaceCase {
+        const char* what;
+        bool given;         // the image is on the command line, else chosen
+        bool taken;         // notes.bin holds other bytes before the run
+        int answer;         // to the question, when one is asked
+        int status;         // RunDesktopRestore's
+        bool restored;      // notes.bin holds the symbol's bytes after it
+        const char* boxes;  // the captions' kinds: Q a question, I an information, W a warning
+    };
+    const ReplaceCase cases[] = {
+        {"free name", true, false, 0, 0, true, "I"},
+        {"chosen in the chooser", false, false, 0, 0, true, "I"},
+        {"taken, kept", true, true, wxNO, 73, false, "Q"},
+        {"taken, replaced", true, true, wxYES, 0, true, "QI"},
+    };
+    const std::string tool =
+        (std::filesystem::path(ProgramPath()).parent_path() / "vantrel-cli").string();
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir temp;
+        const std::vector<std::uint8_t> contents = SeededBytes(400, 31);
+        WriteBytes(temp / "original.bin", contents);
+        const std::string image = temp / "notes.bin_QRCODE.bmp";
+        ASSERT_EQ(CommandOutput("'" + tool + "' '" + (temp / "original.bin") + "' -o '" + image +
+                                "' >/dev/null 2>&1; echo $?"),
+                  "0");
+        const std::vector<std::uint8_t> other = SeededBytes(30, 32);
+        if (c.taken) {
+            WriteBytes(temp / "notes.bin", other);
+        }
+        FakeDialogServices services;
+        services.messageAnswers = {c.answer};
+        std::vector<std::string> images;
+        if (c.given) {
+            images.push_back(image);
+        } else {
+            services.fileAnswers = {Chosen(image)};
+        }
+        EXPECT_EQ(RunDesktopRestore(services, images, tool), c.status);
+        EXPECT_EQ(ReadBytes(temp / "notes.bin"), c.restored ? contents : other);
+        std::string kinds;
+        for (const RecordedMessage& message : services.messages) {
+            EXPECT_EQ(message.caption, "Vantrel 復元");
+            kinds += (message.style & wxYES_NO) != 0         ? 'Q'
+                     : (message.style & wxICON_WARNING) != 0 ? 'W'
+                                                             : 'I';
+        }
+        EXPECT_EQ(kinds, c.boxes);
+        if (kinds.front() == 'Q') {
+            EXPECT_NE(services.messages.front().style & wxNO_DEFAULT, 0) << "yes by default";
+        }
     }
 }
 
