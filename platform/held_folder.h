@@ -16,7 +16,9 @@ class HeldFolder {
     HeldFolder(const HeldFolder&) = delete;
     HeldFolder& operator=(const HeldFolder&) = delete;
 
-    // Opens the folder `path` ("" for the current one). False with errno set.
+    // Opens the folder `path` ("" for the current one). Every symbolic link
+    // the path passes through is taken under the protected-symlinks rule of
+    // OpenEntry (EACCES otherwise). False with errno set.
     bool Open(const std::string& path);
     bool held() const { return descriptor >= 0; }
 

@@ -218,6 +218,21 @@ TEST_F(RestoreSafety, ALinkPlantedInASharedFolderNeverReadsOutAPrivateImage) {
             EXPECT_EQ(ModeOf(restored), c.restoredMode);
         }
     }
+    // A link to a folder on the way is under the same rule: the attacker's
+    // shared/work leading to the user's private folder is refused, the user's
+    // own is followed and the file restored in the folder it leads to.
+    Folder(home + "/private", 0700, nobodyUid);
+    Symbol(BytesOf("alice's secret"), home + "/private/deep_QRCODE.bmp", nobodyUid, 0600);
+    for (const uid_t owner : {attackerUid, nobodyUid}) {
+        SCOPED_TRACE(owner);
+        const std::string work = shared + "/work";
+        ASSERT_EQ(symlink((home + "/private").c_str(), work.c_str()), 0);
+        Own(work, owner);
+        EXPECT_EQ(RunAsUser({"-d", work + "/deep_QRCODE.bmp"}, home), owner == nobodyUid ? 0 : 1);
+        EXPECT_EQ(fs::exists(home + "/private/deep"), owner == nobodyUid);
+        fs::remove(work);
+        fs::remove(home + "/private/deep");
+    }
 }
 
 // Holding the image's folder asks nothing of it beyond what reading the image asks: one the
