@@ -29,20 +29,43 @@ fi
 # Restoring, as whole processes: vantrel-cli --restore (writing the file, synced, through the
 # atomic writer, and to standard output) against zbarimg's binary-safe raw output, on a
 # version 40 symbol of the tool's own at 2 pixels per module (BMP) and the same symbol as a
-# 4-pixel PNG made by ImageMagick; all in one hyperfine run.
+# 4-pixel PNG made by ImageMagick; then to standard output on a 12-megapixel phone-like JPEG
+# photo of a version 25 symbol and on a 300 dpi scan (grey PNG) of a sheet page of four
+# version 40 symbols, both made by ImageMagick from seeded bytes; all in one hyperfine run,
+# with the peak memory of each restore after it.
 bench_restore() {
   local cli=$1 work
   work=$(mktemp -d)
   head -c 2953 "$cli" > "$work/v40.bin"
+  /usr/bin/python3 -c "import random,sys; r=random.Random(25); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(1000)))" > "$work/v25.bin"
+  /usr/bin/python3 -c "import random,sys; r=random.Random(5); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(11600)))" > "$work/four.bin"
   (cd "$work" && "$cli" -l L -s 2 -o v40_QRCODE.bmp v40.bin >/dev/null &&
     /usr/bin/convert v40_QRCODE.bmp -scale 200% v40_4px_QRCODE.png &&
-    hyperfine -N --warmup 10 --min-runs 100 \
+    "$cli" v25.bin -v 25 -l L -s 8 -t PNG -o v25.png >/dev/null &&
+    /usr/bin/convert v25.png -bordercolor white -border 40 -alpha set -virtual-pixel transparent \
+      -distort Perspective '0,0 30,50  1079,0 1040,10  0,1079 10,1050  1079,1079 1060,1070' tilted.png &&
+    /usr/bin/convert -seed 7 -size 4000x3000 xc:'#9a9080' -attenuate 0.6 +noise Gaussian tilted.png \
+      -geometry +1500+950 -composite -blur 0x1.2 -modulate 100,80 -seed 8 -attenuate 0.3 \
+      +noise Gaussian -quality 90 photo.jpg &&
+    "$cli" --split --recovery 0 -l L -t PNG -o four-m.png --sheet four.png four.bin >/dev/null &&
+    /usr/bin/convert four.png -background white -rotate 0.4 -blur 0x0.7 -level 0%,100%,0.6 \
+      -seed 1011 -attenuate 0.4 +noise Gaussian -colorspace Gray -density 300 page.png &&
+    hyperfine -N --warmup 5 --min-runs 30 --export-json restore.json \
       "$cli --restore --force -o restored.bin v40_QRCODE.bmp" \
       "$cli --restore -o - v40_QRCODE.bmp" \
       "zbarimg --raw -q -Sbinary v40_QRCODE.bmp" \
       "$cli --restore --force -o restored.bin v40_4px_QRCODE.png" \
       "$cli --restore -o - v40_4px_QRCODE.png" \
-      "zbarimg --raw -q -Sbinary v40_4px_QRCODE.png")
+      "zbarimg --raw -q -Sbinary v40_4px_QRCODE.png" \
+      "$cli --restore -o - photo.jpg" \
+      "zbarimg --raw -q -Sbinary photo.jpg" \
+      "$cli --restore -o - page.png" \
+      "zbarimg --raw -q -Sbinary page.png" &&
+    medians restore.json &&
+    for image in v40_QRCODE.bmp v40_4px_QRCODE.png photo.jpg page.png; do
+      for _ in $(seq 11); do /usr/bin/time -f %M "$cli" --restore -o - "$image" 2>&1 >/dev/null | tail -1; done |
+        sort -n | sed -n 6p | xargs printf "  peak RSS %s KB (median of 11)  restore of $image\n"
+    done)
   rm -rf "$work"
 }
 
