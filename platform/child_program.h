@@ -14,7 +14,9 @@ struct ProgramRun {
 };
 
 // Runs `program` (a path, never looked up on PATH) with `arguments` after its
-// name and the process's own environment, its standard input /dev/null,
-// and waits for it. Both of its outputs are read at once, so that neither
-// fills its pipe while the other is read.
-ProgramRun RunChildProgram(const std::string& program, const std::vector<std::string>& arguments);
+// name and the process's own environment with `settings` ("NAME=value")
+// put in place of the variables of those names, its standard input
+// /dev/null, and waits for it. Both of its outputs are read at once, so that
+// neither fills its pipe while the other is read.
+ProgramRun RunChildProgram(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& settings = {});

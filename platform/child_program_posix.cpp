@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 extern char** environ;
 
@@ -81,9 +82,37 @@ void ReadBoth(Pipe& out, std::string& output, Pipe& err, std::string& errors) {
     }
 }
 
+// The process's environment with `settings` in place of the variables they name.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings) {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view entry(*variable);
+        const std::string_view name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& setting : settings) {
+            replaced = replaced || std::string_view(setting).substr(0, setting.find('=')) == name;
+        }
+        if (!replaced) {
+            variables.emplace_back(entry);
+        }
+    }
+    variables.insert(variables.end(), settings.begin(), settings.end());
+    return variables;
+}
+
+std::vector<char*> PointersTo(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (std::string& word : words) {
+        pointers.push_back(word.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 }  // namespace
 
-ProgramRun RunChildProgram(const std::string& program, const std::vector<std::string>& arguments) {
+ProgramRun RunChildProgram(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& settings) {
     ProgramRun run;
     Pipe out;
     Pipe err;
@@ -93,11 +122,9 @@ ProgramRun RunChildProgram(const std::string& program, const std::vector<std::st
     }
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = PointersTo(words);
+    std::vector<std::string> variables = EnvironmentWith(settings);
+    std::vector<char*> envp = PointersTo(variables);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -106,7 +133,7 @@ ProgramRun RunChildProgram(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_adddup2(&actions, err.writing(), STDERR_FILENO);
     pid_t child = -1;
     const int spawned =
-        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         run.failure = std::strerror(spawned);

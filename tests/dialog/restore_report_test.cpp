@@ -101,6 +101,12 @@ TEST(DialogRestore, ReplacesATakenNameOnlyWhenTheUserSaysSo) {
                                                              : 'I';
         }
         EXPECT_EQ(kinds, c.boxes);
+        // The tool's own line in the dialog's language, whatever the test's locale.
+        if (c.restored) {
+            EXPECT_NE(services.messages.back().text.find("復元しました: " + (temp / "notes.bin")),
+                      std::string::npos)
+                << services.messages.back().text;
+        }
         if (kinds.front() == 'Q') {
             EXPECT_NE(services.messages.front().style & wxNO_DEFAULT, 0) << "yes by default";
         }
