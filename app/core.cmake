@@ -14,7 +14,10 @@ add_library(vantrel_app_core STATIC
 target_include_directories(vantrel_app_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # unlha.h: the archiver module's entry point and result codes, its only interface.
 target_include_directories(vantrel_app_core PRIVATE ${PROJECT_SOURCE_DIR}/archiver)
-# zlib: the CRC-32 of recovery symbols (zlib is there already for PNG).
+# zlib: the CRC-32 of recovery symbols (zlib is there already for PNG); ISA-L: their erasure
+# code's arithmetic in GF(256).
 find_package(ZLIB REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
 target_link_libraries(vantrel_app_core PUBLIC vantrel_encoder vantrel_output vantrel_platform
-                      ZLIB::ZLIB)
+                      ZLIB::ZLIB PkgConfig::ISAL)

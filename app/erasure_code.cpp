@@ -1,88 +1,66 @@
 #include "erasure_code.h"
 
+#include <isa-l/erasure_code.h>
+
+#include <algorithm>
 #include <array>
 #include <cassert>
-
-#include "galois_field.h"
 
 namespace erasure_code {
 
 namespace {
 
-constexpr std::uint8_t Inverse(std::uint8_t value) {
-    return gfExp[(255 - gfLog[value]) % 255];
+// ISA-L's tables take 32 bytes per coefficient.
+constexpr std::size_t tableBytesPerCoefficient = 32;
+
+// outputs[r] = Σ_c matrix[r][c] · inputs[c], byte by byte over `length` bytes, with ISA-L's
+// vector code. Every input must be `length` bytes long; `matrix` is rows × inputs.size().
+std::vector<std::vector<std::uint8_t>> Combine(std::vector<std::uint8_t> matrix, std::size_t rows,
+                                               std::vector<std::uint8_t*> inputs,
+                                               std::size_t length) {
+    std::vector<std::vector<std::uint8_t>> outputs(rows, std::vector<std::uint8_t>(length, 0));
+    if (rows == 0 || inputs.empty() || length == 0) {
+        return outputs;
+    }
+    const int count = static_cast<int>(inputs.size());
+    std::vector<std::uint8_t> tables(tableBytesPerCoefficient * inputs.size() * rows);
+    ec_init_tables(count, static_cast<int>(rows), matrix.data(), tables.data());
+    std::vector<std::uint8_t*> targets;
+    for (std::vector<std::uint8_t>& output : outputs) {
+        targets.push_back(output.data());
+    }
+    ec_encode_data(static_cast<int>(length), count, static_cast<int>(rows), tables.data(),
+                   inputs.data(), targets.data());
+    return outputs;
 }
 
-// Adds factor · source to target, byte by byte over the length of source: one row of the
-// product table of `factor` serves the whole share.
-void AddMultiple(std::uint8_t factor, std::span<const std::uint8_t> source,
-                 std::span<std::uint8_t> target) {
-    if (factor == 0) {
-        return;
-    }
-    std::array<std::uint8_t, 256> product{};
-    for (int value = 1; value < 256; ++value) {
-        product[value] = GfMultiply(factor, static_cast<std::uint8_t>(value));
-    }
-    const std::size_t length = source.size() < target.size() ? source.size() : target.size();
-    for (std::size_t i = 0; i < length; ++i) {
-        target[i] ^= product[source[i]];
-    }
-}
-
-// Inverts the square matrix `m` (size × size, row after row) in place by Gauss–Jordan
-// elimination; false when it is singular, which a part of a Cauchy matrix never is.
-bool Invert(std::vector<std::uint8_t>& m, std::size_t size) {
-    std::vector<std::uint8_t> inverse(size * size, 0);
-    for (std::size_t i = 0; i < size; ++i) {
-        inverse[i * size + i] = 1;
-    }
-    for (std::size_t column = 0; column < size; ++column) {
-        std::size_t pivot = column;
-        while (pivot < size && m[pivot * size + column] == 0) {
-            ++pivot;
-        }
-        if (pivot == size) {
-            return false;
-        }
-        for (std::size_t k = 0; k < size; ++k) {
-            std::swap(m[pivot * size + k], m[column * size + k]);
-            std::swap(inverse[pivot * size + k], inverse[column * size + k]);
-        }
-        const std::uint8_t scale = Inverse(m[column * size + column]);
-        for (std::size_t k = 0; k < size; ++k) {
-            m[column * size + k] = GfMultiply(m[column * size + k], scale);
-            inverse[column * size + k] = GfMultiply(inverse[column * size + k], scale);
-        }
-        for (std::size_t row = 0; row < size; ++row) {
-            const std::uint8_t factor = m[row * size + column];
-            if (row == column || factor == 0) {
-                continue;
-            }
-            for (std::size_t k = 0; k < size; ++k) {
-                m[row * size + k] ^= GfMultiply(factor, m[column * size + k]);
-                inverse[row * size + k] ^= GfMultiply(factor, inverse[column * size + k]);
-            }
-        }
-    }
-    m = std::move(inverse);
-    return true;
+// A share as ISA-L takes it: `length` bytes, the missing ones zero.
+std::vector<std::uint8_t> Padded(std::span<const std::uint8_t> share, std::size_t length) {
+    std::vector<std::uint8_t> padded(length, 0);
+    std::copy_n(share.begin(), std::min(share.size(), length), padded.begin());
+    return padded;
 }
 
 }  // namespace
 
 std::uint8_t Coefficient(std::int32_t row, std::int32_t column) {
     assert(row >= 0 && row < largestRecoveryCount && column >= 0 && column < largestDataCount);
-    return Inverse(static_cast<std::uint8_t>((largestDataCount + row) ^ column));
+    return gf_inv(static_cast<unsigned char>((largestDataCount + row) ^ column));
 }
 
 std::vector<std::uint8_t> RecoveryShare(std::span<const std::span<const std::uint8_t>> data,
                                         std::int32_t row, std::size_t shareLength) {
-    std::vector<std::uint8_t> share(shareLength, 0);
+    std::vector<std::vector<std::uint8_t>> padded;
+    std::vector<std::uint8_t*> inputs;
+    std::vector<std::uint8_t> matrix;
     for (std::size_t column = 0; column < data.size(); ++column) {
-        AddMultiple(Coefficient(row, static_cast<std::int32_t>(column)), data[column], share);
+        padded.push_back(Padded(data[column], shareLength));
+        matrix.push_back(Coefficient(row, static_cast<std::int32_t>(column)));
     }
-    return share;
+    for (std::vector<std::uint8_t>& share : padded) {
+        inputs.push_back(share.data());
+    }
+    return Combine(std::move(matrix), 1, std::move(inputs), shareLength).front();
 }
 
 bool RebuildShares(std::int32_t dataCount, std::size_t shareLength, std::span<const HeldShare> held,
@@ -99,10 +77,18 @@ bool RebuildShares(std::int32_t dataCount, std::size_t shareLength, std::span<co
         }
         isMissing[column] = true;
     }
-    // The first recovery shares held, one per missing data share.
+    // The held data shares, and the first recovery shares of distinct rows, one per missing
+    // data share.
+    std::vector<const HeldShare*> columns;
     std::vector<const HeldShare*> rows;
     for (const HeldShare& share : held) {
-        if (!share.recovery || rows.size() == missing.size()) {
+        if (!share.recovery) {
+            if (share.number >= 0 && share.number < dataCount && !isMissing[share.number]) {
+                columns.push_back(&share);
+            }
+            continue;
+        }
+        if (rows.size() == missing.size()) {
             continue;
         }
         if (share.number < 0 || share.number >= largestRecoveryCount) {
@@ -123,37 +109,47 @@ bool RebuildShares(std::int32_t dataCount, std::size_t shareLength, std::span<co
         return true;
     }
     // What each chosen recovery share holds of the missing data shares alone: the held data
-    // shares' part taken off (subtraction is addition in GF(2^8)).
-    std::vector<std::vector<std::uint8_t>> remainders;
-    for (const HeldShare* row : rows) {
-        std::vector<std::uint8_t> remainder(shareLength, 0);
-        AddMultiple(1, row->bytes, remainder);
-        for (const HeldShare& share : held) {
-            if (!share.recovery && share.number >= 0 && share.number < dataCount &&
-                !isMissing[share.number]) {
-                AddMultiple(Coefficient(row->number, share.number), share.bytes, remainder);
-            }
-        }
-        remainders.push_back(std::move(remainder));
-    }
-    // remainders = A · missing shares, A the Cauchy part of the chosen rows and missing
-    // columns; the missing shares are A⁻¹ · remainders.
+    // shares' part added to it (subtraction is addition in GF(2^8)).
     const std::size_t size = missing.size();
+    std::vector<std::vector<std::uint8_t>> padded;
+    for (const HeldShare* share : columns) {
+        padded.push_back(Padded(share->bytes, shareLength));
+    }
+    for (const HeldShare* share : rows) {
+        padded.push_back(Padded(share->bytes, shareLength));
+    }
+    std::vector<std::uint8_t*> inputs;
+    for (std::vector<std::uint8_t>& share : padded) {
+        inputs.push_back(share.data());
+    }
+    std::vector<std::uint8_t> remove(size * padded.size(), 0);
+    for (std::size_t r = 0; r < size; ++r) {
+        std::uint8_t* line = remove.data() + r * padded.size();
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            line[c] = Coefficient(rows[r]->number, columns[c]->number);
+        }
+        line[columns.size() + r] = 1;
+    }
+    std::vector<std::vector<std::uint8_t>> remainders =
+        Combine(std::move(remove), size, std::move(inputs), shareLength);
+
+    // remainders = A · missing shares, A the Cauchy part of the chosen rows and the missing
+    // columns; the missing shares are A⁻¹ · remainders.
     std::vector<std::uint8_t> a(size * size);
     for (std::size_t r = 0; r < size; ++r) {
         for (std::size_t c = 0; c < size; ++c) {
             a[r * size + c] = Coefficient(rows[r]->number, missing[c]);
         }
     }
-    if (!Invert(a, size)) {
-        return false;
+    std::vector<std::uint8_t> inverse(size * size);
+    if (gf_invert_matrix(a.data(), inverse.data(), static_cast<int>(size)) != 0) {
+        return false;  // never for a part of a Cauchy matrix
     }
-    rebuilt.assign(size, std::vector<std::uint8_t>(shareLength, 0));
-    for (std::size_t c = 0; c < size; ++c) {
-        for (std::size_t r = 0; r < size; ++r) {
-            AddMultiple(a[c * size + r], remainders[r], rebuilt[c]);
-        }
+    std::vector<std::uint8_t*> remainderInputs;
+    for (std::vector<std::uint8_t>& remainder : remainders) {
+        remainderInputs.push_back(remainder.data());
     }
+    rebuilt = Combine(std::move(inverse), size, std::move(remainderInputs), shareLength);
     return true;
 }
 

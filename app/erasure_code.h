@@ -1,5 +1,6 @@
 // The erasure code of a set's recovery symbols: a systematic Reed–Solomon code over GF(256)
-// (the field of QR Code error correction, 0x11D) with a Cauchy generator. The N data shares
+// (the field of QR Code error correction, 0x11D) with a Cauchy generator, its arithmetic done
+// by Intel's ISA-L (libisal), which has the vector code for it. The N data shares
 // stay as they are; recovery share j is the sum over the data shares i of C[j][i] · share i,
 // byte by byte, with every share padded with zero bytes to one length. Any square part of a
 // Cauchy matrix is invertible, so any N of the N + K shares give back the others.

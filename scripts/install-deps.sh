@@ -24,6 +24,8 @@ packages=(
   libpoppler-glib-dev librsvg2-dev
   # LZH extractors and libarchive's reader
   lhasa libarchive-tools libarchive-dev jlha-utils zlib1g-dev
+  # the erasure code of a set's recovery symbols (Intel ISA-L)
+  libisal-dev
   # headless window tests and screenshots
   xvfb xauth xdotool imagemagick
   # fuzzing and sanitizers

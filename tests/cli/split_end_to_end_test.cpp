@@ -421,6 +421,40 @@ TEST_F(SplitEndToEnd, ASheetSaysWhatItHoldsInTheLocalesLanguage) {
     }
 }
 
+// doc/FORMAT.md is enough to write a restorer: its own Python restorer, fed the bytes
+// zxing-cpp reads from a set with two members lost, gives the file back.
+TEST_F(SplitEndToEnd, TheFormatDocumentsRestorerRestoresASetWithMembersLost) {
+    const auto data = SeededBytes(9000, 41);
+    const std::vector<std::string> files =
+        Split(data, "doc.bin", {"--split", "--recovery", "3", "-t", "PNG"});
+    ASSERT_EQ(files.size(), 7u);  // 4 members, 3 recovery symbols
+    std::string held = "{";
+    std::string recovery = "[";
+    for (const std::size_t i : {1u, 3u, 4u, 6u}) {  // the first and third members and R2 lost
+        const auto read = ReadAllSymbols(LoadGreyImage(files[i]), true);
+        ASSERT_EQ(read.size(), 1u) << files[i];
+        const std::string path = folder / ("read-" + std::to_string(i));
+        WriteBytes(path, read[0].bytes);
+        const std::string bytes = "open(" + ShellQuoted(path) + ", 'rb').read()";
+        if (read[0].index >= 0) {
+            held += std::to_string(read[0].index) + ": " + bytes + ", ";
+        } else {
+            recovery += bytes + ", ";
+        }
+    }
+    WriteBytes(folder / "run.py",
+               BytesOf("import re, sys\n"
+                       "doc = open(sys.argv[1]).read()\n"
+                       "exec(re.search(r'```python\\n(.*?)```', doc, re.S).group(1))\n"
+                       "sys.stdout.buffer.write(restore(4, " +
+                       held + "}, " + recovery + "]))\n"));
+    ASSERT_EQ(Shell("/usr/bin/python3 " + ShellQuoted(folder / "run.py") + " " +
+                    ShellQuoted(std::string(VANTREL_FIXTURES) + "/../../../doc/FORMAT.md") + " > " +
+                    ShellQuoted(folder / "restored.bin")),
+              0);
+    EXPECT_EQ(ReadBytes(folder / "restored.bin"), data);
+}
+
 TEST_F(SplitEndToEnd, AFileOneSymbolHoldsComesOutAsWithoutSplit) {
     const auto data = SeededBytes(2953, 1);  // the most one symbol holds at L
     WriteBytes(folder / "one.bin", data);
