@@ -60,7 +60,9 @@ sys.stdout.buffer.write(random.randbytes(int(sys.argv[2])))' "$v" "$length" >"$d
     echo "version $v: the set took another version" >&2
     exit 1
   }
-  pdftotext -l 1 "$dir/sheet.pdf" - | sed -n 's/.*モジュール \([0-9.]*\) mm.*/\1/p' | head -1
+  # The foot of the page: "module 0.51 mm" (or "モジュール 0.51 mm" under a Japanese locale).
+  pdftotext -l 1 "$dir/sheet.pdf" - | sed -n 's/.*\(module\|モジュール\) \([0-9.]*\) mm.*/\2/p' |
+    head -1
 }
 
 # The picture $3 of version $1's sheet, seed $2, into $4.
@@ -142,8 +144,8 @@ if [[ $mode == sample ]]; then
 fi
 
 versions=(10 15 20 25 30 35 40)
-kinds=(scan300 scan600 phone0 phone15 phone30)
-seeds=(1 2 3)
+kinds=(scan300 scan600 phone0 phone10 phone20 phone30)
+seeds=(1 2 3 4 5)
 declare -A module
 for v in "${versions[@]}"; do module[$v]=$(make_sheet "$v"); done
 export -f make_picture read_back sample_of member_capacity
@@ -154,7 +156,9 @@ for v in "${versions[@]}"; do
   done
 done | xargs -P "${VANTREL_DENSITY_JOBS:-4}" -L 1 bash -c 'sample_of "$@"' _ >"$work/results.txt"
 
-echo "| version | module | ${kinds[*]} |" | sed 's/ \([a-z0-9]*\)\( \||\)/ \1 |/g'
+header="| version | module |"
+for kind in "${kinds[@]}"; do header+=" $kind |"; done
+echo "$header"
 echo "|---|---|$(printf -- '---|%.0s' "${kinds[@]}")"
 for v in "${versions[@]}"; do
   row="| $v | ${module[$v]} mm |"
