@@ -32,7 +32,7 @@ with_dialog=0
 gui_libraries='libgtk|libwx|libgdk-3|libgdk-x11|libatk|libgail'
 cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
 grep -qE "$gui_libraries" <<<"$cli_depends" && fail "vantrel-cli depends on a GUI library: $cli_depends"
-for library in libpng16-16 zlib1g; do
+for library in libpng16-16 zlib1g libisal2; do
   grep -q "$library" <<<"$cli_depends" || fail "vantrel-cli does not name $library: $cli_depends"
 done
 [ -n "$(dpkg-deb -f "$cli_deb" Maintainer)" ] || fail "no maintainer"
