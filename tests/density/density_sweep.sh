@@ -23,6 +23,8 @@ mode=${3:-${VANTREL_DENSITY_FULL:+full}}
 mode=${mode:-sample}
 convert=/usr/bin/convert  # ImageMagick's own, not a stand-in earlier on PATH
 mkdir -p "$work"
+# The tool's messages in English, whatever the caller's locale, for the lines read below.
+export LC_ALL=C
 # A 600 dpi page is 35 megapixels: Debian's policy would send it to ImageMagick's disk cache,
 # which takes minutes; a policy of the sweep's own, found first, keeps it in memory.
 cat >"$work/policy.xml" <<'POLICY'
@@ -56,7 +58,7 @@ make_sheet() {
 sys.stdout.buffer.write(random.randbytes(int(sys.argv[2])))' "$v" "$length" >"$dir/data.bin"
   "$cli" --split --max-version "$v" --recovery 0 -o "$dir/s.png" --sheet "$dir/sheet.pdf" \
     "$dir/data.bin" >"$dir/split.out"
-  grep -q "^ＱＲコードを $v 型で生成しました" "$dir/split.out" || {
+  grep -q "^Generated a QR Code of version $v\$" "$dir/split.out" || {
     echo "version $v: the set took another version" >&2
     exit 1
   }
@@ -114,7 +116,7 @@ read_back() {
   else
     local missing
     missing=$(grep -c " of 4 missing" <<<"$err" || true)
-    if grep -q "見つかりません\|no symbol" <<<"$err"; then missing=4; fi
+    if grep -q "no QR Code found" <<<"$err"; then missing=4; fi
     echo "$((4 - missing))/4"
   fi
 }
