@@ -107,6 +107,10 @@ std::string SplitCapacityHint(std::uint64_t inputSize, std::int32_t level, Packi
         hint += FormattedText(
             Translated(" Packed into an LZH archive with --lha it is %llu bytes and fits."),
             static_cast<unsigned long long>(packedSize));
+    } else if (packing == PackingOutlook::WouldNotFit && packedSize == 0) {
+        // The packing stopped where the archive outgrew the set: its size is not known.
+        hint += Translated(
+            " Packed into an LZH archive with --lha it would still be larger than the set holds.");
     } else if (packing != PackingOutlook::Packed) {
         hint += FormattedText(
             Translated(" Packed into an LZH archive with --lha it is still %llu bytes, too large."),

@@ -17,6 +17,7 @@
 #include "generate_command.h"
 #include "generate_settings.h"
 #include "image_sink.h"
+#include "input_packing.h"
 #include "input_stream.h"
 #include "load_input_file.h"
 #include "member_extraction.h"
@@ -24,6 +25,7 @@
 #include "restore_command.h"
 #include "restore_module.h"
 #include "split_generate.h"
+#include "split_plan.h"
 #include "stream_input.h"
 #include "symbol_bitmap.h"
 #include "symbol_check.h"
@@ -89,8 +91,10 @@ int ReadStreamedInput(const CliOptions& options, std::vector<std::uint8_t>& byte
     }
     if (bytes.size() > largestSymbolInput) {
         PrintClosingMessage(CapacityExceeded);
+        FitOutlook outlook;
+        outlook.setCapacity = LargestSetInput(options.level);
         std::fprintf(stderr, "%s\n",
-                     CapacityHint(largestSymbolInput, options.level, false, true).c_str());
+                     CapacityHint(largestSymbolInput, options.level, true, outlook).c_str());
         return CapacityExceeded;
     }
     return Ok;
@@ -157,6 +161,49 @@ int SpoolStreamForPacking(const CliOptions& options, PrivateFolder& folder, std:
 std::optional<FileIdentity> IdentityOfInput(const CliOptions& options) {
     return options.inputPath == standardStream ? IdentityOfDescriptor(STDIN_FILENO)
                                                : IdentityOfPath(options.inputPath);
+}
+
+// Packing is tried for the hint only on inputs a symbol could plausibly hold once packed.
+constexpr std::uint64_t largestTrialPacking = 16u << 20;
+
+// What would work instead for an input too large for one symbol at the level:
+// packing it once tells whether --lha makes it fit (the packing stops as soon
+// as the archive outgrows the largest symbol), and the set's plan how many
+// symbols --split takes.
+FitOutlook OutlookFor(const CliOptions& options, const std::string& inputPath,
+                      std::uint64_t inputSize, bool streamed) {
+    FitOutlook outlook;
+    outlook.setCapacity = LargestSetInput(options.level);
+    const SplitPlan plan = PlanSplit(inputSize, options.level, options.version);
+    outlook.setSymbols = plan.status == Ok ? plan.total : 0;
+    if (options.lhaPacking) {
+        outlook.packing = PackingOutlook::Packed;
+        return outlook;
+    }
+    if (streamed || inputSize > largestTrialPacking) {
+        return outlook;  // Unknown: a stream is not read twice
+    }
+    PrivateFolder folder;
+    FailureCause cause;
+    std::string archivePath;
+    if (!folder.Create(cause)) {
+        return outlook;
+    }
+    const int packed =
+        PackInputFile(inputPath, folder.path(), archivePath, cause, largestSymbolInput);
+    if (packed == CapacityExceeded) {
+        outlook.packing = PackingOutlook::WouldNotFit;  // stopped early: packedSize 0
+    } else if (packed == Ok) {
+        std::vector<std::uint8_t> archive;
+        if (ReadWholeFile(archivePath, largestSymbolInput + 1, archive)) {
+            outlook.packedSize = archive.size();
+            outlook.packing = archive.size() <= largestSymbolInput ? PackingOutlook::WouldFit
+                                                                   : PackingOutlook::WouldNotFit;
+        }
+    } else {
+        outlook.packingPossible = false;  // no archiver, or the input not readable twice
+    }
+    return outlook;
 }
 
 int Generate(const CliOptions& options) {
@@ -228,9 +275,10 @@ int Generate(const CliOptions& options) {
             shown.path = spool.Shown(shown.path);
             std::fprintf(stderr, "vantrel-cli: %s\n", shown.Describe().c_str());
         } else if (outcome.status == CapacityExceeded) {
-            std::fprintf(
-                stderr, "%s\n",
-                CapacityHint(outcome.inputSize, options.level, options.lhaPacking).c_str());
+            const FitOutlook outlook =
+                OutlookFor(options, packedPath, outcome.inputSize, hooks.inputBytes != nullptr);
+            std::fprintf(stderr, "%s\n",
+                         CapacityHint(outcome.inputSize, options.level, false, outlook).c_str());
         }
         return outcome.status;
     }

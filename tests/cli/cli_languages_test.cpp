@@ -172,4 +172,46 @@ TEST_F(CliLanguages, SuccessAndHelpFollowTheLocaleAndCIsAscii) {
     }
 }
 
+// An input too large for one symbol gets the remedies that work, found out
+// by packing it once: a compressible file is told --lha fits, random bytes
+// that packing would not make fit are told so (never "0 bytes"), and both
+// the set --split would write.
+TEST_F(CliLanguages, TheTooLargeHintNamesWhatWouldWork) {
+    std::string text;
+    while (text.size() < 20000) {
+        text += "every line of the log says the same thing. ";
+    }
+    text.resize(20000);
+    WriteBytes(folder / "log.txt", BytesOf(text));
+    WriteBytes(folder / "random.bin", SeededBytes(5000, 5));
+    const struct {
+        const char* input;
+        std::vector<const char*> says;
+    } cases[] = {
+        {"log.txt",
+         {"The input is 20000 bytes", "It fits no level.", "with --lha it is ", "bytes and fits.",
+          "--split writes it as a set of 7 symbols."}},
+        {"random.bin",
+         {"The input is 5000 bytes", "with --lha it would still be larger than a symbol holds.",
+          "--split writes it as a set of 2 symbols."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const CliRun run = RunUnder("C", {c.input});
+        EXPECT_EQ(run.exitCode, 2);
+        const std::vector<std::string> lines = Lines(run.err);
+        ASSERT_EQ(lines.size(), 2u) << run.err;
+        std::size_t after = 0;
+        for (const char* text : c.says) {
+            const std::size_t at = lines[1].find(text, after);
+            EXPECT_NE(at, std::string::npos) << text << "\n" << lines[1];
+            after = at == std::string::npos ? after : at;
+        }
+        EXPECT_EQ(lines[1].find(" 0 bytes"), std::string::npos) << lines[1];
+        EXPECT_EQ(folder.Entries().count(std::string(c.input) + "_QRCODE.bmp"), 0u);
+    }
+    // Packing it once for the hint leaves nothing behind.
+    EXPECT_EQ(Tree(folder.path).count("log.txt.lzh"), 0u);
+}
+
 }  // namespace

@@ -532,7 +532,10 @@ TEST_F(SplitEndToEnd, MoreThanSixteenSymbolsGiveStatusTwoWithWhatWouldFit) {
     EXPECT_EQ(Lines(binary.err).front(), "ＱＲコードの容量をオーバーしています");
     EXPECT_NE(binary.err.find("47217 バイト"), std::string::npos) << binary.err;
     EXPECT_NE(binary.err.find("47216 バイトまで"), std::string::npos) << binary.err;
-    EXPECT_NE(binary.err.find("収まりません"), std::string::npos) << binary.err;
+    // The packing stopped where the archive outgrew the set: no size of 0 bytes is claimed.
+    EXPECT_NE(binary.err.find("16 枚の組に収まる大きさを超えます"), std::string::npos)
+        << binary.err;
+    EXPECT_EQ(binary.err.find(" 0 バイト"), std::string::npos) << binary.err;
 
     const CliRun atH = RunCli({"--split", "-l", "H", folder / "big.txt"}, folder);
     EXPECT_EQ(atH.exitCode, 2);
