@@ -6,6 +6,7 @@
 // shortage of memory included. Runs as "nobody" (setpriv) where it matters.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -121,15 +122,17 @@ TEST_F(RestoreSafety, TheRestoredFileGoesWhereTheImageWasReadFromWhileARacerSwap
         std::atomic<bool> done{false};
         std::thread racer([&] {
             alignas(inotify_event) char event[sizeof(inotify_event) + 256];
-            if (read(watch, event, sizeof event) > 0 && rename(box.c_str(), moved.c_str()) == 0 &&
+            pollfd ready{watch, POLLIN, 0};
+            if (poll(&ready, 1, 10000) == 1 && read(watch, event, sizeof event) > 0 &&
+                rename(box.c_str(), moved.c_str()) == 0 &&
                 symlink(home.c_str(), box.c_str()) == 0) {
                 lchown(box.c_str(), attackerUid, attackerUid);
                 done = true;
             }
         });
         RunAsUser({"-d", "--force", image}, home);
-        close(watch);  // ends a racer that saw nothing
-        racer.join();
+        racer.join();  // a racer that saw nothing gives up after 10 s
+        close(watch);
         swapped += done ? 1 : 0;
         landedInHome += ReadBytes(precious) != BytesOf("the user's own notes") ? 1 : 0;
         WriteBytes(precious, BytesOf("the user's own notes"));
