@@ -20,6 +20,7 @@ namespace {
 using UnlhaFunction = int (*)(void*, const char*, char*, unsigned long);
 
 constexpr const char* kArchiverLibrary = "unlha32.dll";
+constexpr const char* kArchiverModuleFile = "unlha32.so";
 constexpr const char* kArchiverFunction = "Unlha";
 constexpr unsigned long kArchiverOutputSize = 128;
 
@@ -113,6 +114,11 @@ int PackInputFile(const std::string& inputPath, const std::string& folder, std::
             cause.Record(archiver.failure(), ENOMEM);
             return InputUnreadable;
         }
+        // There, but the process may open no more files: nothing can be written.
+        if (archiver.outOfDescriptors()) {
+            cause.Record(kArchiverModuleFile, EMFILE);
+            return SaveFailed;
+        }
         cause.RecordText(
             {}, archiver.failure().empty() ? kArchiverLibrary : archiver.failure().c_str());
         return ArchiverUnavailable;
@@ -159,7 +165,7 @@ int PackInputFile(const std::string& inputPath, const std::string& folder, std::
     }
     if (status != Ok) {
         if (result == UnlhaOutOfMemory) {
-            cause.Record(inputPath, ENOMEM);
+            cause.Record(kArchiverModuleFile, ENOMEM);  // inside the packing, not the input
         } else {
             cause.RecordText(status == InputUnreadable ? inputPath : archive,
                              TranslatedArchiverOutput(output).c_str());

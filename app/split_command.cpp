@@ -82,10 +82,10 @@ SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const Spl
             content.original = request.packed ? &request.original : &message;
             const SheetResult sheet =
                 WriteSheet(request.sheetPath, request.sheetFormat, request.paper, content,
-                           set.symbols, renames, outcome.files);
+                           set.symbols, renames, outcome.files, &outcome.sheetModuleFailure);
             if (sheet != SheetResult::Written) {
-                // The sheet's writer keeps no cause: its errno, read before any other call, and
-                // the page file it was writing (the sheet's name when none was begun).
+                // The sheet's errno, read before any other call, and the page file it was
+                // writing (the sheet's name when none was begun).
                 const int error = errno != 0 ? errno : EIO;
                 outcome.cause.Record(outcome.files.size() > set.paths.size() ? outcome.files.back()
                                                                              : request.sheetPath,

@@ -42,6 +42,7 @@ struct SplitRequest {
 struct SplitOutcome {
     std::int32_t status = 0;          // GenerateStatus: Ok, CapacityExceeded or SaveFailed
     bool sheetModuleMissing = false;  // with SaveFailed: the sheet module cannot be loaded
+    std::string sheetModuleFailure;   // then the loader's reason
     std::int32_t total = 0;           // data members written, 1 for an ordinary symbol
     std::int32_t recovery = 0;        // recovery symbols written after them
     std::int32_t version = 0;         // their version

@@ -21,6 +21,7 @@
 #include "input_stream.h"
 #include "load_input_file.h"
 #include "member_extraction.h"
+#include "memory_reserve.h"
 #include "private_folder.h"
 #include "restore_command.h"
 #include "restore_module.h"
@@ -348,6 +349,20 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Under an address-space limit of a few megabytes even the runtime's room
+    // for reporting a failed allocation is missing: said here, allocating
+    // nothing, with the status of a write (a restore: of its image) that
+    // memory stopped.
+    if (!ReserveMemoryForFailures()) {
+        static constexpr char text[] = "vantrel-cli: Cannot allocate memory\n";
+        (void)!write(STDERR_FILENO, text, sizeof text - 1);
+        for (int i = 1; i < argc; ++i) {
+            if (std::strcmp(argv[i], "-d") == 0 || std::strcmp(argv[i], "--restore") == 0) {
+                return InputUnreadable;
+            }
+        }
+        return SaveFailed;
+    }
     // A write past the user's file-size limit fails with EFBIG and is
     // reported; it does not end the process without a word.
     IgnoreFileSizeSignal();

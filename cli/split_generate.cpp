@@ -38,7 +38,7 @@ struct Message {
     std::uint64_t size = 0;  // of the input (of the archive when packed), also when too large
     bool sizeKnown = true;   // false for a stream that went on past the limit
     std::string cause;       // why the input could not be read
-    std::string causePath;   // what could not be read or written, when not the input
+    std::string causeLine;   // the whole cause with its path, when not the input's
 };
 
 std::uint64_t SizeOf(const std::string& path) {
@@ -98,12 +98,14 @@ Message LoadMessage(const CliOptions& options) {
                                           : SaveFailed;
     if (message.status != Ok) {
         message.cause = cause.Reason();
-        message.causePath = folder.Shown(cause.path);
+        FailureCause shown = cause;
+        shown.path = folder.Shown(cause.path);
+        message.causeLine = shown.Describe();
         return message;
     }
     message = ReadMessage(archivePath, limit);
     if (!message.cause.empty()) {
-        message.causePath = folder.Shown(archivePath);
+        message.causeLine = folder.Shown(archivePath) + ": " + message.cause;
     }
     return message;
 }
@@ -198,8 +200,10 @@ int ReportFailure(const CliOptions& options, const Message& message) {
             SplitCapacityHint(message.size, options.level, outlook, packedSize, LimitsFor(options))
                 .c_str());
     } else if (!message.cause.empty()) {
-        const std::string& path = message.causePath.empty() ? options.inputPath : message.causePath;
-        std::fprintf(stderr, "vantrel-cli: %s: %s\n", path.c_str(), message.cause.c_str());
+        const std::string line = message.causeLine.empty()
+                                     ? options.inputPath + ": " + message.cause
+                                     : message.causeLine;
+        std::fprintf(stderr, "vantrel-cli: %s\n", line.c_str());
     }
     return message.status;
 }
@@ -271,6 +275,9 @@ int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& 
             stderr,
             Translated("vantrel-cli: the printable sheet's module %s.so cannot be loaded\n"),
             sheetModuleName);
+        if (!outcome.sheetModuleFailure.empty()) {
+            std::fprintf(stderr, "vantrel-cli: %s\n", outcome.sheetModuleFailure.c_str());
+        }
         return exitUnavailable;
     }
     if (outcome.status != Ok) {

@@ -3,6 +3,7 @@
 #include <errno.h>
 
 #include <cstdio>
+#include <new>
 #include <utility>
 
 #include "member_extraction.h"
@@ -44,13 +45,31 @@ SymbolCheck ComparePayload(RestoreModule& module, const std::vector<std::uint8_t
     return contents.bytes == expected ? SymbolCheck::Match : SymbolCheck::Mismatch;
 }
 
+// The loader's reason for a module that could not be loaded, for the report.
+std::string& LoaderFailure() {
+    static std::string failure;
+    return failure;
+}
+
+// A module there but without room to map it is memory running short, not a missing module.
+SymbolCheck NotLoaded(const RestoreModule& module) {
+    if (module.loadRanOutOfMemory()) {
+        return SymbolCheck::OutOfMemory;
+    }
+    try {
+        LoaderFailure() = module.loadFailure();
+    } catch (const std::bad_alloc&) {
+    }
+    return SymbolCheck::ModuleMissing;
+}
+
 }  // namespace
 
 SymbolCheck CheckSymbolFile(const std::string& imagePath, const std::vector<std::uint8_t>& expected,
                             bool packed) {
     RestoreModule module;
     if (!module.loaded()) {
-        return SymbolCheck::ModuleMissing;
+        return NotLoaded(module);
     }
     RestoreModule::Symbol symbol;
     if (const SymbolCheck read = ReadOnlySymbol(module, imagePath, symbol);
@@ -67,7 +86,7 @@ SymbolCheck CheckSymbolSetFiles(const std::vector<std::string>& imagePaths,
     }
     RestoreModule module;
     if (!module.loaded()) {
-        return SymbolCheck::ModuleMissing;
+        return NotLoaded(module);
     }
     std::vector<SetPiece> pieces;
     for (const std::string& path : imagePaths) {
@@ -140,6 +159,9 @@ int ReportSymbolCheck(SymbolCheck result, const std::string& imagePath) {
             std::fprintf(stderr,
                          Translated("Cannot verify: the verifying module %s.so cannot be loaded\n"),
                          restoreModuleName);
+            if (!LoaderFailure().empty()) {
+                std::fprintf(stderr, "vantrel-cli: %s\n", LoaderFailure().c_str());
+            }
             return exitNoChecker;
     }
     return exitMismatch;

@@ -1,12 +1,19 @@
 #include "sheet_writer.h"
 
+#include <cerrno>
 #include <memory>
 #include <new>
 
+#include "address_space.h"
 #include "atomic_file_writer.h"
 #include "module_loader.h"
 
 namespace {
+
+// The address space a sheet takes to draw beyond what is mapped already, with a margin:
+// measured under RLIMIT_AS for 16 version-40 symbols (cairo's page images at 300 dpi for PNG).
+constexpr std::size_t vectorSheetHeadroom = std::size_t{12} << 20;
+constexpr std::size_t pngSheetHeadroom = std::size_t{40} << 20;
 
 // The page files of one sheet, begun as the module hands over their first bytes.
 struct PageFiles {
@@ -59,12 +66,20 @@ std::int32_t SheetPageCount(Paper paper, std::int32_t side, std::int32_t count) 
 
 SheetResult WriteSheet(const std::string& path, SheetFormat format, Paper paper,
                        const SheetContent& content, const std::vector<SheetSymbol>& symbols,
-                       FileOps& fileOps, std::vector<std::string>& paths) {
+                       FileOps& fileOps, std::vector<std::string>& paths,
+                       std::string* loaderFailure) {
     if (symbols.empty() || symbols.size() > largestSheetSymbols) {
         return SheetResult::Failed;
     }
     platform::LoadedModule module;
     if (!module.Load(sheetModuleName)) {
+        if (module.outOfMemory()) {
+            errno = ENOMEM;  // there, but no room to map it
+            return SheetResult::Failed;
+        }
+        if (loaderFailure != nullptr && module.fileFound()) {
+            *loaderFailure = module.failure();
+        }
         return SheetResult::ModuleMissing;
     }
     const auto draw =
@@ -73,6 +88,15 @@ SheetResult WriteSheet(const std::string& path, SheetFormat format, Paper paper,
         module.FindFunction(sheetDigestFunctionName));
     if (draw == nullptr || digest == nullptr) {
         return SheetResult::ModuleMissing;
+    }
+
+    // cairo and fontconfig do not all survive an allocation that fails midway (a crash in
+    // cairo_show_page or FcConfigSubstitute under a tight address-space limit): a sheet is
+    // drawn only with room for its pages left, else memory is said to run short.
+    if (!platform::AddressSpaceLeft(format == SheetFormat::Png ? pngSheetHeadroom
+                                                               : vectorSheetHeadroom)) {
+        errno = ENOMEM;
+        return SheetResult::Failed;
     }
 
     SheetFacts facts = content.facts;
@@ -124,10 +148,19 @@ SheetResult WriteSheet(const std::string& path, SheetFormat format, Paper paper,
                                       &files};
     if (draw(&request) != pageFiles ||
         static_cast<std::int32_t>(files.writers.size()) != pageFiles) {
-        return SheetResult::Failed;  // the writers remove their files
+        // A page file that failed says why; else the module failed on its own, which with
+        // these requests is cairo running out of memory. The writers remove their files.
+        errno = ENOMEM;
+        for (const auto& writer : files.writers) {
+            if (writer->failure().known() && writer->failure().error != 0) {
+                errno = writer->failure().error;
+            }
+        }
+        return SheetResult::Failed;
     }
     for (const auto& writer : files.writers) {
         if (!writer->Commit()) {
+            errno = writer->failure().error != 0 ? writer->failure().error : EIO;
             return SheetResult::Failed;
         }
     }

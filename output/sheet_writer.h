@@ -45,7 +45,11 @@ struct SheetContent {
 // Draws `symbols` (1 to 32: the data members, then any recovery symbols) under the heading
 // and writes the page files through `fileOps`; their names are added to `paths` as each is
 // begun. On Failed or ModuleMissing no new file is left; pass a DeferredRenames so that the
-// page files of a sheet (and the symbols' files with them) appear together.
+// page files of a sheet (and the symbols' files with them) appear together. After Failed, errno
+// says why: a page file's failure, or ENOMEM when memory ran short (for loading the module too,
+// or inside cairo, whose other failures these requests cannot meet). After ModuleMissing,
+// `loaderFailure` (when given) holds the loader's reason for a module that is there.
 SheetResult WriteSheet(const std::string& path, SheetFormat format, Paper paper,
                        const SheetContent& content, const std::vector<SheetSymbol>& symbols,
-                       FileOps& fileOps, std::vector<std::string>& paths);
+                       FileOps& fileOps, std::vector<std::string>& paths,
+                       std::string* loaderFailure = nullptr);

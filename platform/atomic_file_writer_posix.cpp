@@ -331,7 +331,7 @@ bool AtomicFileWriter::CreateUnnamed() {
     descriptor = fileOps.Open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
                               options.ownerOnly ? 0600 : 0666);
     if (descriptor < 0) {
-        return NoUnnamedFilesHere(errno) ? false : Fail(FolderOf(shownPath));
+        return NoUnnamedFilesHere(errno) ? false : Fail(shownPath);
     }
     struct stat info {};
     if (fstat(descriptor, &info) != 0) {

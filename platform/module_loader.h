@@ -55,11 +55,19 @@ class LoadedModule {
 
     // The last Load failed for want of memory, not for want of the file.
     bool outOfMemory() const { return outOfMemory_; }
+    // After a failed Load: the module could not be opened for want of file
+    // descriptors (the process's or the system's limit).
+    bool outOfDescriptors() const { return outOfDescriptors_; }
+    // After a failed Load: a file of the module's name was there (failure()
+    // then says why it could not be loaded, not that it is missing).
+    bool fileFound() const { return fileFound_; }
 
   private:
     void* handle_ = nullptr;
     std::string failure_;
     bool outOfMemory_ = false;
+    bool outOfDescriptors_ = false;
+    bool fileFound_ = false;
 };
 
 }  // namespace platform

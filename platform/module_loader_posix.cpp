@@ -62,6 +62,8 @@ bool LoadedModule::Load(const std::string& libraryName) {
     Release();
     failure_.clear();
     outOfMemory_ = false;
+    outOfDescriptors_ = false;
+    fileFound_ = false;
     const std::string file = ModuleFileName(libraryName);
     if (file.empty()) {
         return false;
@@ -70,6 +72,7 @@ bool LoadedModule::Load(const std::string& libraryName) {
     // reason it could not be loaded matters more than a folder without it.
     std::string firstFound;
     bool lackedMemory = false;
+    bool lackedDescriptors = false;
     const std::string programFolder = ProgramFolder();
     for (const std::string& folder : {programFolder, programFolder + kInstalledModuleFolder}) {
         // Both folders are absolute, so dlopen never searches on its own.
@@ -78,15 +81,18 @@ bool LoadedModule::Load(const std::string& libraryName) {
                 return true;
             }
             lackedMemory = lackedMemory || outOfMemory_;
+            lackedDescriptors = lackedDescriptors || outOfDescriptors_;
             if (firstFound.empty() && access((folder + file).c_str(), F_OK) == 0) {
                 firstFound = failure_;
             }
         }
     }
-    if (!firstFound.empty()) {
+    fileFound_ = !firstFound.empty();
+    if (fileFound_) {
         failure_ = firstFound;
     }
     outOfMemory_ = lackedMemory;
+    outOfDescriptors_ = lackedDescriptors;
     return false;
 }
 
@@ -101,6 +107,7 @@ bool LoadedModule::LoadFile(const std::string& path) {
     if (handle_ != nullptr) {
         failure_.clear();
         outOfMemory_ = false;
+        outOfDescriptors_ = false;
         return true;
     }
     // The loader's text names the file and the reason; a mapping refused for
@@ -117,6 +124,8 @@ bool LoadedModule::LoadFile(const std::string& path) {
     outOfMemory_ = error == ENOMEM || says("Cannot allocate memory") ||
                    failure_.find(std::strerror(ENOMEM)) != std::string::npos ||
                    says("failed to map segment from shared object");
+    outOfDescriptors_ = error == EMFILE || error == ENFILE || says("Too many open files") ||
+                        failure_.find(std::strerror(EMFILE)) != std::string::npos;
     return false;
 }
 

@@ -109,6 +109,10 @@ class RestoreModule {
     // Loads the module; loaded() tells whether it and its functions were found.
     RestoreModule();
     bool loaded() const { return readSymbols != nullptr; }
+    // When not loaded: whether memory ran short for it, and the loader's reason
+    // for a module that is there (empty when it is missing).
+    bool loadRanOutOfMemory() const { return module.outOfMemory(); }
+    std::string loadFailure() const { return module.fileFound() ? module.failure() : ""; }
 
     // The last call failed because memory ran short, not because of its input.
     bool ranOutOfMemory() const { return outOfMemory; }

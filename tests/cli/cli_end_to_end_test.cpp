@@ -171,6 +171,122 @@ TEST_F(CliEndToEnd, ASparseFiveGibibyteFileIsSizedButNeverLoaded) {
     EXPECT_FALSE(std::filesystem::exists(folder / "out.bmp"));
 }
 
+// Memory or descriptors running short end with status 1 or 3 and a line that says so, naming
+// what ran short: never a crash, an abort, a module called missing, a reason that is not the
+// one ("No such file or directory") or the input blamed. Under about 3.6 MB of address space
+// the dynamic loader itself cannot start the program (status 127), which nothing can help.
+TEST_F(CliEndToEnd, ResourceShortagesSayWhatRanShort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than any limit here";
+#else
+    const std::string input = Input(SeededBytes(6000, 12), "set.bin");
+    const std::string small = Input(SeededBytes(500, 13), "small.bin");
+    ASSERT_EQ(RunCli({small, "-o", folder / "small.bmp"}, folder).exitCode, 0);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        rlim_t fromKb, toKb, stepKb;
+    } cases[] = {
+        // Where the runtime's own room for reporting a failed allocation is missing.
+        {"a symbol", {small, "-o", folder / "a.bmp"}, 3600, 4100, 16},
+        {"a packed set", {"--split", "--lha", input, "-o", folder / "b.png"}, 3600, 4100, 16},
+        {"a restore",
+         {"-d", "--force", "-o", folder / "r.bin", folder / "small.bmp"},
+         3600,
+         4100,
+         16},
+        // Loading the sheet module and drawing the sheet (cairo, fontconfig).
+        {"a PDF sheet",
+         {"--split", input, "-o", folder / "c.png", "--sheet", folder / "s.pdf"},
+         4096,
+         40960,
+         512},
+        {"a PNG sheet",
+         {"--split", input, "-o", folder / "d.png", "--sheet", folder / "s.png"},
+         40960,
+         65536,
+         512},
+        // Loading the restore module for --verify.
+        {"--verify", {small, "-o", folder / "v.png", "--verify"}, 4096, 65536, 2048},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int refused = 0;
+        for (rlim_t kb = c.fromKb; kb <= c.toKb; kb += c.stepKb) {
+            SCOPED_TRACE(std::to_string(kb) + " KB");
+            CliLimits limits;
+            limits.addressSpace = kb << 10;
+            const CliRun run = RunCli(c.args, folder, limits);
+            if (run.exitCode == 127) {  // the loader, before the program runs
+                EXPECT_TRUE(Contains(run.err, "error while loading shared libraries") ||
+                            Contains(run.err, "cannot allocate TLS"))
+                    << run.err;
+                continue;
+            }
+            ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 3)
+                << run.exitCode << "\n"
+                << run.err;
+            if (run.exitCode != 0) {
+                ++refused;
+                EXPECT_TRUE(Contains(run.err, "Cannot allocate memory") ||
+                            Contains(run.err, "メモリが足りません"))
+                    << run.err;
+                EXPECT_FALSE(Contains(run.err, "No such file") || Contains(run.err, ".tmp"))
+                    << run.err;
+            }
+        }
+        EXPECT_GT(refused, 0) << "no limit was tight enough";
+    }
+#endif
+}
+
+// The archiver with no descriptor left to open it: its file and the reason, not the input's.
+// And a folder where nothing can be made: the path given, never a hidden temporary name.
+TEST_F(CliEndToEnd, FailuresNameTheFileTheyConcern) {
+    const std::string input = Input(BytesOf("a few bytes to pack"), "notes.txt");
+    const std::string withFourDescriptors =
+        "for fd in 3 4 5 6 7 8 9; do eval \"exec $fd>&-\"; done; "
+        "exec /usr/bin/prlimit --nofile=4 \"$0\" \"$@\"";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* program;
+        int exitCode;
+        std::string says;
+    } cases[] = {
+        // Only the three standard descriptors open, and room for one more.
+        {"packing with four descriptors",
+         {"-c", withFourDescriptors, VANTREL_CLI_PATH, "--lha", input, "-o", folder / "n.bmp"},
+         "/bin/sh",
+         3,
+         "\nvantrel-cli: unlha32.so: Too many open files\n"},
+        {"a packed set with four descriptors",
+         {"-c", withFourDescriptors, VANTREL_CLI_PATH, "--split", "--lha", input, "-o",
+          folder / "m.bmp"},
+         "/bin/sh",
+         3,
+         "\nvantrel-cli: unlha32.so: Too many open files\n"},
+        {"a symbol into /proc",
+         {input, "-o", "/proc/x.png"},
+         VANTREL_CLI_PATH,
+         3,
+         "\nvantrel-cli: /proc/x.png: "},
+        {"a set into /proc",
+         {"--split", input, "-o", "/proc/x.png"},
+         VANTREL_CLI_PATH,
+         3,
+         "\nvantrel-cli: /proc/x.png: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = RunCli(c.args, folder, {}, c.program);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_TRUE(Contains(run.err, c.says)) << run.err;
+        EXPECT_FALSE(Contains(run.err, input + ":")) << run.err;
+        EXPECT_FALSE(Contains(run.err, ".tmp")) << run.err;
+    }
+}
+
 TEST_F(CliEndToEnd, AWriteFailingMidwayKeepsTheEarlierOutput) {
     const std::string input = Input(SeededBytes(2900, 10));
     const std::string output = folder / "earlier.bmp";
@@ -271,6 +387,26 @@ TEST_F(CliEndToEnd, WithoutTheRestoreModuleOnlyVerifyingFails) {
     EXPECT_EQ(verified.exitCode, 69);
     EXPECT_EQ(verified.err, "検証できません: 検証モジュール vantrel_restore.so を読み込めません\n");
     EXPECT_EQ(ReadBytes(folder / "verified.bmp"), ReadBytes(folder / "plain.bmp"));
+
+    // A module that is there but cannot be loaded: the loader's reason follows.
+    WriteBytes(folder / "vantrel_restore.so", BytesOf("not a shared object"));
+    WriteBytes(folder / "vantrel_sheet.so", BytesOf("not a shared object"));
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+    } broken[] = {
+        {{"--verify", "-o", folder / "again.bmp", input}, 69},
+        {{"-d", "-o", folder / "back.bin", folder / "plain.bmp"}, 69},
+        {{"--split", "--sheet", folder / "s.pdf", "-o", folder / "m.bmp", input}, 69},
+    };
+    for (const auto& c : broken) {
+        SCOPED_TRACE(c.args.front());
+        const CliRun run = RunCli(c.args, folder, {}, program);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_TRUE(Contains(run.err, "\nvantrel-cli: " + folder.path + "/vantrel_")) << run.err;
+        EXPECT_TRUE(Contains(run.err, "invalid ELF header") || Contains(run.err, "file too short"))
+            << run.err;
+    }
 }
 
 }  // namespace
