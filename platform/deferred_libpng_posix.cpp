@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -22,8 +23,19 @@ namespace {
 constexpr char libpngSoname[] =
     "libpng" VANTREL_TEXT(PNG_LIBPNG_VER_DLLNUM) ".so." VANTREL_TEXT(PNG_LIBPNG_VER_SONUM);
 
+// Whether loading failed for want of memory (the loader says "failed to map
+// segment" or "Cannot allocate memory" when the address space is full).
+bool loadLackedMemory = false;
+
 void* Library() {
-    static void* const library = dlopen(libpngSoname, RTLD_NOW | RTLD_LOCAL);
+    static void* const library = [] {
+        void* const loaded = dlopen(libpngSoname, RTLD_NOW | RTLD_LOCAL);
+        const char* const failure = loaded == nullptr ? dlerror() : nullptr;
+        loadLackedMemory =
+            failure != nullptr && (std::strstr(failure, "map segment") != nullptr ||
+                                   std::strstr(failure, "allocate memory") != nullptr);
+        return loaded;
+    }();
     return library;
 }
 
@@ -58,7 +70,7 @@ png_structp __wrap_png_create_write_struct(png_const_charp version, png_voidp er
     static auto* const real =
         Optional<decltype(png_create_write_struct)>("png_create_write_struct");
     if (real == nullptr) {
-        errno = ELIBACC;
+        errno = loadLackedMemory ? ENOMEM : ELIBACC;
         return nullptr;
     }
     return real(version, errorContext, onError, onWarning);
