@@ -8,6 +8,7 @@
 // libpng by its soname. Only the program is affected: the modules it loads
 // (the sheet module, GdkPixbuf) call the same library directly.
 #include <dlfcn.h>
+#include <libintl.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -31,9 +32,15 @@ void* Library() {
     static void* const library = [] {
         void* const loaded = dlopen(libpngSoname, RTLD_NOW | RTLD_LOCAL);
         const char* const failure = loaded == nullptr ? dlerror() : nullptr;
+        // In the user's language once the locale is set.
+        const auto says = [failure](const char* text) {
+            return std::strstr(failure, text) != nullptr ||
+                   std::strstr(failure, dgettext("libc", text)) != nullptr;
+        };
         loadLackedMemory =
-            failure != nullptr && (std::strstr(failure, "map segment") != nullptr ||
-                                   std::strstr(failure, "allocate memory") != nullptr);
+            failure != nullptr &&
+            (says("failed to map segment from shared object") || says("Cannot allocate memory") ||
+             std::strstr(failure, std::strerror(ENOMEM)) != nullptr);
         return loaded;
     }();
     return library;
