@@ -202,6 +202,27 @@ AssembledSet AssembleSet(const std::vector<SetPiece>& pieces, bool ignoreParity)
         set.problems.push_back(
             FormattedText(Translated("%d of %d missing"), position + 1, set.total));
     }
+    // Another set of the same size that holds exactly the missing positions: two sets mixed,
+    // as a write killed among its renames leaves them, not a damaged one.
+    for (const SetKey& key : order) {
+        if (missing.empty() || key == chosen || key.first != chosen.first ||
+            positions[key].size() != missing.size()) {
+            continue;
+        }
+        bool fills = true;
+        for (const std::int32_t position : missing) {
+            fills = fills && positions[key].find(position) != positions[key].end();
+        }
+        if (fills) {
+            set.problems.push_back(FormattedText(
+                Translated("the images hold two sets mixed (%s and %s), as a set written over "
+                           "another and stopped midway leaves them; the rest of each lies "
+                           "beside its files as hidden .NAME….tmp and .NAME….old files"),
+                Describe(chosen.first, chosen.second).c_str(),
+                Describe(key.first, key.second).c_str()));
+            break;
+        }
+    }
     if (!missing.empty()) {
         set.problems.insert(set.problems.end(), recoveryProblems.begin(), recoveryProblems.end());
     }

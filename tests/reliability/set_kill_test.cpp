@@ -4,7 +4,8 @@
 // first files new and the others old. What must hold: every visible file is the older one or
 // the complete new one; nothing of either set is lost, since the new set's files not yet renamed
 // stay as hidden copies `.NAME.….tmp` (0600) and the older set's replaced files as hidden second
-// names `.NAME.….old` (their own mode); and nothing else is left.
+// names `.NAME.….old` (their own mode); nothing else is left; and a restore tells such a
+// folder from a damaged set, and restores the new set from its files and the hidden copies.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -175,6 +176,32 @@ TEST_F(SetKill, AtEveryRenameOfThePublicationNothingOfEitherSetIsLost) {
         const int status = Shell(command + " >/dev/null 2>&1");
         EXPECT_EQ(status == 0, at == renames + 1) << status;
         mixed += Inspect(left);
+        std::size_t dataMembers = 0;
+        std::size_t newDataMembers = 0;
+        for (const std::string& name : members) {
+            if (name.starts_with("s-0")) {
+                ++dataMembers;
+                newDataMembers += ReadBytes(scratch / ("out/" + name)) == newer[name];
+            }
+        }
+        if (newDataMembers != 0 && newDataMembers != dataMembers) {
+            // A restore of the visible members tells two mixed sets from a damaged one; with
+            // the hidden copies beside them it restores the new set.
+            const std::string restore = "cd " + ShellQuoted(scratch / "out") +
+                                        " && LC_ALL=C ASAN_OPTIONS=detect_leaks=0 " VANTREL_CLI_PATH
+                                        " -d -o ";
+            const int visible = Shell(restore + ShellQuoted(scratch / "visible") +
+                                      " s-0*.bmp >/dev/null 2>" + ShellQuoted(scratch / "said"));
+            const std::vector<std::uint8_t> said = ReadBytes(scratch / "said");
+            const std::string text(said.begin(), said.end());
+            EXPECT_TRUE(visible == 65 && text.find("two sets mixed") != std::string::npos)
+                << visible << " " << text;
+            EXPECT_EQ(Shell(restore + ShellQuoted(scratch / "whole") +
+                            " s-0*.bmp .s-0*.tmp >/dev/null 2>&1"),
+                      0);
+            EXPECT_EQ(ReadBytes(scratch / "whole"), ReadBytes(input));
+            std::remove((scratch / "whole").c_str());
+        }
     }
     Report("killed at each rename", renames + 1, mixed, left);
 }
