@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "finder_patterns.h"
 #include "image_decoding.h"
 #include "symbol_search.h"
 
@@ -37,6 +38,12 @@ int main(int argc, char** argv) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
         std::printf("%s\tdecoding\t0\t%.2f\n", argv[a], decoding);
+        const auto seeing = std::chrono::steady_clock::now();
+        const int seen = SymbolsSeen(image);
+        std::printf(
+            "%s\tseen by finder patterns\t%d\t%.2f\n", argv[a], seen,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - seeing)
+                .count());
         for (std::size_t i = 0; i < names.size(); ++i) {
             SearchOptions options;
             options.passes = 1u << i;

@@ -382,7 +382,7 @@ int RestoreSet(RestoreModule& module, std::vector<ImageSymbols>& images,
             RestoreModule::ImageReport thorough;
             std::string cause;
             if (read.status == Ok && module.ReadImage(read.file, true, thorough, cause) &&
-                thorough.symbols.size() > read.report.symbols.size()) {
+                thorough.symbols.size() >= read.report.symbols.size()) {
                 read.report = std::move(thorough);
             }
         }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "finder_patterns.h"
 #include "resampling.h"
 #include "version_table.h"
 
@@ -332,6 +333,12 @@ SearchOutcome FindSymbols(const GreyImage& image, const SearchOptions& options) 
     }
     outcome.symbols = std::move(findings.symbols);
     outcome.unread = findings.UnreadPlaces();
+    // Counted by their finder patterns only where it is told: nothing read, or a set's
+    // image searched through.
+    if ((outcome.symbols.empty() || options.everyPass) && !outcome.stopped) {
+        outcome.unread =
+            std::max(outcome.unread, SymbolsSeen(image) - static_cast<int>(outcome.symbols.size()));
+    }
     if (!outcome.symbols.empty() && !options.everyPass) {
         outcome.stopped = false;
     }

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "archiver_test_support.h"
 #include "cli_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using archiver_test::ShellQuote;
 
 class SheetsAndStrays : public testing::Test {
   protected:
@@ -88,6 +90,40 @@ TEST_F(SheetsAndStrays, ACompleteSetBesideStraysRestoresAndNamesThem) {
               std::string::npos)
         << short_.err;
     EXPECT_TRUE(short_.err.ends_with("vantrel-cli: 3 of 4 missing\n")) << short_.err;
+}
+
+// A page of four symbols where one is plainly there but unreadable (its data painted over,
+// its finder patterns left): that page is named as holding it, beside what it gave.
+TEST_F(SheetsAndStrays, AnUnreadableSymbolIsNamedWithItsPage) {
+    Split("four", 11000, 12, "four.pdf", {"--recovery", "0"});
+    const std::string m = ShellQuote(folder / "four");
+    // The members are 370 pixels a side (version 40 at 2 pixels per module): the middle goes.
+    ASSERT_EQ(Shell("/usr/bin/convert " + m +
+                    "-03.png -fill white -draw 'rectangle 110,110 260,260' " + m + "-03-bad.png"),
+              0);
+    ASSERT_EQ(Shell("/usr/bin/convert \\( " + m + "-01.png " + m + "-02.png +append \\) \\( " + m +
+                    "-03-bad.png " + m + "-04.png +append \\) -append " +
+                    ShellQuote(folder / "page.png")),
+              0);
+    const CliRun run = RunCli({"-d", "-o", folder / "out", folder / "page.png"}, folder);
+    EXPECT_EQ(run.exitCode, 65) << run.err;
+    const std::string page = folder / "page.png";
+    EXPECT_NE(run.err.find(page + ": 見つかったＱＲコード: 1 / 4 (パリティ "), std::string::npos)
+        << run.err;
+    EXPECT_NE(
+        run.err.find(page + ": ほかに 1 個、ＱＲコードが見えましたが読めません。解像度を上げる"
+                            "か、平らにしてスキャンしてください"),
+        std::string::npos)
+        << run.err;
+    EXPECT_TRUE(run.err.ends_with("vantrel-cli: 3 of 4 missing\n")) << run.err;
+
+    // The same symbol alone: nothing read, but something seen.
+    const CliRun alone = RunCli({"-d", "-o", folder / "out", folder / "four-03-bad.png"}, folder);
+    EXPECT_EQ(alone.exitCode, 66) << alone.err;
+    EXPECT_EQ(alone.err,
+              "vantrel-cli: " + (folder / "four-03-bad.png") +
+                  ": ＱＲコードが見えましたが読めません。解像度を上げるか、平らにしてスキャン"
+                  "してください\n");
 }
 
 }  // namespace
