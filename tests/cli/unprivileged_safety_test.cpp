@@ -809,3 +809,84 @@ TEST(UnprivilegedSafety, LinksToFoldersAreFollowedOnlyUnderTheRuleAndTheFolderIs
 }
 
 }  // namespace
+
+namespace {
+
+// A set over an older one in a shared sticky folder, while another user's racer creates a file
+// of theirs (0666) under the name of the one new member the moment the first member is renamed
+// into place: past the check, so the rename of that member fails. The set must still be all or
+// nothing: the members renamed before it get their older files back.
+TEST(UnprivilegedSafety, ASetStaysAllOrNothingWhenAnotherUserTakesAMembersNameMidway) {
+    if (!RunningAsRoot()) {
+        GTEST_SKIP() << "another user's file needs root to make";
+    }
+    UserFolders folders;
+    const std::string older = folders.shared + "/older.bin";
+    const std::string newer = folders.shared + "/newer.bin";
+    folders.Put(older, SeededBytes(6 * 2951 - 10, 21), 0644);
+    folders.Put(newer, SeededBytes(7 * 2951 - 10, 22), 0644);
+    const std::string output = folders.shared + "/x.bmp";
+    constexpr int tries = 10;
+    int mixed = 0;
+    int taken = 0;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        SCOPED_TRACE(attempt);
+        for (const std::string& name : Tree(folders.shared)) {
+            if (name.starts_with("x-") || name.starts_with(".x-")) {
+                std::remove((folders.shared + "/" + name).c_str());
+            }
+        }
+        ASSERT_EQ(folders.Run({"--split", "-o", output, older}).exitCode, 0);
+        std::vector<std::vector<std::uint8_t>> before;
+        for (int position = 1; position <= 6; ++position) {
+            before.push_back(
+                ReadBytes(folders.shared + "/x-0" + std::to_string(position) + ".bmp"));
+        }
+        const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ASSERT_GE(inotify_add_watch(watch, folders.shared.c_str(), IN_MOVED_TO), 0);
+        std::atomic<bool> stop{false};
+        std::atomic<bool> took{false};
+        std::thread racer([&] {
+            setfsgid(otherUserUid);
+            setfsuid(otherUserUid);
+            alignas(inotify_event) char events[4096];
+            while (!stop) {
+                if (read(watch, events, sizeof events) > 0) {
+                    const int fd = open((folders.shared + "/x-07.bmp").c_str(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                    if (fd >= 0) {
+                        fchmod(fd, 0666);
+                        close(fd);
+                        took = true;
+                    }
+                    return;
+                }
+                std::this_thread::yield();
+            }
+        });
+        const UserRun run = folders.Run({"--split", "-o", output, newer});
+        stop = true;
+        racer.join();
+        close(watch);
+        taken += took;
+        int replaced = 0;
+        for (int position = 1; position <= 6; ++position) {
+            replaced += ReadBytes(folders.shared + "/x-0" + std::to_string(position) + ".bmp") !=
+                        before[static_cast<std::size_t>(position - 1)];
+        }
+        // Either the whole new set, or the older set as it was.
+        const bool whole = run.exitCode == 0 && replaced == 6;
+        const bool untouched = run.exitCode == 3 && replaced == 0;
+        mixed += !whole && !untouched;
+        for (const std::string& name : Tree(folders.shared)) {
+            EXPECT_FALSE(name.starts_with(".x-")) << "left: " << name;
+        }
+    }
+    std::printf(
+        "another user's file taking a member's name midway: a mixed set in %d of %d "
+        "runs (the name taken in %d)\n",
+        mixed, tries, taken);
+    EXPECT_EQ(mixed, 0);
+}
+
+}  // namespace
