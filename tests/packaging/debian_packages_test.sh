@@ -142,6 +142,14 @@ if unshare --mount true 2>/dev/null; then
     fail "without libpng: $without"
   [ ! -e nolib.png ] || fail "a PNG was written without libpng"
 fi
+# The installed catalog is found: Japanese when the user asks for it, English
+# otherwise (C.UTF-8 with LANGUAGE needs no generated locale).
+if [ -f "$source_dir/po/ja.po" ]; then
+  english=$(LC_ALL=C.UTF-8 LANGUAGE= "$cli" --help | head -1)
+  japanese=$(LC_ALL=C.UTF-8 LANGUAGE=ja "$cli" --help | head -1)
+  [ "$english" != "$japanese" ] && grep -q '使い方' <<<"$japanese" ||
+    fail "the installed catalog is not found: $japanese"
+fi
 page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/vantrel-cli.1.gz" 2>&1)
 grep -q '^NAME' <<<"$page" || fail "the installed manual page does not render: $page"
 
