@@ -7,7 +7,7 @@
 // dots, so a page printed or scanned at 300 or 600 dots per inch has modules of one size. The
 // module is the largest whole number of dots up to 12 (1.02 mm) that puts two symbols side by
 // side; SheetLayoutIsSound checks at compile time that every version on both papers gets at
-// least 0.5 mm: 6 dots, 0.51 mm, from version 34 on A4 and 36 on Letter, and two rows a page.
+// least 0.5 mm: 6 dots, 0.51 mm, from version 34 on A4 and 35 on Letter, and two rows a page.
 #pragma once
 
 #include <cstdint>
