@@ -261,7 +261,6 @@ int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& 
     if (!request.sheetPath.empty()) {
         request.sheetFacts.created = SheetDate();
         request.sheetFacts.note = options.note;
-        request.sheetFacts.language = SheetLanguageFromEnvironment();
         if (options.lhaPacking &&
             !ReadWholeFile(options.inputPath, maxMemberBytes, request.original)) {
             request.original.clear();  // the sheet then shows the digest of no bytes

@@ -1,18 +1,13 @@
-// The words of a printable sheet, in English or Japanese: the heading with the file's name,
-// size, date and SHA-256, the note, the paragraph on restoring with Vantrel and without it,
-// the labels under the symbols and the footer of each page.
+// The words of a printable sheet, in the user's language through the tool's message catalog
+// (translated_text.h): the heading with the file's name, size, date and SHA-256, the note,
+// the paragraph on restoring with Vantrel and without it, the labels under the symbols and the
+// footer of each page.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
-
-enum class SheetLanguage : std::int32_t { English = 0, Japanese = 1 };
-
-// Japanese when the locale's language (LC_ALL, else LC_MESSAGES, else LANG) is Japanese,
-// English otherwise, the C locale included.
-SheetLanguage SheetLanguageFromEnvironment();
 
 // What a sheet says about its set.
 struct SheetFacts {
@@ -27,7 +22,6 @@ struct SheetFacts {
     std::time_t created = 0;         // shown as the local date
     std::string note;                // --note, empty for none
     std::string sha256;              // of the original file, 64 hexadecimal digits
-    SheetLanguage language = SheetLanguage::English;
 };
 
 struct SheetTexts {

@@ -396,6 +396,15 @@ TEST_F(SplitEndToEnd, ASheetSaysWhatItHoldsInTheLocalesLanguage) {
          {"5,000 バイト", "作成 2027-01-01", "2 枚 (レベル L", "SHA-256: " + digest,
           "メモ: " + note, "復元するには", "sha256sum", "1 / 1 ページ"}},
         {"en_US.UTF-8", true, {"LZH archive", "SHA-256 of the file: " + digest, "LZH extractor"}},
+        {"ja_JP.UTF-8",
+         true,
+         {"LZH 書庫", "+ 回復用 2 枚", "R1 / 2", "R2 / 2", "LZH の展開ソフト",
+          "どの 2 枚が欠けても", "doc/FORMAT.md に説明があります)。"}},
+    };
+    // Lines break anywhere in Japanese: words are compared without spaces and line ends.
+    const auto bare = [](std::string text) {
+        std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+        return text;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -414,9 +423,9 @@ TEST_F(SplitEndToEnd, ASheetSaysWhatItHoldsInTheLocalesLanguage) {
         inTheEnvironmentsLocale.locale.clear();
         const CliRun run = RunCli(args, folder, inTheEnvironmentsLocale);
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        const std::string shown = PdfText(folder / "tax.pdf");
+        const std::string shown = bare(PdfText(folder / "tax.pdf"));
         for (const std::string& word : c.words) {
-            EXPECT_NE(shown.find(word), std::string::npos) << word << "\n" << shown;
+            EXPECT_NE(shown.find(bare(word)), std::string::npos) << word << "\n" << shown;
         }
     }
 }

@@ -94,8 +94,7 @@ void ExpectWholeSet(const std::vector<ReadSymbol>& read, const SheetSet& set) {
 }
 
 // What a sheet of `set` says: its name, its bytes for the SHA-256, a fixed date and a note.
-SheetContent ContentOf(const SheetSet& set, const std::string& name = "報告書.pdf",
-                       SheetLanguage language = SheetLanguage::Japanese) {
+SheetContent ContentOf(const SheetSet& set, const std::string& name = "報告書.pdf") {
     SheetContent content;
     content.facts.fileName = name;
     content.facts.fileSize = set.message.size();
@@ -103,7 +102,6 @@ SheetContent ContentOf(const SheetSet& set, const std::string& name = "報告書
     content.facts.version = 40;
     content.facts.created = 1798761600;  // 2027-01-01 00:00 UTC
     content.facts.note = "箱 3 <税務> & \"控え\"";
-    content.facts.language = language;
     content.original = &set.message;
     return content;
 }
@@ -140,7 +138,7 @@ TEST(SheetWriter, PdfPagesReadBackToTheWholeSet) {
         const auto words = ReadBytes(text);
         const std::string shown(words.begin(), words.end());
         for (const char* expected :
-             {"1 / 7", "4 / 7", "7 / 7", "報告書.pdf", "--restore", "0.51 mm"}) {
+             {"1 / 7", "4 / 7", "7 / 7", "報告書.pdf", "--restore", "module 0.51 mm"}) {
             EXPECT_NE(shown.find(expected), std::string::npos) << expected;
         }
     }
@@ -197,49 +195,45 @@ std::string PdfText(const std::string& pdf) {
 
 // Recovery symbols follow the data members and are labelled "R1 / 2", and the heading and
 // the paragraph speak of them; the longest paragraph (packed, with recovery symbols) is
-// never cut short on the narrowest text, in either language.
+// never cut short.
 TEST(SheetWriter, RecoverySymbolsAreLabelledAndExplained) {
     SheetSet set = MakeSet(5, 25, 1);
     for (int i = 3; i < 5; ++i) {
         set.symbols[static_cast<std::size_t>(i)].recoveryIndex = i - 3;
         set.symbols[static_cast<std::size_t>(i)].recoveryCount = 2;
     }
-    const struct {
-        SheetLanguage language;
-        std::vector<const char*> words;
-    } cases[] = {
-        {SheetLanguage::English,
-         {"1 / 3", "3 / 3", "R1 / 2", "R2 / 2", "3 symbols (level Q", "+ 2 recovery symbols",
-          "LZH extractor", "any 2 of the symbols may be missing",
-          "doc/FORMAT.md describes them)."}},
-        {SheetLanguage::Japanese,
-         {"1 / 3", "R2 / 2", "3 枚 (レベル Q", "+ 回復用 2 枚", "LZH の展開ソフト",
-          "どの 2 枚が欠けても", "doc/FORMAT.md に説明があります)。"}},
+    // The English texts as the code holds them (the tool's tests cover the catalog's Japanese);
+    // words compared without spaces, as a line may break between any two of them.
+    const auto bare = [](std::string text) {
+        std::erase(text, ' ');
+        return text;
     };
-    for (const auto& c : cases) {
-        for (const Paper paper : {Paper::A4, Paper::Letter}) {
-            TempFolder folder;
-            SheetContent content = ContentOf(set, "report.pdf", c.language);
-            content.facts.packed = true;
-            content.facts.archiveSize = 4000;
-            content.facts.level = 2;
-            std::vector<std::string> paths;
-            DeferredRenames renames;
-            ASSERT_EQ(WriteSheet(folder / "r.pdf", SheetFormat::Pdf, paper, content, set.symbols,
-                                 renames, paths),
-                      SheetResult::Written);
-            ASSERT_TRUE(renames.Publish());
-            // Japanese lines break anywhere: compared without spaces.
-            const auto bare = [](std::string text) {
-                std::erase(text, ' ');
-                return text;
-            };
-            const std::string shown = bare(PdfText(folder / "r.pdf"));
-            for (const char* word : c.words) {
-                EXPECT_NE(shown.find(bare(word)), std::string::npos) << word << "\n" << shown;
-            }
-            EXPECT_EQ(shown.find("4 / "), std::string::npos) << "no data member numbered past 3";
+    const std::vector<const char*> words = {"1 / 3",
+                                            "3 / 3",
+                                            "R1 / 2",
+                                            "R2 / 2",
+                                            "3 symbols (level Q",
+                                            "+ 2 recovery symbols",
+                                            "LZH extractor",
+                                            "any 2 of the symbols may be missing",
+                                            "doc/FORMAT.md describes them)."};
+    for (const Paper paper : {Paper::A4, Paper::Letter}) {
+        TempFolder folder;
+        SheetContent content = ContentOf(set, "report.pdf");
+        content.facts.packed = true;
+        content.facts.archiveSize = 4000;
+        content.facts.level = 2;
+        std::vector<std::string> paths;
+        DeferredRenames renames;
+        ASSERT_EQ(WriteSheet(folder / "r.pdf", SheetFormat::Pdf, paper, content, set.symbols,
+                             renames, paths),
+                  SheetResult::Written);
+        ASSERT_TRUE(renames.Publish());
+        const std::string shown = bare(PdfText(folder / "r.pdf"));
+        for (const char* word : words) {
+            EXPECT_NE(shown.find(bare(word)), std::string::npos) << word << "\n" << shown;
         }
+        EXPECT_EQ(shown.find("4/"), std::string::npos) << "no data member numbered past 3";
     }
 }
 
