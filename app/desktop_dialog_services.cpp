@@ -16,7 +16,8 @@ class DesktopServices final : public DialogServices {
   public:
     FileDialogAnswer ShowFileDialog(wxWindow* owner, const FileDialogRequest& request) override {
         // The overwrite question is the caller's, asked for the final name.
-        const long style = request.save ? wxFD_SAVE : wxFD_OPEN;
+        const long style =
+            request.save ? wxFD_SAVE : wxFD_OPEN | (request.multiple ? wxFD_MULTIPLE : 0);
         wxFileDialog dialog(owner,
                             wxString::FromUTF8(request.save ? saveDialogTitle : openDialogTitle),
                             wxString(request.initialFolder.c_str(), *wxConvFileName),
@@ -27,10 +28,22 @@ class DesktopServices final : public DialogServices {
         if (dialog.ShowModal() != wxID_OK) {
             return answer;
         }
-        const wxCharBuffer path = dialog.GetPath().fn_str();
+        const auto bytesOf = [](const wxString& chosen) {
+            const wxCharBuffer bytes = chosen.fn_str();
+            return std::string(bytes.data() != nullptr ? bytes.data() : "");
+        };
         answer.accepted = true;
-        answer.path = path.data() != nullptr ? path.data() : "";
         answer.filterIndex = dialog.GetFilterIndex();
+        if (request.multiple) {  // the toolkit then gives the paths only as a list
+            wxArrayString paths;
+            dialog.GetPaths(paths);
+            for (const wxString& chosen : paths) {
+                answer.paths.push_back(bytesOf(chosen));
+            }
+            answer.path = answer.paths.empty() ? "" : answer.paths.front();
+        } else {
+            answer.path = bytesOf(dialog.GetPath());
+        }
         return answer;
     }
 

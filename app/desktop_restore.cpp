@@ -85,11 +85,12 @@ int RunDesktopRestore(DialogServices& services, std::vector<std::string> images,
         FileDialogRequest request;
         request.defaultExtension = "*";
         request.filter = restoreChooserFilter;
+        request.multiple = true;  // the images of a set may lie in several files
         const FileDialogAnswer answer = services.ShowFileDialog(nullptr, request);
         if (!answer.accepted) {
             return 0;
         }
-        images.push_back(answer.path);
+        images = answer.paths.empty() ? std::vector<std::string>{answer.path} : answer.paths;
     }
     const auto restore = [&](bool replace) {
         std::vector<std::string> arguments{"-d"};

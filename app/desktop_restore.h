@@ -16,8 +16,8 @@ class DialogServices;
 // said (its own name taken from the start of its lines).
 std::string RestoreReportText(const ProgramRun& run);
 
-// Asks for an image when `images` is empty (nothing is done if the chooser
-// is cancelled), runs the restore with `tool` (empty: the vantrel-cli beside
+// Asks for images when `images` is empty (one or more; nothing is done if
+// the chooser is cancelled), runs the restore with `tool` (empty: the vantrel-cli beside
 // this program) and shows its box. When a restored file's name is taken the
 // box asks whether to replace it (no by default), and a yes restores again
 // with --force. Returns the tool's exit status (69 when it could not be

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <string>
+#include <vector>
 
 class wxWindow;
 
@@ -16,12 +17,14 @@ struct FileDialogRequest {
     std::string initialFolder;  // where the chooser starts, in the file-name encoding; empty: its
                                 // own choice
     std::string filter;         // "text|pattern|text|pattern|", texts in UTF-8
+    bool multiple = false;      // an open dialog in which several files may be chosen
 };
 
 struct FileDialogAnswer {
-    bool accepted = false;  // the dialog ended with OK
-    std::string path;       // the full path chosen, in the file-name encoding
-    int filterIndex = 0;    // the entry of the filter selected when it ended
+    bool accepted = false;           // the dialog ended with OK
+    std::string path;                // the full path chosen, in the file-name encoding
+    int filterIndex = 0;             // the entry of the filter selected when it ended
+    std::vector<std::string> paths;  // with `multiple`: every path chosen (`path` the first)
 };
 
 class DialogServices {

@@ -68,5 +68,10 @@ class FakeDialogServices : public DialogServices {
 
 // An answer that accepts `path` with the filter entry `filterIndex`.
 inline FileDialogAnswer Chosen(const std::string& path, int filterIndex = 0) {
-    return FileDialogAnswer{true, path, filterIndex};
+    return FileDialogAnswer{true, path, filterIndex, {}};
+}
+
+// An answer of a chooser of several files that accepts `paths`.
+inline FileDialogAnswer ChosenAll(const std::vector<std::string>& paths) {
+    return FileDialogAnswer{true, paths.front(), 0, paths};
 }

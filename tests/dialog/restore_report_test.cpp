@@ -113,4 +113,30 @@ TEST(DialogRestore, ReplacesATakenNameOnlyWhenTheUserSaysSo) {
     }
 }
 
+// From the launcher's menu the chooser takes several images at once: each
+// gives its file back, in one run and one box.
+TEST(DialogRestore, RestoresEveryImageChosenTogether) {
+    const std::string tool =
+        (std::filesystem::path(ProgramPath()).parent_path() / "vantrel-cli").string();
+    TempDir temp;
+    std::vector<std::string> images;
+    for (const char* name : {"first.bin", "second.bin"}) {
+        WriteBytes(temp / (std::string("in-") + name), SeededBytes(200, name[0]));
+        images.push_back(temp / (std::string(name) + "_QRCODE.bmp"));
+        ASSERT_EQ(CommandOutput("'" + tool + "' '" + (temp / (std::string("in-") + name)) +
+                                "' -o '" + images.back() + "' >/dev/null 2>&1; echo $?"),
+                  "0");
+    }
+    FakeDialogServices services;
+    services.fileAnswers = {ChosenAll(images)};
+    EXPECT_EQ(RunDesktopRestore(services, {}, tool), 0);
+    ASSERT_EQ(services.fileRequests.size(), 1u);
+    EXPECT_TRUE(services.fileRequests.front().multiple);
+    for (const char* name : {"first.bin", "second.bin"}) {
+        EXPECT_EQ(ReadBytes(temp / name), SeededBytes(200, name[0])) << name;
+    }
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_NE(services.messages.front().text.find("second.bin"), std::string::npos);
+}
+
 }  // namespace
