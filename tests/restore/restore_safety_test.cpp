@@ -292,6 +292,15 @@ TEST(RestoreOwnImage, ARestoreNeverReplacesAnImageItReads) {
         EXPECT_EQ(run.err, "vantrel-cli: " + c.output + ": 出力先が復元する画像そのものです\n");
         EXPECT_EQ(ReadBytes(c.image), before);
     }
+    // The image as standard input, redirected from the file -o names.
+    const std::vector<std::uint8_t> before = ReadBytes(image);
+    CliLimits fromImage;
+    fromImage.standardInput = open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fromImage.standardInput, 0);
+    const CliRun piped = RunCli({"-d", "--force", "-o", image, "-"}, folder, fromImage);
+    close(fromImage.standardInput);
+    EXPECT_EQ(piped.exitCode, 3) << piped.err;
+    EXPECT_EQ(ReadBytes(image), before);
 }
 
 // The status of a restore is the real failure's, and memory running short is said to be
