@@ -17,6 +17,10 @@ bool TooLarge(std::uint64_t width, std::uint64_t height) {
 
 }  // namespace
 
+bool IsMonochromeBmp(std::span<const std::uint8_t> file) {
+    return file.size() >= 30 && file[0] == 'B' && file[1] == 'M' && file[28] == 1 && file[29] == 0;
+}
+
 DocumentKind DocumentKindOf(std::span<const std::uint8_t> file) {
     switch (ReadImageHeader(file).format) {
         case ImageFormat::Pdf:

@@ -21,6 +21,9 @@ inline constexpr std::uint64_t maxImagePixels = 1u << 28;
 bool DecodeImage(std::span<const std::uint8_t> file, bool half, GreyImage& image,
                  std::string& cause);
 
+// A BMP of 1 bit per pixel, the tool's own kind.
+bool IsMonochromeBmp(std::span<const std::uint8_t> file);
+
 // A PDF or an SVG is no image: its pages are drawn by the page module for the search.
 enum class DocumentKind { None, Pdf, Svg };
 DocumentKind DocumentKindOf(std::span<const std::uint8_t> file);

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "bounded_search.h"
+#include "finder_patterns.h"
 #include "image_decoding.h"
 #include "module_loader.h"
 #include "page_module.h"
@@ -135,13 +136,20 @@ void ReadImageInto(SymbolsOwner& owner, std::span<const std::uint8_t> file,
     if (!everyPass) {
         owner.found = FindOnExactGrid(grey);
     }
-    if (owner.found.empty()) {
+    // The exact grid reads the image as one symbol; a smaller one drawn inside it shows by
+    // its own finder patterns, and detection then reads both (the tool's own 1-bit BMPs hold
+    // one symbol each).
+    const bool nested = owner.found.size() == 1 && !IsMonochromeBmp(file) && SymbolsSeen(grey) > 1;
+    if (owner.found.empty() || nested) {
         SearchOutcome outcome;
         SearchOptions rest = options;
         rest.passes &= ~1u;  // the exact grid has been tried
         if (!FindSymbolsInTime(grey, rest, outcome, owner.cause)) {
             owner.imageRead = false;
             return;
+        }
+        if (nested && outcome.symbols.size() <= 1) {
+            return;  // the grid's symbol stands
         }
         owner.found = std::move(outcome.symbols);
         owner.unread = outcome.unread;

@@ -56,5 +56,7 @@ SearchOutcome FindSymbols(const GreyImage& image, const SearchOptions& options);
 std::vector<std::string> SearchPassNames();
 
 // Only the exact grid of a two-level image: quick and bounded by the image's
-// size, for running before anything costlier. Empty when it finds nothing.
+// size, for running before anything costlier. Empty when it finds nothing. It
+// reads the whole image as one symbol: a smaller symbol drawn inside shows only
+// to detection (see SymbolsSeen).
 std::vector<FoundSymbol> FindOnExactGrid(const GreyImage& image);

@@ -1,5 +1,6 @@
 // Fuzzes what the restore reads of an image before and while decoding it: the format headers
-// (sizes, completeness) and the PNG and JPEG decoders, with any file bytes.
+// (sizes, completeness) and the PNG and JPEG decoders, with any file bytes, and the count of
+// finder patterns in what they decode.
 //
 // Checked: no crash, no read beyond the file, no leak; a decoded image has exactly
 // width x height pixels, of the size its header declared (half of it, rounded up, for a
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "finder_patterns.h"
 #include "image_header.h"
 #include "png_jpeg_decoding.h"
 
@@ -56,5 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     Check(static_cast<std::uint64_t>(image.width) == width &&
               static_cast<std::uint64_t>(image.height) == height,
           "the decoded size is not the declared one");
+    Check(SymbolsSeen(image) >= 0, "a negative count of symbols");
     return 0;
 }

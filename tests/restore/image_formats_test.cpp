@@ -55,3 +55,37 @@ TEST(ImageFormats, PngsOfEveryKindAndALargePhotoRestore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small symbol drawn inside a large one is two symbols, not hidden by the large one, which
+// the exact grid alone would read.
+TEST(ImageFormats, ASymbolInsideAnotherIsReadAsTwo) {
+    TempFolder folder;
+    WriteBytes(folder / "outer.txt", BytesOf("outer symbol text"));
+    WriteBytes(folder / "inner.txt", BytesOf("inner"));
+    ASSERT_EQ(RunCli({"-l", "H", "-v", "10", "-s", "8", "-t", "PNG", "-o", folder / "outer.png",
+                      folder / "outer.txt"},
+                     folder)
+                  .exitCode,
+              0);
+    ASSERT_EQ(RunCli({"-v", "1", "-s", "3", "-m", "2", "-t", "PNG", "-o", folder / "inner.png",
+                      folder / "inner.txt"},
+                     folder)
+                  .exitCode,
+              0);
+    ASSERT_EQ(Shell("/usr/bin/convert " + ShellQuote(folder / "outer.png") + " " +
+                    ShellQuote(folder / "inner.png") + " -gravity center -composite " +
+                    ShellQuote(folder / "nested.png")),
+              0);
+    const CliRun run = RunCli({"-d", "-o", "-", folder / "nested.png"}, folder);
+    EXPECT_EQ(run.exitCode, 65) << run.err;
+    EXPECT_NE(run.err.find("ＱＲコードが 2 個見つかりました (17 byte, 5 byte)"), std::string::npos)
+        << run.err;
+    // The large one alone is still read by the exact grid.
+    const CliRun outer = RunCli({"-d", "-o", "-", folder / "outer.png"}, folder);
+    EXPECT_EQ(outer.exitCode, 0) << outer.err;
+    EXPECT_EQ(outer.out, "outer symbol text");
+}
+
+}  // namespace
