@@ -158,7 +158,8 @@ std::time_t SheetDate() {
 // The file's name as the sheet shows it.
 std::string ShownName(const CliOptions& options) {
     if (options.inputPath == standardStream) {
-        return options.memberName.empty() ? "(標準入力)" : options.memberName;
+        return options.memberName.empty() ? std::string(Translated("(standard input)"))
+                                          : options.memberName;
     }
     const std::size_t slash = options.inputPath.rfind('/');
     return slash == std::string::npos ? options.inputPath : options.inputPath.substr(slash + 1);
