@@ -18,6 +18,8 @@ using Clock = std::chrono::steady_clock;
 
 // Copies larger than this are not searched: searching them would take long.
 constexpr std::uint64_t maxSearchedPixels = 4096 * 4096;
+// More symbols shown by their finder patterns than a page of them holds, none of them read.
+constexpr int maxSeenUnread = 16;
 // A picture whose longer side is at most this is also searched at 3 times its size.
 constexpr int smallPictureSide = 640;
 
@@ -303,9 +305,17 @@ SearchOutcome FindSymbols(const GreyImage& image, const SearchOptions& options) 
     Copies copies(image);
     // A pass costs about what the first one did, in proportion to its pixels.
     double secondsPerPixel = 0;
+    // Symbols shown by their finder patterns, counted once the first pass has read nothing.
+    int seen = -1;
     for (std::size_t i = 0; i < passes.size(); ++i) {
         const Pass& pass = passes[i];
         if ((options.passes & (2u << i)) == 0) {
+            continue;
+        }
+        // A picture of many finder-like squares of which the first pass read none is no page
+        // of symbols at a size the detector misses: the enlarged copies, which cost the more
+        // the larger the image is, are not searched.
+        if (seen > maxSeenUnread && ScaleOf(pass.copy) > 1 && !options.everyPass) {
             continue;
         }
         const GreyImage* copy = copies.Get(pass.copy);
@@ -324,6 +334,9 @@ SearchOutcome FindSymbols(const GreyImage& image, const SearchOptions& options) 
                      ScaleOf(pass.copy));
         if (secondsPerPixel == 0) {
             secondsPerPixel = std::chrono::duration<double>(Clock::now() - start).count() / pixels;
+            if (!findings.AnyRead()) {
+                seen = SymbolsSeen(image);
+            }
         }
         const bool goOn =
             options.everyPass || (findings.AnyOfASet() && findings.UnreadPlaces() > 0);
@@ -336,8 +349,8 @@ SearchOutcome FindSymbols(const GreyImage& image, const SearchOptions& options) 
     // Counted by their finder patterns only where it is told: nothing read, or a set's
     // image searched through.
     if ((outcome.symbols.empty() || options.everyPass) && !outcome.stopped) {
-        outcome.unread =
-            std::max(outcome.unread, SymbolsSeen(image) - static_cast<int>(outcome.symbols.size()));
+        outcome.unread = std::max(outcome.unread, (seen >= 0 ? seen : SymbolsSeen(image)) -
+                                                      static_cast<int>(outcome.symbols.size()));
     }
     if (!outcome.symbols.empty() && !options.everyPass) {
         outcome.stopped = false;
