@@ -260,7 +260,10 @@ std::vector<std::string> Wrapped(TextMeasure& measure, const std::string& text, 
     return lines;
 }
 
-// Everything on one page but the symbols themselves: every text with its place.
+// Everything on one page but the symbols themselves: every text with its place. Each baseline
+// sits about four fifths down its line, so that descenders stay inside it: 50 dots into the
+// title's line, 38 into each other heading line, 35 into a paragraph line, 42 into the footer
+// and 53 below a cell for its label.
 std::vector<TextLine> PageTexts(TextMeasure& measure, const VantrelSheetRequest& request,
                                 const SheetGeometry& g, int page) {
     std::vector<TextLine> lines;
