@@ -353,11 +353,19 @@ void DescribeImage(const ImageSymbols& read) {
     }
     std::string found;
     for (const RestoreModule::Symbol& symbol : read.report.symbols) {
-        found += (found.empty() ? "" : ", ") +
-                 (symbol.sequenceSize > 0
-                      ? FormattedText(Translated("%d / %d (parity %s)"), symbol.sequenceIndex + 1,
-                                      symbol.sequenceSize, symbol.sequenceId.c_str())
-                      : std::string(Translated("not in a set")));
+        RecoveryHeader recovery;
+        std::span<const std::uint8_t> share;
+        std::string seen;
+        if (symbol.sequenceSize > 0) {
+            seen = FormattedText(Translated("%d / %d (parity %s)"), symbol.sequenceIndex + 1,
+                                 symbol.sequenceSize, symbol.sequenceId.c_str());
+        } else if (ReadRecoverySymbol(symbol.bytes, recovery, share) == RecoveryRead::Read) {
+            seen = FormattedText(Translated("R%d / %d (parity %d)"), recovery.row + 1,
+                                 recovery.recoveryCount, recovery.parity);
+        } else {
+            seen = Translated("not in a set");
+        }
+        found += (found.empty() ? "" : ", ") + seen;
     }
     std::fprintf(stderr, Translated("vantrel-cli: %s: QR Codes found: %s\n"),
                  ImageLabel(read.image).c_str(), found.c_str());

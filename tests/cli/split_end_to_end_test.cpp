@@ -306,6 +306,11 @@ TEST_F(SplitEndToEnd, RecoverySymbolsRestoreASetWithAnyTwoSymbolsLost) {
     EXPECT_NE(three.err.find("回復用ＱＲコードが 2 枚では、足りない 3 枚を補えません"),
               std::string::npos)
         << three.err;
+    // What each image held names the recovery symbols by their labels.
+    EXPECT_NE(three.err.find(files[6] + ": 見つかったＱＲコード: R2 / 2 (パリティ " +
+                             ParityOf(data) + ")"),
+              std::string::npos)
+        << three.err;
     EXPECT_FALSE(fs::exists(folder / "x"));
 }
 
@@ -428,6 +433,30 @@ TEST_F(SplitEndToEnd, ASheetSaysWhatItHoldsInTheLocalesLanguage) {
             EXPECT_NE(shown.find(bare(word)), std::string::npos) << word << "\n" << shown;
         }
     }
+}
+
+// zbar joins the members of a set it sees in one picture; a recovery symbol beside them comes
+// out as a symbol of its own and leaves the joined file whole.
+TEST_F(SplitEndToEnd, ZbarJoinsTheMembersAndGivesTheRecoverySymbolApart) {
+    const auto data = SeededBytes(3000, 43);  // two members of version 28
+    const std::vector<std::string> files =
+        Split(data, "z.bin", {"--split", "--recovery", "1", "-t", "PNG", "-s", "3"});
+    ASSERT_EQ(files.size(), 3u);
+    const std::string picture = folder / "all.png";
+    ASSERT_EQ(Shell("/usr/bin/convert " + ShellQuoted(files[0]) + " " + ShellQuoted(files[2]) +
+                    " " + ShellQuoted(files[1]) + " +append " + ShellQuoted(picture)),
+              0);
+    ASSERT_EQ(Shell("zbarimg --raw -q -Sbinary " + ShellQuoted(picture) + " > " +
+                    ShellQuoted(folder / "zbar.out") + " 2>/dev/null"),
+              0);
+    const std::vector<std::uint8_t> out = ReadBytes(folder / "zbar.out");
+    const auto recovery = ReadAllSymbols(LoadGreyImage(files[2]), true);
+    ASSERT_EQ(recovery.size(), 1u);
+    EXPECT_EQ(out.size(), data.size() + recovery[0].bytes.size());
+    EXPECT_NE(std::search(out.begin(), out.end(), data.begin(), data.end()), out.end());
+    EXPECT_NE(
+        std::search(out.begin(), out.end(), recovery[0].bytes.begin(), recovery[0].bytes.end()),
+        out.end());
 }
 
 // doc/FORMAT.md is enough to write a restorer: its own Python restorer, fed the bytes
