@@ -195,6 +195,12 @@ bool StoreNote(std::string_view value, CliOptions& options, std::string& error) 
     return true;
 }
 
+bool StoreText(std::string_view value, CliOptions& options, std::string&) {
+    options.text = std::string(value);
+    options.textGiven = true;
+    return true;
+}
+
 constexpr CliOptionRow optionTable[] = {
     {'o', "output", "FILE",
      MarkedForTranslation("where the image goes; - is standard output (default: INPUT_QRCODE.bmp "
@@ -219,6 +225,10 @@ constexpr CliOptionRow optionTable[] = {
     {'\0', "mask", "auto|0..7",
      MarkedForTranslation("mask pattern (default: auto, the one with the lowest penalty score)"),
      StoreMask},
+    {'\0', "text", "STRING",
+     MarkedForTranslation("encode the bytes of STRING instead of a file's (written as for "
+                          "standard input)"),
+     StoreText},
     {'\0', "lha", "",
      MarkedForTranslation(
          "pack the input into an LZH archive first (with the archiver module unlha32.so)"),
@@ -250,9 +260,11 @@ constexpr CliOptionRow optionTable[] = {
      SetFlag<&CliOptions::info>},
     {'\0', "dry-run", "", MarkedForTranslation("-d --dry-run is the same as --info"),
      SetFlag<&CliOptions::info>},
+    {'q', "quiet", "", MarkedForTranslation("no line on success; failures are still told"),
+     SetFlag<&CliOptions::quiet>},
     {'\0', "json", "",
-     MarkedForTranslation(
-         "write the result of restoring and --info as one line of JSON on standard output"),
+     MarkedForTranslation("write the result as one line of JSON on standard output (encoding, "
+                          "--split, restoring and --info)"),
      SetFlag<&CliOptions::json>},
     {'\0', "split", "",
      MarkedForTranslation("spread the input over up to 16 QR Codes joined by structured append "
@@ -322,7 +334,32 @@ const CliOptionRow* FindLong(std::string_view name) {
 }
 
 // A restore takes one or more images; the encoding options mean nothing to it.
+// The options that only shape a symbol being written, which mean nothing to a restore.
+constexpr std::string_view encodingOnlyOptions[] = {
+    "type", "level", "symversion", "size", "margin", "dpi", "mask", "text", "quiet",
+};
+
+// The first of `names` among the options given, or an empty view.
+template <std::size_t count>
+std::string_view FirstGiven(const CliOptions& options, const std::string_view (&names)[count]) {
+    for (const std::string_view given : options.given) {
+        if (std::find(std::begin(names), std::end(names), given) != std::end(names)) {
+            return given;
+        }
+    }
+    return {};
+}
+
+std::string OptionMeansNothing(std::string_view longName, const char* where) {
+    return FormattedText(Translated(where), static_cast<int>(longName.size()), longName.data());
+}
+
 bool CheckRestoreCombination(const CliOptions& options, std::string& error) {
+    if (const std::string_view option = FirstGiven(options, encodingOnlyOptions); !option.empty()) {
+        error = OptionMeansNothing(
+            option, MarkedForTranslation("--%.*s has no meaning in restoring (-d, --restore)"));
+        return false;
+    }
     if (options.info && (!options.outputPath.empty() || options.force)) {
         error = Translated("-o and --force cannot be used with --info (--info writes nothing)");
         return false;
@@ -387,44 +424,119 @@ bool CheckSplitCombination(const CliOptions& options, std::string& error) {
 }
 
 // The checks that concern the options together, once all are read.
+// The extension of the file name at the end of `path` ("" for none), with its dot.
+std::string_view ExtensionOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? std::string_view{} : name.substr(dot);
+}
+
+// Extensions of image and document types that the tool does not write. A
+// symbol written under such a name would be BMP bytes in a file every program
+// takes for something else; other names (notes, code.txt, x.bin) say no type.
+constexpr std::string_view foreignImageExtensions[] = {
+    ".jpg", ".jpeg", ".jpe", ".jfif", ".gif", ".pdf", ".tif", ".tiff", ".webp", ".avif", ".heic",
+    ".heif", ".jxl", ".jp2", ".ico", ".eps", ".ps", ".pbm", ".pgm", ".ppm", ".pnm", ".xpm", ".xbm",
+    ".tga", ".pcx", ".psd", ".xcf", ".emf", ".wmf", ".dib",
+};
+
+// The output's type from its extension when -t is not given (.png, .svg);
+// an extension of a type the tool does not write (.jpg, .gif, .pdf) is
+// refused, with the types it writes. A type given with -t wins over the name.
+bool SettleOutputType(CliOptions& options, std::string& error) {
+    const std::string& out = options.outputPath;
+    const std::string_view extension = ExtensionOf(out);
+    if (options.typeGiven || out.empty() || out == standardStream || extension.empty()) {
+        return true;
+    }
+    for (const ImageTypeName& name : imageTypeNames) {
+        if (!name.extension.empty() && SameIgnoringCase(extension, name.extension)) {
+            options.type = name.type;
+            return true;
+        }
+    }
+    for (const std::string_view foreign : foreignImageExtensions) {
+        if (SameIgnoringCase(extension, foreign)) {
+            error = FormattedText(
+                Translated("the tool does not write %.*s files: -o takes .bmp, .png or .svg (BMP, "
+                           "PNG, SVG), or give -t BMP|PNG|SVG|UTF8|ANSI"),
+                static_cast<int>(extension.size()), extension.data());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The checks that concern the options together, once all are read.
 bool CheckCombination(CliOptions& options, std::string& error) {
     options.restore = options.restore || options.info;
     if (options.restore) {
         return CheckRestoreCombination(options, error);
-    }
-    if (options.json) {
-        error = Translated("--json is for restoring (-d) and --info only");
-        return false;
     }
     if (options.force || options.raw || options.ignoreParity) {
         error =
             Translated("--force, --raw and --ignore-parity are for restoring (-d, --restore) only");
         return false;
     }
+    if (options.textGiven) {
+        if (!options.operands.empty()) {
+            error = std::string(Translated("--text takes the place of INPUT")) + ": " +
+                    Quoted(options.operands.front());
+            return false;
+        }
+        if (options.lhaPacking) {
+            error = Translated(
+                "--text cannot be packed with --lha: pack a file, or - for "
+                "standard input");
+            return false;
+        }
+        options.operands.emplace_back(standardStream);
+    }
     if (options.operands.empty()) {
         error = Translated("no input file is given");
         return false;
     }
-    if (options.operands.size() > 1) {
-        error = std::string(Translated("give one input file only")) + ": " +
-                Quoted(options.operands[1]);
-        return false;
-    }
-    options.inputPath = options.operands.front();
-    if (options.inputPath.empty()) {
+    if (std::find(options.operands.begin(), options.operands.end(), "") != options.operands.end()) {
         error = Translated("the input file name is empty");
         return false;
     }
-    if (!options.typeGiven) {
-        const std::string& out = options.outputPath;
-        for (const ImageType type : {ImageType::Png, ImageType::Svg}) {
-            const std::string_view extension = NameOf(type).extension;
-            if (out.size() > extension.size() &&
-                SameIgnoringCase(std::string_view(out).substr(out.size() - extension.size()),
-                                 extension)) {
-                options.type = type;
-            }
+    if (options.operands.size() > 1) {
+        // Several inputs: each its own symbol under its default name.
+        if (std::find(options.operands.begin(), options.operands.end(), standardStream) !=
+            options.operands.end()) {
+            error = Translated("standard input (-) can only be the one input");
+            return false;
         }
+        if (options.split) {
+            error = Translated("--split takes one input; several inputs are one symbol each");
+            return false;
+        }
+        if (options.outputPath == standardStream) {
+            error = Translated("several inputs cannot all go to standard output (-o -)");
+            return false;
+        }
+        options.inputs = options.operands;
+    }
+    options.inputPath = options.operands.front();
+    if (!options.inputs.empty() && !options.outputPath.empty()) {
+        // -o names the folder of the outputs; its type cannot come from it.
+    } else if (!SettleOutputType(options, error)) {
+        return false;
+    }
+    if (IsTextType(options.type)) {
+        constexpr std::string_view imageOnlyOptions[] = {"dpi", "size"};
+        if (const std::string_view option = FirstGiven(options, imageOnlyOptions);
+            !option.empty()) {
+            error = OptionMeansNothing(
+                option, MarkedForTranslation("--%.*s has no meaning for the text types UTF8 "
+                                             "and ANSI, one character cell per module"));
+            return false;
+        }
+    }
+    if (options.json && OutputPathFor(options) == standardStream) {
+        error = Translated("--json cannot be used with -o - (both are standard output)");
+        return false;
     }
     if (!options.memberName.empty() &&
         (!options.lhaPacking || options.inputPath != standardStream)) {
@@ -507,6 +619,20 @@ std::string OutputPathFor(const CliOptions& options) {
     return options.inputPath + "_QRCODE" + std::string(NameOf(options.type).extension);
 }
 
+std::string SetOutputPathFor(const CliOptions& options) {
+    std::string path = OutputPathFor(options);
+    if (path != standardStream && ExtensionOf(path).empty()) {
+        path += NameOf(options.type).extension;
+    }
+    return path;
+}
+
+bool LooksLikeText(std::string_view operand) {
+    return operand.find_first_of(" \t\n") != std::string_view::npos ||
+           operand.find("://") != std::string_view::npos ||
+           operand.find_first_of("/.") == std::string_view::npos;
+}
+
 bool IsPlainMemberName(std::string_view name) {
     return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
            name.find_first_of("/\"") == std::string_view::npos &&
@@ -567,6 +693,7 @@ CliAction ParseCliOptions(std::span<const std::string_view> args, CliOptions& op
             if (!row->store(value, options, error)) {
                 return CliAction::UsageError;
             }
+            options.given.push_back(row->longName);
             continue;
         }
 
@@ -587,6 +714,7 @@ CliAction ParseCliOptions(std::span<const std::string_view> args, CliOptions& op
             if (!row->store(value, options, error)) {
                 return CliAction::UsageError;
             }
+            options.given.push_back(row->longName);
             if (takesValue) {
                 break;
             }

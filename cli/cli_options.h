@@ -48,6 +48,15 @@ struct CliOptions {
     bool noteGiven = false;
     bool help = false;
     bool showVersion = false;
+    bool quiet = false;      // -q: no success line (failures still on standard error)
+    bool textGiven = false;  // --text: the bytes of `text` are the input
+    std::string text;
+    // Several operands of a generate request: each encoded on its own, into
+    // its default name (in the folder -o names, when given).
+    std::vector<std::string> inputs;
+    // The long names of the options given, in order: for refusing those that
+    // mean nothing in the chosen mode.
+    std::vector<std::string_view> given;
 };
 
 enum class CliAction { Generate, Restore, ShowHelp, ShowVersion, UsageError };
@@ -83,6 +92,14 @@ std::string OutputPathFor(const CliOptions& options);
 // A member name for packed standard input is a plain file name: not empty,
 // not "." or "..", without '/' or '"', at most 255 bytes.
 bool IsPlainMemberName(std::string_view name);
+
+// Where --split writes its set: the -o path, or the default name, with the
+// type's extension added to a name without one (backup: backup-01.bmp ...).
+std::string SetOutputPathFor(const CliOptions& options);
+
+// Whether a file argument that does not exist looks like text meant for
+// --text: it holds a blank or "://", or has neither '/' nor '.'.
+bool LooksLikeText(std::string_view operand);
 
 // The one-line synopsis printed with a usage error, and the full help text.
 extern const char* const cliUsageText;

@@ -1,7 +1,9 @@
 // vantrel-cli: the generate command of the dialog, run from a shell.
 #include <errno.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "image_sink.h"
 #include "input_packing.h"
 #include "input_stream.h"
+#include "json_writer.h"
 #include "load_input_file.h"
 #include "member_extraction.h"
 #include "memory_reserve.h"
@@ -65,8 +68,12 @@ void PrintCause(const std::string& what, const char* reason) {
 }
 
 // The first line of a failure, exactly as the dialog's message.
+// With several inputs, the input each first line is about ("a.txt: "); empty
+// for one.
+std::string inputLabel;
+
 void PrintClosingMessage(int status) {
-    std::fprintf(stderr, "%s\n", TranslatedClosingMessage(status, 0).c_str());
+    std::fprintf(stderr, "%s%s\n", inputLabel.c_str(), TranslatedClosingMessage(status, 0).c_str());
 }
 
 // Both lines of a failure whose second line is its cause; returns the status.
@@ -160,6 +167,9 @@ int SpoolStreamForPacking(const CliOptions& options, PrivateFolder& folder, std:
 // The file the input is, for the outputs to be checked against: for standard input the file it
 // is redirected from, if any.
 std::optional<FileIdentity> IdentityOfInput(const CliOptions& options) {
+    if (options.textGiven) {
+        return std::nullopt;  // the words of the command line are no file
+    }
     return options.inputPath == standardStream ? IdentityOfDescriptor(STDIN_FILENO)
                                                : IdentityOfPath(options.inputPath);
 }
@@ -207,7 +217,35 @@ FitOutlook OutlookFor(const CliOptions& options, const std::string& inputPath,
     return outlook;
 }
 
-int Generate(const CliOptions& options) {
+// What one input gave, for --json and for several inputs' lines.
+struct EncodeResult {
+    std::string input;   // as given; "-" for standard input and --text
+    std::string output;  // "-" for standard output
+    int status = Ok;
+    int version = 0;
+    std::uint64_t inputSize = 0;    // the input's bytes
+    std::uint64_t encodedSize = 0;  // the bytes the symbol holds (the archive's when packed)
+};
+
+std::uint64_t FileSizeOf(const std::string& path) {
+    struct stat info {};
+    return path != standardStream && stat(path.c_str(), &info) == 0
+               ? static_cast<std::uint64_t>(info.st_size)
+               : 0;
+}
+
+// Shell-quoted, for a command line the user may copy.
+std::string ShellWord(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+int Generate(const CliOptions& options, EncodeResult& result) {
+    result.input = options.inputPath;
+    result.output = OutputPathFor(options);
     GenerateSettings& settings = generateSettings;
     settings.level = options.level;
     settings.version = options.version;
@@ -248,7 +286,15 @@ int Generate(const CliOptions& options) {
     std::vector<std::uint8_t> streamed;
     PrivateFolder spool;
     std::string packedPath = options.inputPath;
-    if (options.inputPath == standardStream || IsStreamPath(options.inputPath.c_str())) {
+    if (options.textGiven) {
+        streamed.assign(options.text.begin(), options.text.end());
+        if (streamed.empty()) {
+            FailureCause cause;
+            cause.RecordText("--text", emptyStreamText);
+            return ReportFailure(InputUnreadable, cause);
+        }
+        hooks.inputBytes = &streamed;
+    } else if (options.inputPath == standardStream || IsStreamPath(options.inputPath.c_str())) {
         const int status = options.lhaPacking ? SpoolStreamForPacking(options, spool, packedPath)
                                               : ReadStreamedInput(options, streamed);
         if (status != Ok) {
@@ -275,13 +321,21 @@ int Generate(const CliOptions& options) {
             FailureCause shown = outcome.cause;
             shown.path = spool.Shown(shown.path);
             std::fprintf(stderr, "vantrel-cli: %s\n", shown.Describe().c_str());
+            // Words meant to be encoded, given where a file is expected.
+            if (outcome.cause.error == ENOENT && outcome.cause.path == options.inputPath &&
+                LooksLikeText(options.inputPath)) {
+                std::fprintf(stderr,
+                             Translated("vantrel-cli: to encode these words themselves, give "
+                                        "them with --text: --text %s\n"),
+                             ShellWord(options.inputPath).c_str());
+            }
         } else if (outcome.status == CapacityExceeded) {
             const FitOutlook outlook =
                 OutlookFor(options, packedPath, outcome.inputSize, hooks.inputBytes != nullptr);
             std::fprintf(stderr, "%s\n",
                          CapacityHint(outcome.inputSize, options.level, false, outlook).c_str());
         }
-        return outcome.status;
+        return result.status = outcome.status;
     }
 
     if (options.verify) {
@@ -293,11 +347,89 @@ int Generate(const CliOptions& options) {
             return status;
         }
     }
+    result.version = settings.version;
+    result.encodedSize = outcome.inputSize;
+    result.inputSize = options.textGiven             ? options.text.size()
+                       : hooks.inputBytes != nullptr ? streamed.size()
+                       : options.lhaPacking          ? FileSizeOf(packedPath)
+                                                     : outcome.inputSize;
     // With the image on the standard output the message goes to the
-    // standard error, so that the stream holds the image alone.
-    std::fprintf(toStandardOutput ? stderr : stdout, "%s\n",
-                 TranslatedClosingMessage(Ok, settings.version).c_str());
+    // standard error, so that the stream holds the image alone; --json's
+    // object is the standard output's only line.
+    if (!options.quiet && !options.json) {
+        std::fprintf(toStandardOutput ? stderr : stdout, "%s%s\n", inputLabel.c_str(),
+                     TranslatedClosingMessage(Ok, settings.version).c_str());
+    }
     return Ok;
+}
+
+// The one JSON object of an encoding run: each input with the file written.
+void PrintEncodeJson(const CliOptions& options, const std::vector<EncodeResult>& results,
+                     int status) {
+    JsonWriter json;
+    json.BeginObject();
+    json.Member("mode", "encode");
+    json.Member("status", status);
+    json.Key("files");
+    json.BeginArray();
+    for (const EncodeResult& result : results) {
+        json.BeginObject();
+        json.Member("input", result.input);
+        json.Member("status", result.status);
+        json.Key("output");
+        result.status == Ok ? json.String(result.output) : json.Null();
+        json.Member("type", NameOf(options.type).name);
+        json.Member("level", std::string(1, levelLetters[options.level]));
+        json.Member("version", result.version);
+        json.Member("symbols", result.status == Ok ? 1 : 0);
+        json.Member("packed", options.lhaPacking);
+        json.Member("inputSize", result.inputSize);
+        json.Member("encodedSize", result.encodedSize);
+        json.Member("outputSize", result.status == Ok ? FileSizeOf(result.output) : 0);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+    std::printf("%s\n", json.Text().c_str());
+}
+
+// Several inputs: each encoded on its own into its default name, or into the
+// folder -o names; each says how it went, and the exit status is the worst.
+int GenerateEach(const CliOptions& options, std::vector<EncodeResult>& results) {
+    std::string folder = options.outputPath;
+    if (!folder.empty()) {
+        struct stat info {};
+        if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            std::fprintf(stderr, "vantrel-cli: %s\n%s",
+                         FormattedText(Translated("with several inputs -o names a folder: %s"),
+                                       folder.c_str())
+                             .c_str(),
+                         Translated(cliUsageText));
+            return exitUsage;
+        }
+        if (folder.back() != '/') {
+            folder += '/';
+        }
+    }
+    int worst = Ok;
+    for (const std::string& input : options.inputs) {
+        CliOptions one = options;
+        one.inputs.clear();
+        one.inputPath = input;
+        if (!folder.empty()) {
+            const std::size_t slash = input.rfind('/');
+            one.outputPath = folder +
+                             (slash == std::string::npos ? input : input.substr(slash + 1)) +
+                             "_QRCODE" + std::string(NameOf(options.type).extension);
+        }
+        EncodeResult& result = results.emplace_back();
+        inputLabel = input + ": ";
+        const int status = Generate(one, result);
+        result.status = status;
+        worst = std::max(worst, status);
+    }
+    inputLabel.clear();
+    return worst;
 }
 
 // What was printed must have reached standard output: a full disk or a closed
@@ -343,7 +475,35 @@ int Run(int argc, char** argv) {
         const int status = SpoolStreamForPacking(options, spool, fromCopy.inputPath);
         return status != Ok ? status : GenerateSplit(fromCopy, input);
     }
-    return options.split ? GenerateSplit(options, IdentityOfInput(options)) : Generate(options);
+    if (options.split) {
+        const int status = GenerateSplit(options, IdentityOfInput(options));
+        if (options.json && status != Ok && status != exitUsage) {
+            // A failed set is one object too; what went wrong is on standard error.
+            JsonWriter json;
+            json.BeginObject();
+            json.Member("mode", "split");
+            json.Member("status", status);
+            json.Member("input", options.inputPath);
+            json.Key("files");
+            json.BeginArray();
+            json.EndArray();
+            json.EndObject();
+            std::printf("%s\n", json.Text().c_str());
+        }
+        return status;
+    }
+    std::vector<EncodeResult> results;
+    int status = Ok;
+    if (!options.inputs.empty()) {
+        status = GenerateEach(options, results);
+    } else {
+        status = Generate(options, results.emplace_back());
+        results.back().status = status;
+    }
+    if (options.json && status != exitUsage) {
+        PrintEncodeJson(options, results, status);
+    }
+    return status;
 }
 
 }  // namespace

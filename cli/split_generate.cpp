@@ -14,6 +14,7 @@
 #include "generate_settings.h"
 #include "input_packing.h"
 #include "input_stream.h"
+#include "json_writer.h"
 #include "member_extraction.h"
 #include "private_folder.h"
 #include "restore_module.h"
@@ -84,6 +85,18 @@ SetLimits LimitsFor(const CliOptions& options) {
 
 Message LoadMessage(const CliOptions& options) {
     const std::uint64_t limit = LargestSetInput(options.level, LimitsFor(options));
+    if (options.textGiven) {
+        Message message;
+        message.bytes.assign(options.text.begin(), options.text.end());
+        message.size = message.bytes.size();
+        if (message.bytes.empty()) {
+            message.status = InputUnreadable;
+            message.cause = Translated("the input is empty");
+        } else if (message.size > limit) {
+            message.status = CapacityExceeded;
+        }
+        return message;
+    }
     if (!options.lhaPacking) {
         return ReadMessage(options.inputPath, limit);
     }
@@ -232,6 +245,52 @@ int VerifySet(const CliOptions& options, const std::vector<std::uint8_t>& encode
                              recovery.front());
 }
 
+std::uint64_t FileSizeOf(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+// The one JSON object of a --split run: the set and every file written, the
+// symbols in their order (data members, then recovery symbols), then the
+// sheet's pages.
+void PrintSplitJson(const CliOptions& options, const SplitRequest& request, const Message& message,
+                    const SplitOutcome& outcome) {
+    JsonWriter json;
+    json.BeginObject();
+    json.Member("mode", "split");
+    json.Member("status", 0);
+    json.Member("input", options.textGiven ? std::string(standardStream) : options.inputPath);
+    json.Member("type", NameOf(options.type).name);
+    json.Member("level", std::string(1, levelLetters[options.level]));
+    json.Member("version", outcome.version);
+    json.Member("symbols", outcome.total);
+    json.Member("recovery", outcome.recovery);
+    json.Member("packed", options.lhaPacking);
+    json.Member("inputSize", static_cast<std::uint64_t>(request.fileSize));
+    json.Member("encodedSize", static_cast<std::uint64_t>(message.bytes.size()));
+    json.Key("files");
+    json.BeginArray();
+    const std::size_t symbols = static_cast<std::size_t>(outcome.total + outcome.recovery);
+    for (std::size_t i = 0; i < outcome.files.size(); ++i) {
+        const std::string& file = outcome.files[i];
+        json.BeginObject();
+        json.Member("path", file);
+        const bool symbol = i < symbols;
+        const bool recovery = symbol && i >= static_cast<std::size_t>(outcome.total);
+        json.Member("kind", !symbol ? "sheet" : recovery ? "recovery" : "symbol");
+        if (symbol) {
+            json.Member("position",
+                        static_cast<int>(recovery ? i - static_cast<std::size_t>(outcome.total) + 1
+                                                  : i + 1));
+        }
+        json.Member("size", FileSizeOf(file));
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+    std::printf("%s\n", json.Text().c_str());
+}
+
 }  // namespace
 
 int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& input) {
@@ -245,7 +304,7 @@ int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& 
     request.minVersion = options.version;
     request.maskPattern = options.maskPattern;
     request.limits = LimitsFor(options);
-    request.outputPath = OutputPathFor(options);
+    request.outputPath = SetOutputPathFor(options);
     request.writeImage = ImageWriterFor(options);
     request.sheetPath = options.sheetPath;
     SheetFormatFor(options.sheetPath, request.sheetFormat);
@@ -295,11 +354,15 @@ int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& 
             return status;
         }
     }
-    std::printf("%s\n", TranslatedClosingMessage(Ok, outcome.version).c_str());
-    // A single symbol without a sheet reports exactly as a run without --split.
-    if (outcome.total > 1 || outcome.recovery > 0 || !request.sheetPath.empty()) {
-        for (const std::string& file : outcome.files) {
-            std::printf("%s\n", file.c_str());
+    if (options.json) {
+        PrintSplitJson(options, request, message, outcome);
+    } else if (!options.quiet) {
+        std::printf("%s\n", TranslatedClosingMessage(Ok, outcome.version).c_str());
+        // A single symbol without a sheet reports exactly as a run without --split.
+        if (outcome.total > 1 || outcome.recovery > 0 || !request.sheetPath.empty()) {
+            for (const std::string& file : outcome.files) {
+                std::printf("%s\n", file.c_str());
+            }
         }
     }
     return Ok;

@@ -12,13 +12,21 @@ _vantrel_cli() {
 
     local values=
     case $prev in
-        -t | --type) values='BMP PNG SVG UTF8 ANSI' ;;
+        # Any case is accepted; the lower-case names are offered, the upper-case ones
+        # to a word begun in upper case.
+        -t | --type)
+            if [[ $cur == [A-Z]* ]]; then
+                values='BMP PNG SVG UTF8 ANSI'
+            else
+                values='bmp png svg utf8 ansi'
+            fi
+            ;;
         -l | --level) values='L M Q H' ;;
         --mask) values='auto 0 1 2 3 4 5 6 7' ;;
         --paper) values='a4 letter' ;;
         -v | --symversion | --max-version) values=$(echo {1..40}) ;;
         --recovery) values=$(echo {0..16}) ;;
-        -s | --size | -m | --margin | --dpi | --name | --note)
+        -s | --size | -m | --margin | --dpi | --name | --note | --text)
             COMPREPLY=()
             return
             ;;
@@ -35,7 +43,7 @@ _vantrel_cli() {
         mapfile -t COMPREPLY < <(compgen -W '--output --type --level --symversion --size
             --margin --dpi --mask --lha --name --verify --split --sheet --paper --note --recovery
             --max-version --restore --force --raw --ignore-parity --info --dry-run
-            --json --help --version' -- "$cur")
+            --json --quiet --text --help --version' -- "$cur")
         return
     fi
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")

@@ -327,7 +327,7 @@ TEST_F(CliEndToEnd, BadOptionsPrintUsageAndTouchNoFile) {
         {input, "-s", "0"},
         {input, "-s", "21"},
         {input, "--mask", "8"},
-        {input, input},
+        {input, input, "-o", "x.bmp"},  // several inputs, and -o no folder
         {},
         {"-l"},
         {input, "--outptu", "x.bmp"},

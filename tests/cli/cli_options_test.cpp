@@ -80,7 +80,7 @@ TEST(CliOptions, ShortLongAttachedSeparateAndGroupedFormsInAnyOrder) {
         {{"-o", "--", "in"}, "in=in out=-- type=BMP l=L v=1 s=2 m=4 dpi=0 mask=-1"},
         {{"--", "-l"}, "in=-l out=-l_QRCODE.bmp type=BMP l=L v=1 s=2 m=4 dpi=0 mask=-1"},
         {{"-s", "3", "--", "-x"}, "in=-x out=-x_QRCODE.bmp type=BMP l=L v=1 s=3 m=4 dpi=0 mask=-1"},
-        {{"in", "--", "--"}, ""},  // after "--" a second "--" is an operand
+        {{"in", "--", "-", "--"}, ""},  // after "--" a second "--" is an operand, beside "-"
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -103,7 +103,27 @@ TEST(CliOptions, BadOptionsAndValuesAreUsageErrorsThatSayWhat) {
         std::string says;
     } cases[] = {
         {{}, "入力ファイルが指定されていません"},
-        {{"a", "b"}, "一つだけ"},
+        {{"a", "-"}, "標準入力 (-) は入力が一つのときだけ使えます"},
+        {{"a", "b", "--split"}, "--split の入力は一つです"},
+        {{"a", "b", "-o", "-"}, "複数の入力を標準出力"},
+        // An extension of a type the tool does not write; -t says what goes in.
+        {{"-o", "b.jpg", "in"}, ".jpg のファイルは書き出せません"},
+        {{"-o", "scan.PDF", "in"}, ".PDF のファイルは書き出せません"},
+        {{"--split", "-o", "set.gif", "in"}, ".gif"},
+        // Options that mean nothing in the mode chosen are named.
+        {{"-d", "-s", "3", "x.png"}, "--size は復元"},
+        {{"-d", "--level", "H", "x.png"}, "--level は復元"},
+        {{"--info", "-t", "PNG", "x.png"}, "--type は復元"},
+        {{"-d", "--text", "x", "x.png"}, "--text は復元"},
+        {{"-d", "-q", "x.png"}, "--quiet は復元"},
+        {{"--dpi", "300", "-t", "UTF8", "in"}, "--dpi は UTF8 と ANSI"},
+        {{"-s", "4", "-t", "ansi", "in"}, "--size は UTF8 と ANSI"},
+        {{"--dpi", "300", "-", "-o", "-", "-t", "utf8"}, "--dpi"},
+        // --text takes the place of a file; a run's JSON needs the standard output.
+        {{"--text", "hi", "in"}, "--text は INPUT の代わりです"},
+        {{"--text", "hi", "--lha"}, "--text は --lha で圧縮できません"},
+        {{"--json", "-"}, "--json は -o - と一緒には使えません"},
+        {{"--json", "--text", "hi"}, "--json は -o - と一緒には使えません"},
         {{""}, "入力ファイル名が空です"},
         {{"-l", "X", "in"}, "\"X\""},
         {{"-l", "LM", "in"}, "\"LM\""},
@@ -125,8 +145,8 @@ TEST(CliOptions, BadOptionsAndValuesAreUsageErrorsThatSayWhat) {
         {{"--output=", "in"}, "出力ファイル名が空です"},
         {{"in", "-o"}, "--output"},  // a value missing at the end
         {{"in", "--mask"}, "--mask"},
-        {{"-q", "in"}, "\"-q\""},
-        {{"-hq", "in"}, "\"-q\""},
+        {{"-x", "in"}, "\"-x\""},
+        {{"-hx", "in"}, "\"-x\""},
         {{"--lev=L", "in"}, "\"--lev=L\""},  // no abbreviations
         {{"--Level=L", "in"}, "\"--Level=L\""},
         {{"--verify=yes", "in"}, "--verify"},

@@ -181,10 +181,7 @@ TEST_F(CliStreamsAndTypes, EveryTypeThroughAPipeDecodesToTheBytes) {
             {{"-", "--type=SVG", "--output", "-"}, "out.svg", "", false},
             {{"-", "-o", folder / "file.svg"}, nullptr, folder / "file.svg", false},
             {{"-", "-tUTF8"}, "out.txt", "", true},
-            {{"-", "-t", "ANSI", "-s", "5"},
-             "out.txt",
-             "",
-             true},  // the size does not matter for text
+            {{"-", "--type", "ansi"}, "out.txt", "", true},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::PrintToString(c.args));

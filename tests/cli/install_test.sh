@@ -45,7 +45,9 @@ completion)
   offered=$(complete_words vantrel-cli -- | sort -u)
   missing=$(comm -23 <(help_options) <(echo "$offered"))
   [ -z "$missing" ] || fail "completion does not offer: $missing"
-  [ "$(complete_words vantrel-cli in.txt -t '' | xargs)" = "BMP PNG SVG UTF8 ANSI" ] || fail "-t values"
+  [ "$(complete_words vantrel-cli in.txt -t '' | xargs)" = "bmp png svg utf8 ansi" ] || fail "-t values"
+  [ "$(complete_words vantrel-cli in.txt --type = P | xargs)" = "PNG" ] || fail "-t values in upper case"
+  [ "$(complete_words vantrel-cli in.txt -t s | xargs)" = "svg" ] || fail "-t values in lower case"
   [ "$(complete_words vantrel-cli --level = '' | xargs)" = "L M Q H" ] || fail "--level= values"
   [ "$(complete_words vantrel-cli --ma | xargs)" = "--margin --mask --max-version" ] || fail "--ma"
   touch "$work/notes file.txt"

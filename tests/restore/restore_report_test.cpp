@@ -173,7 +173,7 @@ TEST(RestoreReport, JsonIsTheOnlyOutputOfARestoreAndNamesEveryFailure) {
         {{"--info", "-o", folder / "x", set[0]}, "-o と --force は --info と一緒には使えません"},
         {{"--info", "--force", set[0]}, "-o と --force は --info と一緒には使えません"},
         {{"-d", "--json", "-o", "-", set[0]}, "--json は -o - と一緒には使えません"},
-        {{"--json", folder / "data.orig"}, "--json は復元 (-d) と --info のときだけ使えます"},
+        {{"--json", "-o", "-", folder / "data.orig"}, "--json は -o - と一緒には使えません"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.says);
