@@ -436,9 +436,9 @@ std::string_view ExtensionOf(std::string_view path) {
 // symbol written under such a name would be BMP bytes in a file every program
 // takes for something else; other names (notes, code.txt, x.bin) say no type.
 constexpr std::string_view foreignImageExtensions[] = {
-    ".jpg", ".jpeg", ".jpe", ".jfif", ".gif", ".pdf", ".tif", ".tiff", ".webp", ".avif", ".heic",
-    ".heif", ".jxl", ".jp2", ".ico", ".eps", ".ps", ".pbm", ".pgm", ".ppm", ".pnm", ".xpm", ".xbm",
-    ".tga", ".pcx", ".psd", ".xcf", ".emf", ".wmf", ".dib",
+    ".jpg",  ".jpeg", ".jpe", ".jfif", ".gif", ".pdf", ".tif", ".tiff", ".webp", ".avif",
+    ".heic", ".heif", ".jxl", ".jp2",  ".ico", ".eps", ".ps",  ".pbm",  ".pgm",  ".ppm",
+    ".pnm",  ".xpm",  ".xbm", ".tga",  ".pcx", ".psd", ".xcf", ".emf",  ".wmf",  ".dib",
 };
 
 // The output's type from its extension when -t is not given (.png, .svg);
