@@ -446,6 +446,14 @@ class InkPage {
         }
     }
 
+    // Whether row `y` (from 1) has the same dots as the row above it.
+    bool SameAsRowAbove(int y) const {
+        const int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data =
+            cairo_image_surface_get_data(surface) + static_cast<std::size_t>(y) * stride;
+        return std::memcmp(data, data - stride, static_cast<std::size_t>(stride)) == 0;
+    }
+
     int Width() const { return cairo_image_surface_get_width(surface); }
     int Height() const { return cairo_image_surface_get_height(surface); }
 
@@ -530,13 +538,12 @@ void WritePngPiece(png_structp png, png_bytep data, png_size_t size) {
 }
 
 bool WriteRows(png_structp png, png_infop info, const InkPage& page, PageStream& stream,
-               unsigned char* row, unsigned char* previous) {
+               unsigned char* row) {
     if (setjmp(png_jmpbuf(png)) != 0) {
         return false;
     }
     const int width = page.Width();
     const int height = page.Height();
-    const auto bytes = static_cast<std::size_t>(width + 7) / 8;
     png_set_write_fn(png, &stream, WritePngPiece, png_callbacks::FlushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1,
                  PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -552,15 +559,16 @@ bool WriteRows(png_structp png, png_infop info, const InkPage& page, PageStream&
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_UP);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
-        page.PngRow(y, row);
+        // A row the same as the one above (most of a page) is not converted again and goes out
+        // as zeros against it.
+        const bool same = y > 0 && page.SameAsRowAbove(y);
+        if (!same) {
+            page.PngRow(y, row);
+        }
         if (y > 0) {
-            // A row the same as the one above (most of a page) goes out as zeros against it.
-            png_set_filter(
-                png, PNG_FILTER_TYPE_BASE,
-                std::memcmp(row, previous, bytes) == 0 ? PNG_FILTER_UP : PNG_FILTER_NONE);
+            png_set_filter(png, PNG_FILTER_TYPE_BASE, same ? PNG_FILTER_UP : PNG_FILTER_NONE);
         }
         png_write_row(png, row);
-        std::memcpy(previous, row, bytes);
     }
     png_write_end(png, nullptr);
     return true;
@@ -569,12 +577,10 @@ bool WriteRows(png_structp png, png_infop info, const InkPage& page, PageStream&
 // A page of a PNG sheet as a 1-bit greyscale PNG with its 300 dpi.
 bool WriteOneBitPng(const InkPage& page, PageStream& stream) {
     std::vector<unsigned char> row(static_cast<std::size_t>(page.Width()) / 8 + 1);
-    std::vector<unsigned char> previous(row.size());
     png_structp png = png_create_write_struct(
         PNG_LIBPNG_VER_STRING, nullptr, png_callbacks::JumpBack, png_callbacks::IgnoreWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    const bool written =
-        info != nullptr && WriteRows(png, info, page, stream, row.data(), previous.data());
+    const bool written = info != nullptr && WriteRows(png, info, page, stream, row.data());
     png_destroy_write_struct(&png, &info);
     return written && !stream.failed;
 }
