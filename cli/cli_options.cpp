@@ -602,6 +602,13 @@ std::string CliHelpText() {
         text += Translated(row.meaning.data());
         text += '\n';
     }
+    text += Translated(
+        "\nExamples:\n"
+        "  vantrel-cli --text 'hello, world' -o hello.png   the words themselves\n"
+        "  vantrel-cli report.pdf -l M                      writes report.pdf_QRCODE.bmp\n"
+        "  vantrel-cli a.txt b.txt c.txt                    each into its own symbol\n"
+        "  vantrel-cli --split big.log -o backup            backup-01.bmp, backup-02.bmp, ...\n"
+        "  vantrel-cli -d backup-*.bmp                      gives big.log back\n");
     return text;
 }
 

@@ -29,11 +29,20 @@ man)
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page: $warnings"
   done
+  # The Japanese pages, as man shows them under a Japanese locale.
+  for page in "$source_dir"/man/ja/*.1; do
+    warnings=$(LC_ALL=ja_JP.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$page: $warnings"
+  done
+  japanese=$(LC_ALL=ja_JP.UTF-8 MANWIDTH=200 man -l "$source_dir/man/ja/vantrel-cli.1" 2>/dev/null)
+  for option in $(help_options); do
+    grep -q -- "$option" <<<"$japanese" || fail "ja/vantrel-cli.1 does not explain $option"
+  done
   text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$source_dir/man/vantrel-cli.1" 2>/dev/null)
   for option in $(help_options); do
     grep -q -- "$option" <<<"$text" || fail "vantrel-cli.1 does not explain $option"
   done
-  for status in $("$cli" --help | sed -n '/^終了コード/,$p' | awk 'NR > 1 { print $1 }'); do
+  for status in $("$cli" --help | sed -n '/^終了コード/,/^$/p' | awk 'NR > 1 && NF { print $1 }'); do
     grep -qE "^ +$status( |$)" <<<"$text" || fail "vantrel-cli.1 lacks exit status $status"
   done
   ;;
