@@ -282,6 +282,8 @@ std::vector<FoundSymbol> FindOnExactGrid(const GreyImage& image) {
     // fast, and right even at one pixel per module.
     ZXing::DecodeHints pure = BaseHints();
     pure.setIsPure(true);
+    // The image is two-level: a fixed threshold binarizes it exactly, and costs least.
+    pure.setBinarizer(ZXing::Binarizer::FixedThreshold);
     const ZXing::Result result = ZXing::ReadBarcode(ViewOf(image), pure);
     if (!result.isValid()) {
         return {};
