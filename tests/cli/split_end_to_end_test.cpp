@@ -435,6 +435,46 @@ TEST_F(SplitEndToEnd, ASheetSaysWhatItHoldsInTheLocalesLanguage) {
     }
 }
 
+// The printed backup a user keeps: 16 members and 4 recovery symbols on a PDF sheet, printed
+// (rendered at 300 dpi), four symbols on four pages stained black; the pages restore the file.
+TEST_F(SplitEndToEnd, APrintedSixteenPlusFourSetRestoresWithFourSymbolsStained) {
+    const auto data = SeededBytes(46000, 1604);
+    const std::vector<std::string> files =
+        Split(data, "backup.bin", {"--split", "--recovery", "4", "--sheet", folder / "b.pdf"});
+    ASSERT_EQ(files.size(), 21u);  // 16 + 4 symbols, the sheet
+    ASSERT_EQ(Shell("pdftoppm -r 300 -png " + ShellQuoted(folder / "b.pdf") + " " +
+                    ShellQuoted(folder / "page")),
+              0);
+    // Four to a page, two across: the middle of symbol 2, 7, 16 and R1 blacked out.
+    const struct {
+        int page;
+        double x, y;  // the stain's centre, in parts of the page
+    } stains[] = {{1, 0.74, 0.30}, {2, 0.26, 0.63}, {4, 0.74, 0.63}, {5, 0.26, 0.30}};
+    for (const auto& stain : stains) {
+        const std::string page = folder / ("page-" + std::to_string(stain.page) + ".png");
+        const GreyImage image = LoadGreyImage(page);
+        ASSERT_GT(image.width, 2000);
+        const int half = image.width / 8;
+        const int x = static_cast<int>(stain.x * image.width);
+        const int y = static_cast<int>(stain.y * image.height);
+        ASSERT_EQ(Shell("/usr/bin/convert " + ShellQuoted(page) + " -fill black -draw 'rectangle " +
+                        std::to_string(x - half) + "," + std::to_string(y - half) + " " +
+                        std::to_string(x + half) + "," + std::to_string(y + half) + "' " +
+                        ShellQuoted(page)),
+                  0);
+    }
+    std::vector<std::string> pages;
+    for (int page = 1; page <= 5; ++page) {
+        pages.push_back(folder / ("page-" + std::to_string(page) + ".png"));
+    }
+    const CliRun run = Restore(pages, {"-o", folder / "restored.bin"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(folder / "restored.bin"), data);
+    EXPECT_NE(run.err.find("2 of 16, 7 of 16, 16 of 16: 回復用ＱＲコードから補いました"),
+              std::string::npos)
+        << run.err;
+}
+
 // zbar joins the members of a set it sees in one picture; a recovery symbol beside them comes
 // out as a symbol of its own and leaves the joined file whole.
 TEST_F(SplitEndToEnd, ZbarJoinsTheMembersAndGivesTheRecoverySymbolApart) {
