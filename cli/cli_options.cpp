@@ -336,7 +336,7 @@ const CliOptionRow* FindLong(std::string_view name) {
 // A restore takes one or more images; the encoding options mean nothing to it.
 // The options that only shape a symbol being written, which mean nothing to a restore.
 constexpr std::string_view encodingOnlyOptions[] = {
-    "type", "level", "symversion", "size", "margin", "dpi", "mask", "text", "quiet",
+    "type", "level", "symversion", "size", "margin", "dpi", "mask", "text",
 };
 
 // The first of `names` among the options given, or an empty view.
@@ -358,6 +358,10 @@ bool CheckRestoreCombination(const CliOptions& options, std::string& error) {
     if (const std::string_view option = FirstGiven(options, encodingOnlyOptions); !option.empty()) {
         error = OptionMeansNothing(
             option, MarkedForTranslation("--%.*s has no meaning in restoring (-d, --restore)"));
+        return false;
+    }
+    if (options.info && options.quiet) {
+        error = Translated("--quiet has no meaning with --info, whose report is its output");
         return false;
     }
     if (options.info && (!options.outputPath.empty() || options.force)) {

@@ -461,7 +461,7 @@ int Run(int argc, char** argv) {
             return exitUsage;
         case CliAction::Restore:
             return RunRestore({options.operands, options.outputPath, options.force, options.raw,
-                               options.ignoreParity, options.info, options.json});
+                               options.ignoreParity, options.info, options.json, options.quiet});
         case CliAction::Generate:
             break;
     }

@@ -30,6 +30,7 @@ constexpr std::uint64_t maxImageBytes = 256u << 20;
 
 // What this run found and wrote, for --info and --json; every failure is kept in it too.
 RestoreReport* activeReport = nullptr;
+bool quietRestore = false;  // -q: the restored files go unmentioned
 
 int Fail(int status, const std::string& path, const std::string& cause) {
     std::fprintf(stderr, "vantrel-cli: %s: %s\n", path.c_str(), cause.c_str());
@@ -146,7 +147,7 @@ int WriteRestored(const OutputPlace& place, const RestoreModule::Contents& conte
         return Fail(SaveFailed, outputPath,
                     FormattedText(Translated("cannot be written: %s"), std::strerror(cause)));
     }
-    if (!activeReport->json) {
+    if (!activeReport->json && !quietRestore) {
         std::printf(TranslatedPlural("Restored: %s (%zu byte)\n", "Restored: %s (%zu bytes)\n",
                                      contents.bytes.size()),
                     outputPath.c_str(), contents.bytes.size());
@@ -535,6 +536,7 @@ int RunRestore(const RestoreRequest& request) {
     report.info = request.info;
     report.json = request.json;
     activeReport = &report;
+    quietRestore = request.quiet;
     report.status = RestoreImages(request);
     activeReport = nullptr;
     if (request.json) {

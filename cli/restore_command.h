@@ -12,6 +12,7 @@ struct RestoreRequest {
     bool ignoreParity = false;        // join a set whose parity disagrees with its bytes
     bool info = false;                // --info: report what the images hold, write nothing
     bool json = false;                // --json: the report as one JSON object on standard output
+    bool quiet = false;               // -q: no line for a file restored (failures still told)
 };
 
 // Exit statuses of a restore beyond 0 (restored), 1 (an image that cannot be

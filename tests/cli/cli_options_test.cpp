@@ -115,7 +115,7 @@ TEST(CliOptions, BadOptionsAndValuesAreUsageErrorsThatSayWhat) {
         {{"-d", "--level", "H", "x.png"}, "--level は復元"},
         {{"--info", "-t", "PNG", "x.png"}, "--type は復元"},
         {{"-d", "--text", "x", "x.png"}, "--text は復元"},
-        {{"-d", "-q", "x.png"}, "--quiet は復元"},
+        {{"--info", "-q", "x.png"}, "--quiet は --info"},
         {{"--dpi", "300", "-t", "UTF8", "in"}, "--dpi は UTF8 と ANSI"},
         {{"-s", "4", "-t", "ansi", "in"}, "--size は UTF8 と ANSI"},
         {{"--dpi", "300", "-", "-o", "-", "-t", "utf8"}, "--dpi"},

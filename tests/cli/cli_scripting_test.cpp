@@ -119,6 +119,10 @@ TEST_F(CliScripting, QuietSaysNothingOnSuccessButStillTellsFailures) {
         EXPECT_EQ(run.out + run.err, "");
     }
     EXPECT_TRUE(std::filesystem::exists(folder / "big.bin_QRCODE-03.bmp"));
+    const CliRun restored = Run({"-q", "-d", "-o", "back.txt", "a.txt_QRCODE.bmp"});
+    EXPECT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_EQ(restored.out + restored.err, "");
+    EXPECT_EQ(ReadBytes(folder / "back.txt"), BytesOf("first"));
     const CliRun failed = Run({"-q", "missing.txt"});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.out, "");
