@@ -489,12 +489,6 @@ bool CheckCombination(CliOptions& options, std::string& error) {
                     Quoted(options.operands.front());
             return false;
         }
-        if (options.lhaPacking) {
-            error = Translated(
-                "--text cannot be packed with --lha: pack a file, or - for "
-                "standard input");
-            return false;
-        }
         options.operands.emplace_back(standardStream);
     }
     if (options.operands.empty()) {

@@ -114,11 +114,33 @@ int ReadStreamedInput(const CliOptions& options, std::vector<std::uint8_t>& byte
 // no more than a piece is ever held. Returns Ok with `path` naming the copy,
 // or the status of the failure after printing its two lines.
 int SpoolStreamForPacking(const CliOptions& options, PrivateFolder& folder, std::string& path) {
-    const std::string member = options.memberName.empty() ? "stdin" : options.memberName;
+    const std::string member = !options.memberName.empty() ? options.memberName
+                               : options.textGiven         ? "text"
+                                                           : "stdin";
     FailureCause cause;
     const int out = folder.Create(cause) ? folder.CreateFile(member, cause) : -1;
     if (out < 0) {
         return ReportFailure(SaveFailed, cause);
+    }
+    if (options.textGiven) {
+        // The words of --text are the member's bytes.
+        StreamSink file(SystemFileOps(), out);
+        const bool written = file.Write(options.text.data(), options.text.size());
+        if (!written) {
+            cause.Record(folder.PathOf(member), errno);
+        }
+        if (close(out) != 0 && written) {
+            cause.Record(folder.PathOf(member), errno);
+        }
+        if (cause.known()) {
+            return ReportFailure(SaveFailed, cause);
+        }
+        if (options.text.empty()) {
+            cause.RecordText("--text", emptyStreamText);
+            return ReportFailure(InputUnreadable, cause);
+        }
+        path = folder.PathOf(member);
+        return Ok;
     }
     InputStream stream(options.inputPath);
     StreamSink file(SystemFileOps(), out);
@@ -286,7 +308,12 @@ int Generate(const CliOptions& options, EncodeResult& result) {
     std::vector<std::uint8_t> streamed;
     PrivateFolder spool;
     std::string packedPath = options.inputPath;
-    if (options.textGiven) {
+    if (options.textGiven && options.lhaPacking) {
+        const int status = SpoolStreamForPacking(options, spool, packedPath);
+        if (status != Ok) {
+            return status;
+        }
+    } else if (options.textGiven) {
         streamed.assign(options.text.begin(), options.text.end());
         if (streamed.empty()) {
             FailureCause cause;
@@ -471,6 +498,7 @@ int Run(int argc, char** argv) {
         // named as its member, as a single packed symbol does.
         PrivateFolder spool;
         CliOptions fromCopy = options;
+        fromCopy.textGiven = false;  // the copy holds the words now
         const std::optional<FileIdentity> input = IdentityOfInput(options);
         const int status = SpoolStreamForPacking(options, spool, fromCopy.inputPath);
         return status != Ok ? status : GenerateSplit(fromCopy, input);

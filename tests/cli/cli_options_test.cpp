@@ -121,7 +121,6 @@ TEST(CliOptions, BadOptionsAndValuesAreUsageErrorsThatSayWhat) {
         {{"--dpi", "300", "-", "-o", "-", "-t", "utf8"}, "--dpi"},
         // --text takes the place of a file; a run's JSON needs the standard output.
         {{"--text", "hi", "in"}, "--text は INPUT の代わりです"},
-        {{"--text", "hi", "--lha"}, "--text は --lha で圧縮できません"},
         {{"--json", "-"}, "--json は -o - と一緒には使えません"},
         {{"--json", "--text", "hi"}, "--json は -o - と一緒には使えません"},
         {{""}, "入力ファイル名が空です"},

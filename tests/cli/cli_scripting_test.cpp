@@ -140,6 +140,12 @@ TEST_F(CliScripting, TextFromTheCommandLineIsEncodedAsAFilesBytes) {
     EXPECT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_NE(shown.out.find("▄"), std::string::npos);
     EXPECT_EQ(Run({"--text", "", "-o", "x.bmp"}).exitCode, 1);
+    // Packed, the words become the member "text" (or the --name given).
+    const CliRun packed = Run({"--text", words, "--lha", "--name", "wifi.txt", "-o", "wifi.bmp"});
+    ASSERT_EQ(packed.exitCode, 0) << packed.err;
+    const CliRun back = Run({"-d", "wifi.bmp"});
+    EXPECT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(ReadBytes(folder / "wifi.txt"), BytesOf(words));
 
     // Words given where a file is expected keep the file's message, and a hint names --text.
     const CliRun words2 = Run({"hello world"});
