@@ -347,7 +347,14 @@ int Generate(const CliOptions& options, EncodeResult& result) {
         if (outcome.cause.known()) {
             FailureCause shown = outcome.cause;
             shown.path = spool.Shown(shown.path);
-            std::fprintf(stderr, "vantrel-cli: %s\n", shown.Describe().c_str());
+            // An archive too large for one symbol may still fit a set.
+            const std::string remedy =
+                outcome.status == CapacityExceeded && options.lhaPacking
+                    ? FormattedText(Translated("; --split --lha holds an archive of up to %u bytes "
+                                               "in 16 symbols"),
+                                    LargestSetInput(options.level))
+                    : std::string();
+            std::fprintf(stderr, "vantrel-cli: %s%s\n", shown.Describe().c_str(), remedy.c_str());
             // Words meant to be encoded, given where a file is expected.
             if (outcome.cause.error == ENOENT && outcome.cause.path == options.inputPath &&
                 LooksLikeText(options.inputPath)) {

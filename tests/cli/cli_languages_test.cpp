@@ -210,6 +210,13 @@ TEST_F(CliLanguages, TheTooLargeHintNamesWhatWouldWork) {
         EXPECT_EQ(lines[1].find(" 0 bytes"), std::string::npos) << lines[1];
         EXPECT_EQ(folder.Entries().count(std::string(c.input) + "_QRCODE.bmp"), 0u);
     }
+    // Packed already and still too large: the set that holds such an archive.
+    const CliRun packed = RunUnder("C", {"--lha", "random.bin"});
+    EXPECT_EQ(packed.exitCode, 2);
+    EXPECT_NE(
+        packed.err.find("; --split --lha holds an archive of up to 47216 bytes in 16 symbols"),
+        std::string::npos)
+        << packed.err;
     // Packing it once for the hint leaves nothing behind.
     EXPECT_EQ(Tree(folder.path).count("log.txt.lzh"), 0u);
 }
