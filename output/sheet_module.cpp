@@ -264,8 +264,9 @@ std::vector<std::string> Wrapped(TextMeasure& measure, const std::string& text, 
 // sits about four fifths down its line, so that descenders stay inside it: 50 dots into the
 // title's line, 38 into each other heading line, 35 into a paragraph line, 42 into the footer
 // and 53 below a cell for its label.
-std::vector<TextLine> PageTexts(TextMeasure& measure, const VantrelSheetRequest& request,
-                                const SheetGeometry& g, int page) {
+// The heading and the paragraph, the same on every page.
+std::vector<TextLine> CommonTexts(TextMeasure& measure, const VantrelSheetRequest& request,
+                                  const SheetGeometry& g) {
     std::vector<TextLine> lines;
     const double width = g.textRight - g.textLeft;
     for (int i = 0; i < sheetHeadingLineCount; ++i) {
@@ -287,6 +288,13 @@ std::vector<TextLine> PageTexts(TextMeasure& measure, const VantrelSheetRequest&
                          g.paragraph + static_cast<double>(i) * sheetParagraphLine + 35,
                          paragraphMm, false, false});
     }
+    return lines;
+}
+
+// The footer and the symbols' labels, a page's own.
+std::vector<TextLine> OwnTexts(const VantrelSheetRequest& request, const SheetGeometry& g,
+                               int page) {
+    std::vector<TextLine> lines;
     lines.push_back({ValidUtf8(request.footers[page]), (g.textLeft + g.textRight) / 2.0,
                      g.footer + 42.0, footerMm, false, true});
     const int perPage = g.columns * g.rows;
@@ -296,6 +304,14 @@ std::vector<TextLine> PageTexts(TextMeasure& measure, const VantrelSheetRequest&
         lines.push_back({ValidUtf8(request.symbols[index].label), place.x + g.cell / 2.0,
                          place.y + g.cell + 53.0, labelMm, true, true});
     }
+    return lines;
+}
+
+std::vector<TextLine> PageTexts(TextMeasure& measure, const VantrelSheetRequest& request,
+                                const SheetGeometry& g, int page) {
+    std::vector<TextLine> lines = CommonTexts(measure, request, g);
+    const std::vector<TextLine> own = OwnTexts(request, g, page);
+    lines.insert(lines.end(), own.begin(), own.end());
     return lines;
 }
 
@@ -422,6 +438,19 @@ class InkPage {
         return drawn;
     }
 
+    // The page's dots, kept to start other pages from.
+    void CopyDotsTo(std::vector<unsigned char>& dots) const {
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        dots.assign(data, data + Bytes());
+    }
+
+    // Every dot as `dots` has it, for the next page.
+    void SetDots(const std::vector<unsigned char>& dots) {
+        cairo_surface_flush(surface);
+        std::memcpy(cairo_image_surface_get_data(surface), dots.data(), Bytes());
+        cairo_surface_mark_dirty(surface);
+    }
+
     // ORs `bits`, one row of dots in cairo's A1 words, into `height` rows from row `y`.
     void Ink(const std::vector<std::uint32_t>& bits, int y, int height) {
         unsigned char* data = cairo_image_surface_get_data(surface);
@@ -456,6 +485,10 @@ class InkPage {
 
     int Width() const { return cairo_image_surface_get_width(surface); }
     int Height() const { return cairo_image_surface_get_height(surface); }
+    std::size_t Bytes() const {
+        return static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
+               static_cast<std::size_t>(Height());
+    }
 
   private:
     static unsigned char PixelByteFirstLeft(const unsigned char* data, int i) {
@@ -585,21 +618,44 @@ bool WriteOneBitPng(const InkPage& page, PageStream& stream) {
     return written && !stream.failed;
 }
 
-bool WritePngPage(TextMeasure& measure, const VantrelSheetRequest& request, const SheetGeometry& g,
-                  const PaperSize& paper, int pageIndex, PageStream& stream) {
-    InkPage page(paper.width, paper.height);
-    if (!page.Ready() || !page.DrawTexts(measure, PageTexts(measure, request, g, pageIndex))) {
-        return false;
+// PNG: the pages of a sheet drawn one after another on one page of dots, so that its megabyte
+// of memory is faulted in once per sheet and not once per page. The heading and the paragraph,
+// the same on every page, are drawn once and kept: each page starts from a copy of them (cairo
+// draws a 1-bit text's dots over what is there, so the order of the texts does not matter).
+class PngPages {
+  public:
+    explicit PngPages(const PaperSize& paper) : page(paper.width, paper.height) {}
+
+    bool Write(TextMeasure& measure, const VantrelSheetRequest& request, const SheetGeometry& g,
+               int pageIndex, PageStream& stream) {
+        if (!page.Ready()) {
+            return false;
+        }
+        if (common.empty()) {
+            if (!page.DrawTexts(measure, CommonTexts(measure, request, g))) {
+                return false;
+            }
+            page.CopyDotsTo(common);
+        } else {
+            page.SetDots(common);
+        }
+        if (!page.DrawTexts(measure, OwnTexts(request, g, pageIndex))) {
+            return false;
+        }
+        const int perPage = g.columns * g.rows;
+        for (int index = pageIndex * perPage;
+             index < request.count && index < (pageIndex + 1) * perPage; ++index) {
+            const CellPlace place = CellPlaceOf(g, index);
+            const int quiet = sheetQuietZoneModules * g.module;
+            InkSymbol(page, request.symbols[index], g.module, place.x + quiet, place.y + quiet);
+        }
+        return WriteOneBitPng(page, stream);
     }
-    const int perPage = g.columns * g.rows;
-    for (int index = pageIndex * perPage;
-         index < request.count && index < (pageIndex + 1) * perPage; ++index) {
-        const CellPlace place = CellPlaceOf(g, index);
-        const int quiet = sheetQuietZoneModules * g.module;
-        InkSymbol(page, request.symbols[index], g.module, place.x + quiet, place.y + quiet);
-    }
-    return WriteOneBitPng(page, stream);
-}
+
+  private:
+    InkPage page;
+    std::vector<unsigned char> common;
+};
 
 // Text as SVG character data or an attribute's value.
 std::string Escaped(const std::string& text) {
@@ -701,12 +757,19 @@ int DrawSheet(const VantrelSheetRequest& request) {
         return drawn && finished && FlushPieces(stream) ? 1 : 0;
     }
 
+    if (format == SheetFormat::Svg) {
+        for (int page = 0; page < pages; ++page) {
+            PageStream stream{&request, page};
+            if (!WriteSvgPage(measure, request, g, paper, page, stream) || !FlushPieces(stream)) {
+                return 0;
+            }
+        }
+        return pages;
+    }
+    PngPages png(paper);
     for (int page = 0; page < pages; ++page) {
         PageStream stream{&request, page};
-        const bool written = format == SheetFormat::Svg
-                                 ? WriteSvgPage(measure, request, g, paper, page, stream)
-                                 : WritePngPage(measure, request, g, paper, page, stream);
-        if (!written || !FlushPieces(stream)) {
+        if (!png.Write(measure, request, g, page, stream) || !FlushPieces(stream)) {
             return 0;
         }
     }
