@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "deferred_library.h"
 #include "erasure_code.h"
 
 namespace {
@@ -23,6 +24,10 @@ std::uint32_t GetBigEndian(const std::uint8_t* at, int bytes) {
 }
 
 }  // namespace
+
+bool LoadRecoveryLibraries(FailureCause& cause) {
+    return DeferredZlib().Load(cause) && DeferredIsal().Load(cause);
+}
 
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -74,6 +79,9 @@ RecoveryRead ReadRecoverySymbol(std::span<const std::uint8_t> bytes, RecoveryHea
         return RecoveryRead::Damaged;
     }
     const std::size_t checked = recoveryHeaderBytes + shareLength;
+    if (FailureCause unused; !DeferredZlib().Load(unused)) {
+        return RecoveryRead::Unchecked;
+    }
     if (GetBigEndian(at + checked, 4) != Crc32(bytes.first(checked))) {
         return RecoveryRead::Damaged;
     }

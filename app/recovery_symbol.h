@@ -21,6 +21,8 @@
 #include <span>
 #include <vector>
 
+#include "failure_cause.h"
+
 inline constexpr std::uint8_t recoveryMagic[4] = {'V', 'R', 'E', 'C'};
 inline constexpr std::uint8_t recoveryFormatVersion = 1;
 inline constexpr std::size_t recoveryHeaderBytes = 19;
@@ -36,6 +38,12 @@ struct RecoveryHeader {
     std::uint32_t shareLength = 0;  // 1 to 65,535
 };
 
+// Loads the libraries of the recovery code (zlib's CRC-32, ISA-L's erasure code), which
+// vantrel-cli maps only when a set has recovery symbols; false with the loader's reason in
+// `cause` when one cannot be loaded. Every caller of the functions below and of erasure_code's
+// loads them first (once is enough).
+bool LoadRecoveryLibraries(FailureCause& cause);
+
 // The CRC-32 of `bytes` (the one of zlib, PNG and ZIP).
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes);
 
@@ -47,6 +55,7 @@ enum class RecoveryRead {
     NotRecovery,  // no magic: some other symbol
     Damaged,      // the magic, but a wrong length, checksum or field
     NewerFormat,  // a format version this program does not know
+    Unchecked,    // the magic, but the libraries that check it cannot be loaded
     Read,
 };
 

@@ -100,6 +100,11 @@ MemberRebuild RebuildFrom(std::int32_t total, const std::map<std::int32_t, HeldM
 bool ReadFoundRecovery(const std::string& image, std::span<const std::uint8_t> bytes,
                        FoundRecovery& found, std::string& problem) {
     std::span<const std::uint8_t> share;
+    if (FailureCause cause; StartsLikeRecoverySymbol(bytes) && !LoadRecoveryLibraries(cause)) {
+        problem = FormattedText(Translated("%s: the recovery QR Code cannot be used: %s"),
+                                image.c_str(), cause.Describe().c_str());
+        return false;
+    }
     switch (ReadRecoverySymbol(bytes, found.header, share)) {
         case RecoveryRead::Read:
             found.image = image;
@@ -112,6 +117,7 @@ bool ReadFoundRecovery(const std::string& image, std::span<const std::uint8_t> b
             return false;
         case RecoveryRead::Damaged:
         case RecoveryRead::NotRecovery:
+        case RecoveryRead::Unchecked:  // not after the libraries were loaded
             break;
     }
     problem = FormattedText(

@@ -36,6 +36,9 @@ std::string SetRecoveryPath(const std::string& outputPath, std::int32_t row) {
 
 std::vector<std::vector<std::uint8_t>> RecoverySymbolsOf(const SplitPlan& plan,
                                                          const std::uint8_t* message) {
+    if (plan.recovery == 0) {
+        return {};  // nor is the message's CRC-32 needed (nor zlib loaded)
+    }
     std::vector<std::span<const std::uint8_t>> shares;
     for (std::int32_t position = 0; position < plan.total; ++position) {
         const SymbolShare share = plan.Share(position);
@@ -74,6 +77,11 @@ SetOutcome WriteSymbolSet(const SplitPlan& plan, const std::uint8_t* message, st
                           std::int32_t maskPattern, const std::string& outputPath,
                           const SymbolImageWriter& write, FileOps& fileOps) {
     SetOutcome outcome;
+    // Before any file: without the recovery code's libraries the set is not written at all.
+    if (plan.recovery > 0 && !LoadRecoveryLibraries(outcome.cause)) {
+        outcome.status = SaveFailed;
+        return outcome;
+    }
     try {
         const std::unique_ptr<SymbolEncoder> encoder(new SymbolEncoder);
         const std::int32_t parity = MessageParity(message, plan.length);

@@ -7,63 +7,29 @@
 // VANTREL_DEFERRED_LIBPNG_WRAPS), and the first of them loads the system's
 // libpng by its soname. Only the program is affected: the modules it loads
 // (the sheet module, GdkPixbuf) call the same library directly.
-#include <dlfcn.h>
-#include <libintl.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+
+#include "deferred_library.h"
 
 namespace {
 
 #define VANTREL_TEXT_OF(value) #value
 #define VANTREL_TEXT(value) VANTREL_TEXT_OF(value)
-// The library the headers belong to: libpng16.so.16.
-constexpr char libpngSoname[] =
-    "libpng" VANTREL_TEXT(PNG_LIBPNG_VER_DLLNUM) ".so." VANTREL_TEXT(PNG_LIBPNG_VER_SONUM);
 
-// Whether loading failed for want of memory (the loader says "failed to map
-// segment" or "Cannot allocate memory" when the address space is full).
-bool loadLackedMemory = false;
-
-void* Library() {
-    static void* const library = [] {
-        void* const loaded = dlopen(libpngSoname, RTLD_NOW | RTLD_LOCAL);
-        const char* const failure = loaded == nullptr ? dlerror() : nullptr;
-        // In the user's language once the locale is set.
-        const auto says = [failure](const char* text) {
-            return std::strstr(failure, text) != nullptr ||
-                   std::strstr(failure, dgettext("libc", text)) != nullptr;
-        };
-        loadLackedMemory =
-            failure != nullptr &&
-            (says("failed to map segment from shared object") || says("Cannot allocate memory") ||
-             std::strstr(failure, std::strerror(ENOMEM)) != nullptr);
-        return loaded;
-    }();
+DeferredLibrary& Libpng() noexcept {
+    // The library the headers belong to: libpng16.so.16.
+    static DeferredLibrary library(
+        "libpng" VANTREL_TEXT(PNG_LIBPNG_VER_DLLNUM) ".so." VANTREL_TEXT(PNG_LIBPNG_VER_SONUM));
     return library;
 }
 
+// Every call but the first comes after png_create_write_struct has loaded the library.
 template <typename Function>
-Function* Optional(const char* name) {
-    void* const library = Library();
-    return library != nullptr ? reinterpret_cast<Function*>(dlsym(library, name)) : nullptr;
-}
-
-// Every call but the first comes after png_create_write_struct has loaded
-// the library; a libpng that lacks one of its own functions is not the one
-// the program was built for, and aborting beats writing a wrong image.
-template <typename Function>
-Function* Required(const char* name) {
-    Function* const function = Optional<Function>(name);
-    if (function == nullptr) {
-        constexpr char message[] = "vantrel-cli: libpng lacks a function the program calls\n";
-        [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
-        std::abort();
-    }
-    return function;
+Function* Required(const char* name) noexcept {
+    return Libpng().Required<Function>(name);
 }
 
 }  // namespace
@@ -75,9 +41,9 @@ extern "C" {
 png_structp __wrap_png_create_write_struct(png_const_charp version, png_voidp errorContext,
                                            png_error_ptr onError, png_error_ptr onWarning) {
     static auto* const real =
-        Optional<decltype(png_create_write_struct)>("png_create_write_struct");
+        Libpng().Find<decltype(png_create_write_struct)>("png_create_write_struct");
     if (real == nullptr) {
-        errno = loadLackedMemory ? ENOMEM : ELIBACC;
+        errno = Libpng().lackedMemory() ? ENOMEM : ELIBACC;
         return nullptr;
     }
     return real(version, errorContext, onError, onWarning);
