@@ -13,6 +13,7 @@
 
 #include "capacity_hint.h"
 #include "cli_options.h"
+#include "deferred_library.h"
 #include "file_identity.h"
 #include "file_ops.h"
 #include "file_size_limit.h"
@@ -355,6 +356,9 @@ int Generate(const CliOptions& options, EncodeResult& result) {
                                     LargestSetInput(options.level))
                     : std::string();
             std::fprintf(stderr, "vantrel-cli: %s%s\n", shown.Describe().c_str(), remedy.c_str());
+            if (outcome.cause.error == ELIBACC && *DeferredLibraryFailure() != '\0') {
+                std::fprintf(stderr, "vantrel-cli: %s\n", DeferredLibraryFailure());
+            }
             // Words meant to be encoded, given where a file is expected.
             if (outcome.cause.error == ENOENT && outcome.cause.path == options.inputPath &&
                 LooksLikeText(options.inputPath)) {

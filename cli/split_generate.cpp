@@ -10,6 +10,7 @@
 #include <ctime>
 #include <vector>
 
+#include "deferred_library.h"
 #include "file_ops.h"
 #include "generate_settings.h"
 #include "input_packing.h"
@@ -345,6 +346,9 @@ int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& 
             // The files renamed into place before a rename failed stay in place.
             std::fprintf(stderr, "vantrel-cli: %s%s\n", outcome.cause.Describe().c_str(),
                          outcome.placed == 0 ? Translated(" (no file was replaced)") : "");
+            if (outcome.cause.error == ELIBACC && *DeferredLibraryFailure() != '\0') {
+                std::fprintf(stderr, "vantrel-cli: %s\n", DeferredLibraryFailure());
+            }
         }
         return outcome.status;
     }

@@ -53,6 +53,11 @@ class DeferredLibrary {
     char reason_[256] = {};  // the loader's message when loading failed
 };
 
+// The loader's reason for the last deferred library that could not be loaded ("libpng16.so.16:
+// cannot open shared object file: ..."), empty when none failed: for a caller that learns of
+// the failure only as ELIBACC (a PNG writer that could not be made).
+const char* DeferredLibraryFailure() noexcept;
+
 // The deferred libraries of the recovery symbols: zlib (their CRC-32) and ISA-L (their erasure
 // code). Both must be loaded before the program's recovery code runs.
 DeferredLibrary& DeferredZlib() noexcept;

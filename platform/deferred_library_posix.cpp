@@ -4,10 +4,21 @@
 #include <libintl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+std::atomic<const char*> lastFailure{""};
+
+}  // namespace
+
+const char* DeferredLibraryFailure() noexcept {
+    return lastFailure.load();
+}
 
 void DeferredLibrary::LoadOnce() noexcept {
     std::call_once(loaded_, [this] {
@@ -27,6 +38,7 @@ void DeferredLibrary::LoadOnce() noexcept {
         lackedMemory_ = says("failed to map segment from shared object") ||
                         says("Cannot allocate memory") ||
                         std::strstr(reason_, std::strerror(ENOMEM)) != nullptr;
+        lastFailure.store(reason_);
     });
 }
 

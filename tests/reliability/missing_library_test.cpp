@@ -90,7 +90,8 @@ TEST(MissingLibrary, AWriteThatNeedsItFailsWithTheReasonAndWritesNothing) {
     const WriteCase cases[] = {
         {"libpng16.so.16",
          {"notes.bin", "-o", "notes.png"},
-         "notes.png: Can not access a needed shared library"},
+         "notes.png: Can not access a needed shared library\nvantrel-cli: libpng16.so.16: cannot "
+         "open shared object file: No such file or directory"},
         {"libz.so.1",
          {"notes.bin", "--split", "--recovery", "2", "-o", "set.bmp"},
          "libz.so.1: cannot open shared object file: No such file or directory"},
