@@ -1,5 +1,8 @@
 #include "bmp_reader.h"
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 constexpr std::int64_t maxSide = 16384;
@@ -50,15 +53,28 @@ bool DecodeMonochromeBmp(std::span<const std::uint8_t> file, GreyImage& image) {
     }
     const std::uint8_t colour[2] = {Luminance(file, tableStart), Luminance(file, tableStart + 4)};
 
+    // Each stored byte is eight pixels, most significant bit first: a table of the eight grey
+    // values of every byte turns a row into pixels a byte at a time.
+    std::array<std::array<std::uint8_t, 8>, 256> eightPixels;
+    for (std::size_t byte = 0; byte < eightPixels.size(); ++byte) {
+        for (std::size_t bit = 0; bit < 8; ++bit) {
+            eightPixels[byte][bit] = colour[(byte >> (7 - bit)) & 1];
+        }
+    }
     image.width = width;
     image.height = static_cast<std::int32_t>(height);
-    image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const std::size_t wholeBytes = static_cast<std::size_t>(width) / 8;
+    const std::size_t lastPixels = static_cast<std::size_t>(width) % 8;
     for (std::int64_t y = 0; y < height; ++y) {
         const std::int64_t stored = bottomUp ? height - 1 - y : y;
         const std::uint8_t* row = file.data() + pixelOffset + rowBytes * stored;
         std::uint8_t* out = image.pixels.data() + static_cast<std::size_t>(y) * width;
-        for (std::int32_t x = 0; x < width; ++x) {
-            out[x] = colour[(row[x >> 3] >> (7 - (x & 7))) & 1];
+        for (std::size_t i = 0; i < wholeBytes; ++i) {
+            std::memcpy(out + 8 * i, eightPixels[row[i]].data(), 8);
+        }
+        if (lastPixels != 0) {
+            std::memcpy(out + 8 * wholeBytes, eightPixels[row[wholeBytes]].data(), lastPixels);
         }
     }
     return true;

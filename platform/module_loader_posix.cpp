@@ -103,7 +103,12 @@ bool LoadedModule::LoadFile(const std::string& path) {
     // the next load: a module with its C++ runtime linked in sets that
     // runtime up once per process, instead of losing the memory it keeps for
     // exceptions at every load, and later loads cost nothing.
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    // RTLD_LAZY binds calls into a library when they are first made, and only in
+    // libraries built for that: the modules are linked with every symbol defined
+    // (--no-undefined) and, in a packaged build, bound at load (-z now), as are
+    // most of Debian's libraries; the C++ runtime is not, and binding its thousand
+    // calls at load was a tenth of a restore's time.
+    handle_ = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
     if (handle_ != nullptr) {
         failure_.clear();
         outOfMemory_ = false;
