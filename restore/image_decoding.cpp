@@ -6,7 +6,7 @@
 
 #include "image_header.h"
 #include "page_module.h"
-#include "png_jpeg_decoding.h"
+#include "png_jpeg_client.h"
 #include "translated_text.h"
 
 namespace {
@@ -81,10 +81,10 @@ bool DecodeImage(std::span<const std::uint8_t> file, bool half, GreyImage& image
     }
 
     if (header.format == ImageFormat::Png) {
-        return DecodePng(file, image, cause);
+        return DecodePngInModule(file, image, cause);
     }
     if (header.format == ImageFormat::Jpeg) {
-        return DecodeJpeg(file, half, image, cause);
+        return DecodeJpegInModule(file, half, image, cause);
     }
     return DecodeOtherImage(file, image, cause);
 }

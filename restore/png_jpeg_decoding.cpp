@@ -9,12 +9,15 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
 
 constexpr std::uint64_t largePhotoPixels = 9'000'000;
 constexpr unsigned scanDotsPerInch = 200;
+// The cause when the pixels cannot be had: the catalog's text, translated where it is shown.
+constexpr const char* noRoomCause = "out of memory";
 
 struct JpegFailure {
     jpeg_error_mgr manager;
@@ -29,6 +32,22 @@ void OnJpegError(j_common_ptr info) {
 }
 
 void OnJpegWarning(j_common_ptr, int) {}
+
+std::uint8_t* PixelsOf(void* context, int width, int height) {
+    auto* image = static_cast<GreyImage*>(context);
+    try {
+        image->pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    image->width = width;
+    image->height = height;
+    return image->pixels.data();
+}
+
+PixelDestination Into(GreyImage& image) {
+    return {PixelsOf, &image};
+}
 
 std::uint32_t Big32(std::span<const std::uint8_t> b, std::size_t at) {
     return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
@@ -104,7 +123,7 @@ bool Unfilter(std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::size_t 
 // The common case of scans, 8-bit grey or RGB without interlacing or transparency, inflated
 // with libdeflate (about twice zlib's speed on a page scan's rows): false when the file is of
 // another kind or damaged, and libpng reads it instead.
-bool DecodePlainPng(std::span<const std::uint8_t> file, GreyImage& image) {
+bool DecodePlainPng(std::span<const std::uint8_t> file, PixelDestination to, bool& noRoom) {
     if (file.size() < 33) {
         return false;
     }
@@ -149,12 +168,15 @@ bool DecodePlainPng(std::span<const std::uint8_t> file, GreyImage& image) {
         !Unfilter(raw, rowBytes, height, bpp)) {
         return false;
     }
-    image.width = static_cast<std::int32_t>(width);
-    image.height = static_cast<std::int32_t>(height);
-    image.pixels.resize(static_cast<std::size_t>(width) * height);
+    std::uint8_t* const pixels =
+        to.pixelsFor(to.context, static_cast<int>(width), static_cast<int>(height));
+    if (pixels == nullptr) {
+        noRoom = true;
+        return false;
+    }
     for (std::size_t y = 0; y < height; ++y) {
         const std::uint8_t* row = raw.data() + y * (rowBytes + 1) + 1;
-        std::uint8_t* out = image.pixels.data() + y * width;
+        std::uint8_t* out = pixels + y * width;
         if (bpp == 1) {
             std::memcpy(out, row, width);
             continue;
@@ -169,11 +191,15 @@ bool DecodePlainPng(std::span<const std::uint8_t> file, GreyImage& image) {
 
 }  // namespace
 
-bool DecodePng(std::span<const std::uint8_t> file, GreyImage& image, std::string& cause) {
-    if (DecodePlainPng(file, image)) {
+bool DecodePng(std::span<const std::uint8_t> file, PixelDestination to, std::string& cause) {
+    bool noRoom = false;
+    if (DecodePlainPng(file, to, noRoom)) {
         return true;
     }
-    image = {};
+    if (noRoom) {
+        cause = noRoomCause;
+        return false;
+    }
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&png, file.data(), file.size()) == 0) {
@@ -182,20 +208,32 @@ bool DecodePng(std::span<const std::uint8_t> file, GreyImage& image, std::string
         return false;
     }
     png.format = PNG_FORMAT_GRAY;
-    image.width = static_cast<std::int32_t>(png.width);
-    image.height = static_cast<std::int32_t>(png.height);
-    image.pixels.resize(static_cast<std::size_t>(png.width) * png.height);
+    std::uint8_t* const pixels =
+        to.pixelsFor(to.context, static_cast<int>(png.width), static_cast<int>(png.height));
+    if (pixels == nullptr) {
+        cause = noRoomCause;
+        png_image_free(&png);
+        return false;
+    }
     const png_color white{255, 255, 255};
-    if (png_image_finish_read(&png, &white, image.pixels.data(), 0, nullptr) == 0) {
+    if (png_image_finish_read(&png, &white, pixels, 0, nullptr) == 0) {
         cause = png.message;
         png_image_free(&png);
+        return false;
+    }
+    return true;
+}
+
+bool DecodePng(std::span<const std::uint8_t> file, GreyImage& image, std::string& cause) {
+    image = {};
+    if (!DecodePng(file, Into(image), cause)) {
         image = {};
         return false;
     }
     return true;
 }
 
-bool DecodeJpeg(std::span<const std::uint8_t> file, bool half, GreyImage& image,
+bool DecodeJpeg(std::span<const std::uint8_t> file, bool half, PixelDestination to,
                 std::string& cause) {
     jpeg_decompress_struct info{};
     JpegFailure failure{};
@@ -205,7 +243,6 @@ bool DecodeJpeg(std::span<const std::uint8_t> file, bool half, GreyImage& image,
     if (setjmp(failure.jump) != 0) {
         cause = failure.message;
         jpeg_destroy_decompress(&info);
-        image = {};
         return false;
     }
     jpeg_create_decompress(&info);
@@ -216,16 +253,29 @@ bool DecodeJpeg(std::span<const std::uint8_t> file, bool half, GreyImage& image,
     info.scale_denom = half ? 2 : 1;
     info.dct_method = JDCT_ISLOW;
     jpeg_start_decompress(&info);
-    image.width = static_cast<std::int32_t>(info.output_width);
-    image.height = static_cast<std::int32_t>(info.output_height);
-    image.pixels.resize(static_cast<std::size_t>(info.output_width) * info.output_height);
+    std::uint8_t* const pixels = to.pixelsFor(to.context, static_cast<int>(info.output_width),
+                                              static_cast<int>(info.output_height));
+    if (pixels == nullptr) {
+        cause = noRoomCause;
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = image.pixels.data() +
-                       static_cast<std::size_t>(info.output_scanline) * info.output_width;
+        JSAMPROW row = pixels + static_cast<std::size_t>(info.output_scanline) * info.output_width;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool DecodeJpeg(std::span<const std::uint8_t> file, bool half, GreyImage& image,
+                std::string& cause) {
+    image = {};
+    if (!DecodeJpeg(file, half, Into(image), cause)) {
+        image = {};
+        return false;
+    }
     return true;
 }
 

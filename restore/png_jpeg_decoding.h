@@ -10,12 +10,23 @@
 
 #include "bmp_reader.h"
 
+// Where decoded pixels go: asked once, with the image's size, for width * height
+// bytes to fill row after row from the top; null when they cannot be had, and the
+// decoding then fails. Only C types, so that it crosses the decoding module's boundary.
+struct PixelDestination {
+    std::uint8_t* (*pixelsFor)(void* context, int width, int height);
+    void* context;
+};
+
 // Alpha is blended towards white. False, with libpng's reason, for a damaged file.
+bool DecodePng(std::span<const std::uint8_t> file, PixelDestination to, std::string& cause);
 bool DecodePng(std::span<const std::uint8_t> file, GreyImage& image, std::string& cause);
 
 // At the full size, or with `half` at half the width and height (libjpeg's
 // scaled decoding: about a quarter of the work). False, with libjpeg's
 // reason, for a damaged file.
+bool DecodeJpeg(std::span<const std::uint8_t> file, bool half, PixelDestination to,
+                std::string& cause);
 bool DecodeJpeg(std::span<const std::uint8_t> file, bool half, GreyImage& image,
                 std::string& cause);
 

@@ -1,7 +1,8 @@
 // The restore module's exported functions. zxing-cpp is a large library that
-// only restoring and checking need; GdkPixbuf, poppler and librsvg (the page
-// module) and libarchive (the unpack module) are loaded from here only for the
-// files that need them. Nothing may be thrown across this C boundary.
+// only restoring and checking need; libpng, libdeflate and libjpeg (the
+// decoding module), GdkPixbuf, poppler and librsvg (the page module) and
+// libarchive (the unpack module) are loaded from here only for the files that
+// need them. Nothing may be thrown across this C boundary.
 #include "restore_module.h"
 
 #include <memory>
@@ -12,7 +13,7 @@
 #include "image_decoding.h"
 #include "module_loader.h"
 #include "page_module.h"
-#include "png_jpeg_decoding.h"
+#include "png_jpeg_client.h"
 #include "symbol_search.h"
 #include "translated_text.h"
 
@@ -116,7 +117,7 @@ void ReadImageInto(SymbolsOwner& owner, std::span<const std::uint8_t> file,
     const bool everyPass = options.everyPass;
     // A large photo is searched at half size first, and at its full size only when that
     // finds nothing.
-    if (IsLargePhoto(file) && !everyPass) {
+    if (!everyPass && IsLargePhotoInModule(file)) {
         GreyImage half;
         SearchOutcome outcome;
         if (DecodeImage(file, true, half, owner.cause) &&

@@ -65,6 +65,7 @@ for path in ./usr/bin/vantrel-cli ./usr/share/man/man1/vantrel-cli.1.gz \
   ./usr/share/doc/vantrel-cli/copyright ./usr/share/doc/vantrel-cli/changelog.Debian.gz \
   ./usr/share/doc/vantrel-cli/README.md.gz ./usr/share/bash-completion/completions/vantrel-cli \
   ./usr/lib/x86_64-linux-gnu/vantrel/unlha32.so ./usr/lib/x86_64-linux-gnu/vantrel/vantrel_restore.so \
+  ./usr/lib/x86_64-linux-gnu/vantrel/vantrel_png_jpeg.so \
   ./usr/lib/x86_64-linux-gnu/vantrel/vantrel_sheet.so; do
   grep -qxF "$path" <<<"$contents" || fail "vantrel-cli lacks $path"
 done

@@ -3,6 +3,7 @@
 // JPEG photo large enough to be searched at half size first.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "archiver_test_support.h"
@@ -86,6 +87,35 @@ TEST(ImageFormats, ASymbolInsideAnotherIsReadAsTwo) {
     const CliRun outer = RunCli({"-d", "-o", "-", folder / "outer.png"}, folder);
     EXPECT_EQ(outer.exitCode, 0) << outer.err;
     EXPECT_EQ(outer.out, "outer symbol text");
+}
+
+}  // namespace
+
+namespace {
+
+// PNG and JPEG are read by a module of their own: without it the tool's own BMP still
+// restores, and a PNG names the module that is missing.
+TEST(ImageFormats, WithoutTheDecodingModuleOnlyPngAndJpegFail) {
+    TempFolder folder;
+    const std::filesystem::path built = std::filesystem::path(VANTREL_CLI_PATH).parent_path();
+    const std::string program = folder / "vantrel-cli";
+    std::filesystem::copy_file(VANTREL_CLI_PATH, program);
+    std::filesystem::copy_file(built / "vantrel_restore.so", folder / "vantrel_restore.so");
+    LinkCatalogsBeside(folder.path);
+    const std::vector<std::uint8_t> bytes = SeededBytes(300, 7);
+    WriteBytes(folder / "s.bin", bytes);
+    ASSERT_EQ(RunCli({"-o", folder / "s.bmp", folder / "s.bin"}, folder).exitCode, 0);
+    ASSERT_EQ(RunCli({"-t", "PNG", "-o", folder / "s.png", folder / "s.bin"}, folder).exitCode, 0);
+
+    const CliRun bmp = RunCli({"-d", "-o", "-", folder / "s.bmp"}, folder, {}, program);
+    EXPECT_EQ(bmp.exitCode, 0) << bmp.err;
+    EXPECT_EQ(std::vector<std::uint8_t>(bmp.out.begin(), bmp.out.end()), bytes);
+    const CliRun png = RunCli({"-d", "-o", "-", folder / "s.png"}, folder, {}, program);
+    EXPECT_EQ(png.exitCode, 1);
+    EXPECT_EQ(png.err, "vantrel-cli: " + folder.path +
+                           "/s.png: 画像として読めません: PNG と JPEG の画像を読むモジュール "
+                           "vantrel_png_jpeg.so を読み込めません\n");
+    EXPECT_TRUE(png.out.empty());
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+#include "png_jpeg_client.h"
+
+#include <new>
+
+#include "module_loader.h"
+#include "png_jpeg_module.h"
+#include "translated_text.h"
+
+namespace {
+
+struct Decoders {
+    platform::LoadedModule module;
+    decltype(&VantrelDecodePng) decodePng = nullptr;
+    decltype(&VantrelDecodeJpeg) decodeJpeg = nullptr;
+    decltype(&VantrelIsLargePhoto) isLargePhoto = nullptr;
+};
+
+const Decoders* LoadDecoders(std::string& cause) {
+    static Decoders decoders;
+    if (decoders.decodePng == nullptr && decoders.module.Load(pngJpegModuleName)) {
+        decoders.decodeJpeg = reinterpret_cast<decltype(&VantrelDecodeJpeg)>(
+            decoders.module.FindFunction("VantrelDecodeJpeg"));
+        decoders.isLargePhoto = reinterpret_cast<decltype(&VantrelIsLargePhoto)>(
+            decoders.module.FindFunction("VantrelIsLargePhoto"));
+        if (decoders.decodeJpeg != nullptr && decoders.isLargePhoto != nullptr) {
+            decoders.decodePng = reinterpret_cast<decltype(&VantrelDecodePng)>(
+                decoders.module.FindFunction("VantrelDecodePng"));
+        }
+    }
+    if (decoders.decodePng == nullptr) {
+        cause =
+            decoders.module.outOfMemory()
+                ? std::string(Translated("out of memory"))
+                : FormattedText(
+                      Translated("the module reading PNG and JPEG images, %s.so, cannot be loaded"),
+                      pngJpegModuleName);
+        return nullptr;
+    }
+    return &decoders;
+}
+
+std::uint8_t* PixelsOf(void* context, int width, int height) {
+    auto* image = static_cast<GreyImage*>(context);
+    try {
+        image->pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    image->width = width;
+    image->height = height;
+    return image->pixels.data();
+}
+
+bool Decoded(int result, GreyImage& image, const char* text, std::string& cause) {
+    if (result == 0) {
+        cause = text;
+        image = {};
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DecodePngInModule(std::span<const std::uint8_t> file, GreyImage& image, std::string& cause) {
+    image = {};
+    const Decoders* decoders = LoadDecoders(cause);
+    if (decoders == nullptr) {
+        return false;
+    }
+    char text[512] = "";
+    return Decoded(
+        decoders->decodePng(file.data(), file.size(), {PixelsOf, &image}, text, sizeof text), image,
+        text, cause);
+}
+
+bool DecodeJpegInModule(std::span<const std::uint8_t> file, bool half, GreyImage& image,
+                        std::string& cause) {
+    image = {};
+    const Decoders* decoders = LoadDecoders(cause);
+    if (decoders == nullptr) {
+        return false;
+    }
+    char text[512] = "";
+    return Decoded(decoders->decodeJpeg(file.data(), file.size(), half ? 1 : 0, {PixelsOf, &image},
+                                        text, sizeof text),
+                   image, text, cause);
+}
+
+bool IsLargePhotoInModule(std::span<const std::uint8_t> file) {
+    if (file.size() < 3 || file[0] != 0xFF || file[1] != 0xD8 || file[2] != 0xFF) {
+        return false;
+    }
+    std::string cause;
+    const Decoders* decoders = LoadDecoders(cause);
+    return decoders != nullptr && decoders->isLargePhoto(file.data(), file.size()) != 0;
+}
