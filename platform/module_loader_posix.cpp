@@ -107,7 +107,7 @@ bool LoadedModule::LoadFile(const std::string& path) {
     // libraries built for that: the modules are linked with every symbol defined
     // (--no-undefined) and, in a packaged build, bound at load (-z now), as are
     // most of Debian's libraries; the C++ runtime is not, and binding its thousand
-    // calls at load was a tenth of a restore's time.
+    // calls at load was a tenth of the instructions of restoring the tool's BMP.
     handle_ = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
     if (handle_ != nullptr) {
         failure_.clear();
