@@ -105,8 +105,12 @@ cli=$root/usr/bin/vantrel-cli
 
 # The program as installed: stripped with its build id, hardened, and
 # mapping at start only the C library (libpng is loaded when a PNG is written).
-readelf -S "$cli" | grep -q '\.symtab' && fail "vantrel-cli is not stripped"
-readelf -n "$cli" | grep -q 'Build ID' || fail "vantrel-cli has no build id"
+# (Outputs are read whole before they are searched: with pipefail, a writer cut
+# off by grep -q or head would fail the pipe.)
+sections=$(readelf -S "$cli")
+notes=$(readelf -n "$cli")
+grep -q '\.symtab' <<<"$sections" && fail "vantrel-cli is not stripped"
+grep -q 'Build ID' <<<"$notes" || fail "vantrel-cli has no build id"
 dynamic=$(readelf -d "$cli")
 grep -q 'BIND_NOW' <<<"$dynamic" || fail "vantrel-cli is not bound at start"
 grep -q 'PIE' <<<"$dynamic" || fail "vantrel-cli is not position-independent"
@@ -148,8 +152,10 @@ fi
 # The installed catalog is found: Japanese when the user asks for it, English
 # otherwise (C.UTF-8 with LANGUAGE needs no generated locale).
 if [ -f "$source_dir/po/ja.po" ]; then
-  english=$(LC_ALL=C.UTF-8 LANGUAGE= "$cli" --help | head -1)
-  japanese=$(LC_ALL=C.UTF-8 LANGUAGE=ja "$cli" --help | head -1)
+  english=$(LC_ALL=C.UTF-8 LANGUAGE= "$cli" --help)
+  english=${english%%$'\n'*}
+  japanese=$(LC_ALL=C.UTF-8 LANGUAGE=ja "$cli" --help)
+  japanese=${japanese%%$'\n'*}
   [ "$english" != "$japanese" ] && grep -q '使い方' <<<"$japanese" ||
     fail "the installed catalog is not found: $japanese"
 fi
