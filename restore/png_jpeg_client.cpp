@@ -39,18 +39,6 @@ const Decoders* LoadDecoders(std::string& cause) {
     return &decoders;
 }
 
-std::uint8_t* PixelsOf(void* context, int width, int height) {
-    auto* image = static_cast<GreyImage*>(context);
-    try {
-        image->pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    image->width = width;
-    image->height = height;
-    return image->pixels.data();
-}
-
 bool Decoded(int result, GreyImage& image, const char* text, std::string& cause) {
     if (result == 0) {
         cause = text;
@@ -69,9 +57,8 @@ bool DecodePngInModule(std::span<const std::uint8_t> file, GreyImage& image, std
         return false;
     }
     char text[512] = "";
-    return Decoded(
-        decoders->decodePng(file.data(), file.size(), {PixelsOf, &image}, text, sizeof text), image,
-        text, cause);
+    return Decoded(decoders->decodePng(file.data(), file.size(), Into(image), text, sizeof text),
+                   image, text, cause);
 }
 
 bool DecodeJpegInModule(std::span<const std::uint8_t> file, bool half, GreyImage& image,
@@ -82,8 +69,8 @@ bool DecodeJpegInModule(std::span<const std::uint8_t> file, bool half, GreyImage
         return false;
     }
     char text[512] = "";
-    return Decoded(decoders->decodeJpeg(file.data(), file.size(), half ? 1 : 0, {PixelsOf, &image},
-                                        text, sizeof text),
+    return Decoded(decoders->decodeJpeg(file.data(), file.size(), half ? 1 : 0, Into(image), text,
+                                        sizeof text),
                    image, text, cause);
 }
 

@@ -33,22 +33,6 @@ void OnJpegError(j_common_ptr info) {
 
 void OnJpegWarning(j_common_ptr, int) {}
 
-std::uint8_t* PixelsOf(void* context, int width, int height) {
-    auto* image = static_cast<GreyImage*>(context);
-    try {
-        image->pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    image->width = width;
-    image->height = height;
-    return image->pixels.data();
-}
-
-PixelDestination Into(GreyImage& image) {
-    return {PixelsOf, &image};
-}
-
 std::uint32_t Big32(std::span<const std::uint8_t> b, std::size_t at) {
     return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
            (std::uint32_t{b[at + 2]} << 8) | b[at + 3];

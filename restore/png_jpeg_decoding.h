@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string>
 
@@ -17,6 +18,23 @@ struct PixelDestination {
     std::uint8_t* (*pixelsFor)(void* context, int width, int height);
     void* context;
 };
+
+// A destination that sizes `image` to the decoded picture (null when memory runs short).
+inline PixelDestination Into(GreyImage& image) {
+    return {[](void* context, int width, int height) -> std::uint8_t* {
+                auto* grey = static_cast<GreyImage*>(context);
+                try {
+                    grey->pixels.resize(static_cast<std::size_t>(width) *
+                                        static_cast<std::size_t>(height));
+                } catch (const std::bad_alloc&) {
+                    return nullptr;
+                }
+                grey->width = width;
+                grey->height = height;
+                return grey->pixels.data();
+            },
+            &image};
+}
 
 // Alpha is blended towards white. False, with libpng's reason, for a damaged file.
 bool DecodePng(std::span<const std::uint8_t> file, PixelDestination to, std::string& cause);

@@ -160,29 +160,6 @@ void ReadImageInto(SymbolsOwner& owner, std::span<const std::uint8_t> file,
 
 }  // namespace
 
-VANTREL_EXPORT int VantrelReadSymbols(const unsigned char* image, std::size_t size,
-                                      VantrelSymbols* result) {
-    *result = {};
-    try {
-        auto owner = std::make_unique<SymbolsOwner>();
-        ReadInto(*owner, {image, size}, false);
-        result->imageRead = owner->imageRead ? 1 : 0;
-        result->cause = owner->cause.c_str();
-        result->count = owner->views.size();
-        result->symbols = owner->views.data();
-        result->owner = owner.release();
-        return 1;
-    } catch (...) {
-        *result = {};
-        return 0;
-    }
-}
-
-VANTREL_EXPORT void VantrelReleaseSymbols(VantrelSymbols* result) {
-    delete static_cast<SymbolsOwner*>(result->owner);
-    *result = {};
-}
-
 VANTREL_EXPORT int VantrelReadImage(const unsigned char* image, std::size_t size,
                                     const VantrelReadOptions* options, VantrelImageReport* report) {
     *report = {};

@@ -35,14 +35,6 @@ struct VantrelSymbol {
     char level;              // 'L', 'M', 'Q' or 'H'; 0 where the reader does not say
 };
 
-struct VantrelSymbols {
-    int imageRead;      // 1 when the image was decoded (even if no symbol is in it)
-    const char* cause;  // why the image was not decoded
-    std::size_t count;
-    const VantrelSymbol* symbols;
-    void* owner;
-};
-
 struct VantrelPayload {
     int opened;     // 0: recognised as an archive, but it cannot be extracted
     int isArchive;  // 1: `bytes` is the archive's member
@@ -71,8 +63,6 @@ struct VantrelImageReport {
 };
 
 // Each returns 0 when it could not run at all (memory); *result is then empty.
-int VantrelReadSymbols(const unsigned char* image, std::size_t size, VantrelSymbols* result);
-void VantrelReleaseSymbols(VantrelSymbols* result);
 int VantrelReadImage(const unsigned char* image, std::size_t size,
                      const VantrelReadOptions* options, VantrelImageReport* report);
 void VantrelReleaseImageReport(VantrelImageReport* report);
@@ -108,7 +98,7 @@ class RestoreModule {
 
     // Loads the module; loaded() tells whether it and its functions were found.
     RestoreModule();
-    bool loaded() const { return readSymbols != nullptr; }
+    bool loaded() const { return readImage != nullptr; }
     // When not loaded: whether memory ran short for it, and the loader's reason
     // for a module that is there (empty when it is missing).
     bool loadRanOutOfMemory() const { return module.outOfMemory(); }
@@ -117,8 +107,8 @@ class RestoreModule {
     // The last call failed because memory ran short, not because of its input.
     bool ranOutOfMemory() const { return outOfMemory; }
 
-    // The symbols in an image file's bytes. False, with `cause`, when the
-    // image cannot be decoded; true with no symbols when none is found.
+    // The symbols in an image file's bytes (ReadImage's first passes). False, with
+    // `cause`, when the image cannot be decoded; true with no symbols when none is found.
     bool ReadSymbols(std::span<const std::uint8_t> image, std::vector<Symbol>& symbols,
                      std::string& cause);
 
@@ -135,8 +125,6 @@ class RestoreModule {
   private:
     platform::LoadedModule module;
     bool outOfMemory = false;
-    decltype(&VantrelReadSymbols) readSymbols = nullptr;
-    decltype(&VantrelReleaseSymbols) releaseSymbols = nullptr;
     decltype(&VantrelReadImage) readImage = nullptr;
     decltype(&VantrelReleaseImageReport) releaseImageReport = nullptr;
     decltype(&VantrelOpenPayload) openPayload = nullptr;

@@ -2,6 +2,8 @@
 // into C++ types.
 #include "restore_module.h"
 
+#include <utility>
+
 #include "address_space.h"
 #include "lzh_signature.h"
 #include "translated_text.h"
@@ -35,45 +37,20 @@ RestoreModule::RestoreModule() {
     if (!module.Load(restoreModuleName)) {
         return;
     }
-    readSymbols = Find<decltype(readSymbols)>(module, "VantrelReadSymbols");
-    releaseSymbols = Find<decltype(releaseSymbols)>(module, "VantrelReleaseSymbols");
     readImage = Find<decltype(readImage)>(module, "VantrelReadImage");
     releaseImageReport = Find<decltype(releaseImageReport)>(module, "VantrelReleaseImageReport");
     openPayload = Find<decltype(openPayload)>(module, "VantrelOpenPayload");
     releasePayload = Find<decltype(releasePayload)>(module, "VantrelReleasePayload");
-    if (releaseSymbols == nullptr || openPayload == nullptr || releasePayload == nullptr ||
-        readImage == nullptr || releaseImageReport == nullptr) {
-        readSymbols = nullptr;
+    if (openPayload == nullptr || releasePayload == nullptr || releaseImageReport == nullptr) {
+        readImage = nullptr;
     }
 }
 
 bool RestoreModule::ReadSymbols(std::span<const std::uint8_t> image, std::vector<Symbol>& symbols,
                                 std::string& cause) {
-    symbols.clear();
-    outOfMemory = false;
-    if (!loaded()) {
-        cause = Translated("the restore module cannot be loaded");
-        return false;
-    }
-    VantrelSymbols result{};
-    if (!platform::AddressSpaceLeft(decodingHeadroom) ||
-        readSymbols(image.data(), image.size(), &result) == 0) {
-        outOfMemory = true;
-        cause = Translated("out of memory");
-        return false;
-    }
-    const bool read = result.imageRead != 0;
-    if (!read) {
-        // The module gives its reasons in the catalog's words, translated here.
-        cause = Translated(result.cause != nullptr
-                               ? result.cause
-                               : MarkedForTranslation("the image cannot be decoded"));
-    }
-    for (std::size_t i = 0; read && i < result.count; ++i) {
-        const VantrelSymbol& s = result.symbols[i];
-        symbols.push_back(SymbolOf(s));
-    }
-    releaseSymbols(&result);
+    ImageReport report;
+    const bool read = ReadImage(image, false, report, cause);
+    symbols = std::move(report.symbols);
     return read;
 }
 
