@@ -28,9 +28,10 @@ void KeepCopy(const GenerateSettings& settings, std::vector<std::uint8_t>* copy)
 // Loads the input, packed first when asked, into settings.inputData: the bytes
 // already read when `streamed`. Returns Ok or the status that ends the
 // command; the size is that of what was loaded.
-int LoadForEncoding(GenerateSettings& settings, InputFile& input, const std::string& inputPath,
-                    bool lhaPacking, bool streamed, const GenerateHooks& hooks, FileOps& fileOps,
-                    GenerateOutcome& outcome) {
+GenerateStatus LoadForEncoding(GenerateSettings& settings, InputFile& input,
+                               const std::string& inputPath, bool lhaPacking, bool streamed,
+                               const GenerateHooks& hooks, FileOps& fileOps,
+                               GenerateOutcome& outcome) {
     if (streamed) {
         outcome.inputSize =
             LoadInputBytes(hooks.inputBytes->data(), hooks.inputBytes->size(), settings);
@@ -44,35 +45,36 @@ int LoadForEncoding(GenerateSettings& settings, InputFile& input, const std::str
         // is refused with packing as without it.
         if (input.Size() == 0) {
             outcome.cause.RecordText(inputPath, emptyInputText);
-            return InputUnreadable;
+            return GenerateStatus::InputUnreadable;
         }
         input.Close();
         // The archive lives in a folder of its own that no other user can
         // look into, and goes with everything in it when this scope ends.
         PrivateFolder folder;
         if (!folder.Create(outcome.cause)) {
-            return SaveFailed;
+            return GenerateStatus::SaveFailed;
         }
         // Handed over through the folder's descriptor, a path no other user can redirect.
         std::string archivePath;
-        const int packed =
+        const GenerateStatus packed =
             hooks.packInput != nullptr
                 ? hooks.packInput(inputPath, folder.heldPath(), archivePath, outcome.cause)
                 : PackInputFile(inputPath, folder.heldPath(), archivePath, outcome.cause);
-        if (packed == Ok) {
+        if (packed == GenerateStatus::Ok) {
             outcome.inputSize = LoadInputFile(archivePath, 0, settings, fileOps, outcome.cause);
         }
         outcome.cause.path = folder.Shown(outcome.cause.path);
-        if (packed != Ok) {
+        if (packed != GenerateStatus::Ok) {
             return packed;
         }
     }
     outcome.sizeShown = true;
     outcome.sizeText = FormatSizeText(outcome.inputSize);
     if (settings.inputData != nullptr) {
-        return Ok;
+        return GenerateStatus::Ok;
     }
-    return outcome.inputSize > largestSymbolInput ? CapacityExceeded : InputUnreadable;
+    return outcome.inputSize > largestSymbolInput ? GenerateStatus::CapacityExceeded
+                                                  : GenerateStatus::InputUnreadable;
 }
 
 }  // namespace
@@ -106,23 +108,23 @@ GenerateOutcome RunGenerateCommand(GenerateSettings& settings, const std::string
         if (input.notRegular()) {
             outcome.cause.RecordText(inputPath, notARegularFileText);
         }
-        outcome.status = InputUnreadable;
+        outcome.status = GenerateStatus::InputUnreadable;
         outcome.sizeShown = true;
         outcome.sizeText = FormatSizeText(0);
     } else if (!streamed && (hooks.image == nullptr || hooks.image->descriptor < 0) &&
                input.SameFileAs(settings.outputPath.c_str())) {
         // Writing the symbol there would replace the user's file with it.
         outcome.cause.RecordText(settings.outputPath, outputIsInputText);
-        outcome.status = SaveFailed;
+        outcome.status = GenerateStatus::SaveFailed;
     } else {
         outcome.status = LoadForEncoding(settings, input, inputPath, lhaPacking, streamed, hooks,
                                          fileOps, outcome);
-        if (outcome.status == Ok) {
+        if (outcome.status == GenerateStatus::Ok) {
             KeepCopy(settings, hooks.encodedBytes);
             outcome.status = hooks.image != nullptr
                                  ? WriteSymbolImage(settings, *hooks.image, fileOps, &outcome.cause)
                                  : WriteSymbolBitmap(settings, fileOps, &outcome.cause);
-        } else if (outcome.status != ArchiverUnavailable && !outcome.sizeShown) {
+        } else if (outcome.status != GenerateStatus::ArchiverUnavailable && !outcome.sizeShown) {
             // The archiver ran but left no archive to load.
             outcome.sizeShown = true;
             outcome.sizeText = FormatSizeText(0);

@@ -11,7 +11,7 @@
 #include "translated_text.h"
 
 struct GenerateOutcome {
-    int status = Ok;
+    GenerateStatus status = GenerateStatus::Ok;
     bool showMessage = true;      // false only when the guard against a held input stopped it
     bool sizeShown = false;       // the size text is to be replaced by sizeText
     std::uint64_t inputSize = 0;  // size of what was loaded (the archive's when packed)
@@ -44,8 +44,8 @@ struct ImageRequest;
 // What the command-line tool and the tests add to a command; all optional.
 struct GenerateHooks {
     // Packs the input instead of PackInputFile, under the same contract.
-    int (*packInput)(const std::string& inputPath, const std::string& folder,
-                     std::string& archivePath, FailureCause& cause) = nullptr;
+    GenerateStatus (*packInput)(const std::string& inputPath, const std::string& folder,
+                                std::string& archivePath, FailureCause& cause) = nullptr;
     // The file calls of loading and writing; null: the operating system's.
     FileOps* fileOps = nullptr;
     // Receives a copy of the bytes handed to the encoder (the archive's when

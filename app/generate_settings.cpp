@@ -12,24 +12,27 @@ namespace {
 
 // Each status's message: the catalog's English and the dialog's Japanese.
 struct ClosingText {
-    int status;
+    GenerateStatus status;
     const char* english;
     const char* japanese;
 };
 
 constexpr ClosingText closingTexts[] = {
-    {Ok, MarkedForTranslation("Generated a QR Code of version %d"),
+    {GenerateStatus::Ok, MarkedForTranslation("Generated a QR Code of version %d"),
      "ＱＲコードを %d 型で生成しました"},
-    {InputUnreadable, MarkedForTranslation("The file was not found or is damaged"),
+    {GenerateStatus::InputUnreadable, MarkedForTranslation("The file was not found or is damaged"),
      "指定されたファイルが見つからないか、壊れています"},
-    {CapacityExceeded, MarkedForTranslation("The data exceeds the capacity of a QR Code"),
+    {GenerateStatus::CapacityExceeded,
+     MarkedForTranslation("The data exceeds the capacity of a QR Code"),
      "ＱＲコードの容量をオーバーしています"},
-    {SaveFailed, MarkedForTranslation("Saving the file failed"), "ファイル保存に失敗しました"},
-    {ArchiverUnavailable, MarkedForTranslation("The archiver module unlha32.so is not recognised"),
+    {GenerateStatus::SaveFailed, MarkedForTranslation("Saving the file failed"),
+     "ファイル保存に失敗しました"},
+    {GenerateStatus::ArchiverUnavailable,
+     MarkedForTranslation("The archiver module unlha32.so is not recognised"),
      "Unlha32.dllが認識できません"},
 };
 
-const ClosingText& ClosingTextOf(int status) {
+const ClosingText& ClosingTextOf(GenerateStatus status) {
     for (const ClosingText& text : closingTexts) {
         if (text.status == status) {
             return text;
@@ -39,7 +42,7 @@ const ClosingText& ClosingTextOf(int status) {
 }
 
 std::string WithVersion(const ClosingText& entry, const char* format, int version) {
-    if (entry.status != Ok) {
+    if (entry.status != GenerateStatus::Ok) {
         return format;
     }
     char text[128];
@@ -49,12 +52,12 @@ std::string WithVersion(const ClosingText& entry, const char* format, int versio
 
 }  // namespace
 
-std::string ClosingMessage(int status, int version) {
+std::string ClosingMessage(GenerateStatus status, int version) {
     const ClosingText& entry = ClosingTextOf(status);
     return WithVersion(entry, entry.japanese, version);
 }
 
-std::string TranslatedClosingMessage(int status, int version) {
+std::string TranslatedClosingMessage(GenerateStatus status, int version) {
     const ClosingText& entry = ClosingTextOf(status);
     return WithVersion(entry, Translated(entry.english), version);
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 // Result of one generate command; each value is one closing message.
-enum GenerateStatus : std::int32_t {
+enum class GenerateStatus : std::int32_t {
     Ok = 0,                   // the symbol was written
     InputUnreadable = 1,      // no input could be loaded (missing, empty, unreadable)
     CapacityExceeded = 2,     // the data does not fit version 40 at the chosen level
@@ -32,11 +32,16 @@ struct GenerateSettings {
 // The process's one record, shared by the generate, browse and view commands.
 extern GenerateSettings generateSettings;
 
+// The command-line tool's exit status for a result: the same number.
+constexpr int ExitCode(GenerateStatus status) {
+    return static_cast<int>(status);
+}
+
 // The closing message for a status, in UTF-8; for Ok it names `version`.
 // Any value other than 1 to 4 gets the text of Ok. The dialog's, in Japanese
 // under every locale.
-std::string ClosingMessage(int status, int version);
+std::string ClosingMessage(GenerateStatus status, int version);
 
 // The same message in the user's language (translated_text.h): the command
 // line's. Its catalog for Japanese gives exactly ClosingMessage's texts.
-std::string TranslatedClosingMessage(int status, int version);
+std::string TranslatedClosingMessage(GenerateStatus status, int version);

@@ -80,54 +80,56 @@ std::uint64_t ArchiveWriteLimit(const std::string& inputPath, std::uint64_t larg
 }
 
 // What each of the module's answers means to the command.
-int StatusFor(int result, bool ourLimit) {
+GenerateStatus StatusFor(int result, bool ourLimit) {
     switch (result) {
         case UnlhaOk:
-            return Ok;
+            return GenerateStatus::Ok;
         case UnlhaInputTooLarge:
-            return CapacityExceeded;
+            return GenerateStatus::CapacityExceeded;
         case UnlhaArchiveTooLarge:
             // Beyond the limit set for the call: too large for any symbol.
             // Beyond a lower one the user set: a write that failed.
-            return ourLimit ? CapacityExceeded : SaveFailed;
+            return ourLimit ? GenerateStatus::CapacityExceeded : GenerateStatus::SaveFailed;
         case UnlhaArchiveExists:
         case UnlhaWriteFailed:
-            return SaveFailed;
+            return GenerateStatus::SaveFailed;
         default:
-            return InputUnreadable;  // unreadable input, no memory, or a line it refused
+            return GenerateStatus::InputUnreadable;  // unreadable input, no memory, or a line it
+                                                     // refused
     }
 }
 
 }  // namespace
 
-int PackInputFile(const std::string& inputPath, const std::string& folder, std::string& archivePath,
-                  FailureCause& cause) {
+GenerateStatus PackInputFile(const std::string& inputPath, const std::string& folder,
+                             std::string& archivePath, FailureCause& cause) {
     return PackInputFile(inputPath, folder, archivePath, cause, largestSymbolInput);
 }
 
-int PackInputFile(const std::string& inputPath, const std::string& folder, std::string& archivePath,
-                  FailureCause& cause, std::uint64_t largestArchive) {
+GenerateStatus PackInputFile(const std::string& inputPath, const std::string& folder,
+                             std::string& archivePath, FailureCause& cause,
+                             std::uint64_t largestArchive) {
     archivePath.clear();
     platform::LoadedModule archiver;
     if (!archiver.Load(kArchiverLibrary)) {
         if (archiver.outOfMemory()) {
             cause.Record(archiver.failure(), ENOMEM);
-            return InputUnreadable;
+            return GenerateStatus::InputUnreadable;
         }
         // There, but the process may open no more files: nothing can be written.
         if (archiver.outOfDescriptors()) {
             cause.Record(kArchiverModuleFile, EMFILE);
-            return SaveFailed;
+            return GenerateStatus::SaveFailed;
         }
         cause.RecordText(
             {}, archiver.failure().empty() ? kArchiverLibrary : archiver.failure().c_str());
-        return ArchiverUnavailable;
+        return GenerateStatus::ArchiverUnavailable;
     }
     UnlhaFunction unlha = nullptr;
     void* address = archiver.FindFunction(kArchiverFunction);
     if (address == nullptr) {
         cause.RecordText(kArchiverLibrary, MarkedForTranslation("The module has no Unlha"));
-        return ArchiverUnavailable;
+        return GenerateStatus::ArchiverUnavailable;
     }
     std::memcpy(&unlha, &address, sizeof unlha);
 
@@ -136,12 +138,12 @@ int PackInputFile(const std::string& inputPath, const std::string& folder, std::
     // reaches the archiver.
     if (inputPath.empty() || inputPath.find('"') != std::string::npos) {
         cause.RecordText(inputPath, kQuoteInPathText);
-        return InputUnreadable;
+        return GenerateStatus::InputUnreadable;
     }
     const std::string archive = ArchivePathIn(folder);
     if (folder.empty() || archive.find('"') != std::string::npos) {
         cause.RecordText(folder, kQuoteInPathText);
-        return SaveFailed;
+        return GenerateStatus::SaveFailed;
     }
 
     const std::string commandLine = "a -a1 -ji0 \"" + archive + "\" \"" + inputPath + "\"";
@@ -158,20 +160,20 @@ int PackInputFile(const std::string& inputPath, const std::string& folder, std::
     }
     archiver.Release();
 
-    const int status = StatusFor(result, ourLimit);
-    if (status == CapacityExceeded) {
+    const GenerateStatus status = StatusFor(result, ourLimit);
+    if (status == GenerateStatus::CapacityExceeded) {
         cause.RecordText(inputPath, kTooLargePackedText);
         return status;
     }
-    if (status != Ok) {
+    if (status != GenerateStatus::Ok) {
         if (result == UnlhaOutOfMemory) {
             cause.Record(kArchiverModuleFile, ENOMEM);  // inside the packing, not the input
         } else {
-            cause.RecordText(status == InputUnreadable ? inputPath : archive,
+            cause.RecordText(status == GenerateStatus::InputUnreadable ? inputPath : archive,
                              TranslatedArchiverOutput(output).c_str());
         }
         return status;
     }
     archivePath = archive;
-    return Ok;
+    return GenerateStatus::Ok;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "failure_cause.h"
+#include "generate_settings.h"
 
 // Packs `inputPath` into a new archive in `folder`, a private folder of the
 // caller's (see PrivateFolder), named after the current time in seconds
@@ -16,10 +17,11 @@
 // CapacityExceeded (stopped: too large for any symbol even packed), SaveFailed
 // (the archive cannot be written) or ArchiverUnavailable, with `cause` saying
 // why, and no archive.
-int PackInputFile(const std::string& inputPath, const std::string& folder, std::string& archivePath,
-                  FailureCause& cause);
+GenerateStatus PackInputFile(const std::string& inputPath, const std::string& folder,
+                             std::string& archivePath, FailureCause& cause);
 
 // The same for an archive of up to `largestArchive` bytes (a set of symbols
 // holds more than one symbol does).
-int PackInputFile(const std::string& inputPath, const std::string& folder, std::string& archivePath,
-                  FailureCause& cause, std::uint64_t largestArchive);
+GenerateStatus PackInputFile(const std::string& inputPath, const std::string& folder,
+                             std::string& archivePath, FailureCause& cause,
+                             std::uint64_t largestArchive);

@@ -303,7 +303,7 @@ void CMainDialog::OnGenerate(wxCommandEvent& /*event*/) {
     settings.outputPath = outputPath;
 
     const GenerateOutcome outcome = RunGenerateCommand(settings, inputPath, m_lhaCheck->GetValue());
-    if (outcome.status == Ok) {
+    if (outcome.status == GenerateStatus::Ok) {
         m_lastSymbolFolder = ParentFolder(outputPath);
     }
     if (outcome.sizeShown) {

@@ -19,18 +19,18 @@ SetOutcome WriteSingleSymbol(const std::vector<std::uint8_t>& message, const Spl
     const std::unique_ptr<SymbolEncoder> encoder(new SymbolEncoder);
     if (encoder->Encode(request.level, request.minVersion, 1, request.maskPattern, message.data(),
                         static_cast<int>(message.size())) == 0) {
-        outcome.status = CapacityExceeded;
+        outcome.status = GenerateStatus::CapacityExceeded;
         return outcome;
     }
     version = encoder->version;
     outcome.paths.push_back(request.outputPath);
     if (!request.writeImage(*encoder, request.outputPath.c_str(), fileOps)) {
         outcome.cause.Record(request.outputPath, errno != 0 ? errno : EIO);
-        outcome.status = SaveFailed;
+        outcome.status = GenerateStatus::SaveFailed;
         return outcome;
     }
     outcome.symbols.push_back(SheetSymbolOf(*encoder));
-    outcome.status = Ok;
+    outcome.status = GenerateStatus::Ok;
     return outcome;
 }
 
@@ -40,13 +40,13 @@ SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const Spl
                              FileOps& fileOps) {
     SplitOutcome outcome;
     if (message.empty() || message.size() > LargestSetInput(request.level, request.limits)) {
-        outcome.status = CapacityExceeded;
+        outcome.status = GenerateStatus::CapacityExceeded;
         return outcome;
     }
     try {
         const SplitPlan plan =
             PlanSplit(message.size(), request.level, request.minVersion, request.limits);
-        if (plan.status != Ok) {
+        if (plan.status != GenerateStatus::Ok) {
             outcome.status = plan.status;
             return outcome;
         }
@@ -64,7 +64,7 @@ SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const Spl
         outcome.total = plan.total;
         outcome.recovery = plan.recovery;
         outcome.version = version;
-        if (set.status != Ok) {
+        if (set.status != GenerateStatus::Ok) {
             outcome.status = set.status;
             outcome.cause = set.cause;
             return outcome;
@@ -90,15 +90,15 @@ SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const Spl
                 outcome.cause.Record(outcome.files.size() > set.paths.size() ? outcome.files.back()
                                                                              : request.sheetPath,
                                      error);
-                outcome.status = SaveFailed;
+                outcome.status = GenerateStatus::SaveFailed;
                 outcome.sheetModuleMissing = sheet == SheetResult::ModuleMissing;
                 return outcome;
             }
         }
         if (renames.Publish()) {
-            outcome.status = Ok;
+            outcome.status = GenerateStatus::Ok;
         } else {
-            outcome.status = SaveFailed;
+            outcome.status = GenerateStatus::SaveFailed;
             outcome.placed = static_cast<std::int32_t>(renames.changedAfterFailure());
             if (!renames.protectedTarget().empty()) {
                 // Writing there would replace the user's file with a symbol of it.
@@ -109,7 +109,7 @@ SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const Spl
         }
     } catch (const std::bad_alloc&) {
         outcome.cause.Record({}, ENOMEM);
-        outcome.status = SaveFailed;
+        outcome.status = GenerateStatus::SaveFailed;
     }
     return outcome;
 }

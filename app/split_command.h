@@ -40,7 +40,7 @@ struct SplitRequest {
 };
 
 struct SplitOutcome {
-    std::int32_t status = 0;          // GenerateStatus: Ok, CapacityExceeded or SaveFailed
+    GenerateStatus status = GenerateStatus::Ok;  // Ok, CapacityExceeded or SaveFailed
     bool sheetModuleMissing = false;  // with SaveFailed: the sheet module cannot be loaded
     std::string sheetModuleFailure;   // then the loader's reason
     std::int32_t total = 0;           // data members written, 1 for an ordinary symbol

@@ -34,13 +34,13 @@ SplitPlan PlanSplit(std::uint64_t length, std::int32_t level, std::int32_t minVe
            limits.maxVersion <= largestVersion && minVersion >= 0 &&
            minVersion <= limits.maxVersion && limits.recovery >= 0 &&
            limits.recovery <= erasure_code::largestRecoveryCount);
-    SplitPlan plan{Ok, 1, 0, static_cast<std::size_t>(length), limits.recovery};
+    SplitPlan plan{GenerateStatus::Ok, 1, 0, static_cast<std::size_t>(length), limits.recovery};
     if (limits.recovery == 0 &&
         length <= static_cast<std::uint64_t>(SingleSymbolCapacity(limits.maxVersion, level))) {
         return plan;
     }
     if (length > LargestSetInput(level, limits)) {
-        plan.status = CapacityExceeded;
+        plan.status = GenerateStatus::CapacityExceeded;
         plan.total = 0;
         return plan;
     }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "generate_settings.h"
+
 struct SymbolShare {
     std::size_t offset;  // first byte of the message in this symbol
     std::size_t length;  // bytes in this symbol, at least 1
@@ -28,7 +30,7 @@ inline constexpr std::int32_t sheetRecovery = 2;
 inline constexpr std::int32_t sheetMaxVersion = 40;
 
 struct SplitPlan {
-    std::int32_t status;    // GenerateStatus: Ok, or CapacityExceeded when 16 symbols are too few
+    GenerateStatus status;  // Ok, or CapacityExceeded when 16 symbols are too few
     std::int32_t total;     // data members 1 to 16; 1 without recovery: an ordinary symbol
     std::int32_t version;   // the version of every symbol of a set; 0 for an ordinary symbol
     std::size_t length;     // the message's bytes

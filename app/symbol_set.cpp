@@ -79,7 +79,7 @@ SetOutcome WriteSymbolSet(const SplitPlan& plan, const std::uint8_t* message, st
     SetOutcome outcome;
     // Before any file: without the recovery code's libraries the set is not written at all.
     if (plan.recovery > 0 && !LoadRecoveryLibraries(outcome.cause)) {
-        outcome.status = SaveFailed;
+        outcome.status = GenerateStatus::SaveFailed;
         return outcome;
     }
     try {
@@ -90,13 +90,14 @@ SetOutcome WriteSymbolSet(const SplitPlan& plan, const std::uint8_t* message, st
             if (encoder->EncodeStructuredAppend(
                     level, plan.version, 0, maskPattern, message + share.offset,
                     static_cast<int>(share.length), position, plan.total, parity) == 0) {
-                outcome.status = CapacityExceeded;  // a plan the encoder does not agree with
+                outcome.status =
+                    GenerateStatus::CapacityExceeded;  // a plan the encoder does not agree with
                 return outcome;
             }
             outcome.paths.push_back(SetMemberPath(outputPath, position));
             if (!write(*encoder, outcome.paths.back().c_str(), fileOps)) {
                 outcome.cause.Record(outcome.paths.back(), errno != 0 ? errno : EIO);
-                outcome.status = SaveFailed;
+                outcome.status = GenerateStatus::SaveFailed;
                 return outcome;
             }
             outcome.symbols.push_back(SheetSymbolOf(*encoder));
@@ -107,13 +108,13 @@ SetOutcome WriteSymbolSet(const SplitPlan& plan, const std::uint8_t* message, st
             // The data members' version, without growing: the plan left room for the header.
             if (encoder->Encode(level, plan.version, 0, maskPattern, bytes.data(),
                                 static_cast<int>(bytes.size())) == 0) {
-                outcome.status = CapacityExceeded;
+                outcome.status = GenerateStatus::CapacityExceeded;
                 return outcome;
             }
             outcome.paths.push_back(SetRecoveryPath(outputPath, row));
             if (!write(*encoder, outcome.paths.back().c_str(), fileOps)) {
                 outcome.cause.Record(outcome.paths.back(), errno != 0 ? errno : EIO);
-                outcome.status = SaveFailed;
+                outcome.status = GenerateStatus::SaveFailed;
                 return outcome;
             }
             SheetSymbol symbol = SheetSymbolOf(*encoder);
@@ -123,9 +124,9 @@ SetOutcome WriteSymbolSet(const SplitPlan& plan, const std::uint8_t* message, st
         }
     } catch (const std::bad_alloc&) {
         outcome.cause.Record({}, ENOMEM);
-        outcome.status = SaveFailed;
+        outcome.status = GenerateStatus::SaveFailed;
         return outcome;
     }
-    outcome.status = Ok;
+    outcome.status = GenerateStatus::Ok;
     return outcome;
 }

@@ -38,10 +38,10 @@ using SymbolImageWriter =
 SheetSymbol SheetSymbolOf(const SymbolEncoder& encoder);
 
 struct SetOutcome {
-    std::int32_t status = 0;           // GenerateStatus: Ok, CapacityExceeded or SaveFailed
-    std::vector<std::string> paths;    // the files written (or that were to be), in order
-    std::vector<SheetSymbol> symbols;  // the symbols, in order, for a sheet
-    FailureCause cause;                // with SaveFailed: the file that failed and why
+    GenerateStatus status = GenerateStatus::Ok;  // Ok, CapacityExceeded or SaveFailed
+    std::vector<std::string> paths;              // the files written (or that were to be), in order
+    std::vector<SheetSymbol> symbols;            // the symbols, in order, for a sheet
+    FailureCause cause;                          // with SaveFailed: the file that failed and why
 };
 
 // Encodes symbol after symbol of `plan` (a set: total 2 to 16, or 1 with recovery symbols) from

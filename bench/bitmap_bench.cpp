@@ -57,7 +57,7 @@ GenerateSettings SettingsFor(const EncodeWorkload& workload, int moduleSize,
 std::vector<std::uint8_t> BitmapBytes(const EncodeWorkload& workload, int moduleSize) {
     const std::string path = BenchFolder() + "/reference.bmp";
     GenerateSettings settings = SettingsFor(workload, moduleSize, path);
-    if (WriteSymbolBitmap(settings) != Ok) {
+    if (WriteSymbolBitmap(settings) != GenerateStatus::Ok) {
         return {};
     }
     std::ifstream in(path, std::ios::binary);
@@ -78,7 +78,7 @@ void RegisterBitmapWriter() {
                                     SettingsFor(w3, moduleSize, BenchFolder() + "/symbol.bmp");
                                 for (auto _ : state) {
                                     settings.version = 40;
-                                    if (WriteSymbolBitmap(settings) != Ok) {
+                                    if (WriteSymbolBitmap(settings) != GenerateStatus::Ok) {
                                         state.SkipWithError("WriteSymbolBitmap failed");
                                         break;
                                     }

@@ -73,15 +73,15 @@ void PrintCause(const std::string& what, const char* reason) {
 // for one.
 std::string inputLabel;
 
-void PrintClosingMessage(int status) {
+void PrintClosingMessage(GenerateStatus status) {
     std::fprintf(stderr, "%s%s\n", inputLabel.c_str(), TranslatedClosingMessage(status, 0).c_str());
 }
 
 // Both lines of a failure whose second line is its cause; returns the status.
-int ReportFailure(int status, const FailureCause& cause) {
+int ReportFailure(GenerateStatus status, const FailureCause& cause) {
     PrintClosingMessage(status);
     std::fprintf(stderr, "vantrel-cli: %s\n", cause.Describe().c_str());
-    return status;
+    return ExitCode(status);
 }
 
 // Reads a streamed input whole, but never more than one byte beyond what a
@@ -92,21 +92,21 @@ int ReadStreamedInput(const CliOptions& options, std::vector<std::uint8_t>& byte
     FailureCause cause;
     if (!stream.ReadAll(largestSymbolInput, bytes) && errno != EFBIG) {
         cause.Record(stream.name, errno);
-        return ReportFailure(InputUnreadable, cause);
+        return ReportFailure(GenerateStatus::InputUnreadable, cause);
     }
     if (bytes.empty()) {
         cause.RecordText(stream.name, emptyStreamText);
-        return ReportFailure(InputUnreadable, cause);
+        return ReportFailure(GenerateStatus::InputUnreadable, cause);
     }
     if (bytes.size() > largestSymbolInput) {
-        PrintClosingMessage(CapacityExceeded);
+        PrintClosingMessage(GenerateStatus::CapacityExceeded);
         FitOutlook outlook;
         outlook.setCapacity = LargestSetInput(options.level);
         std::fprintf(stderr, "%s\n",
                      CapacityHint(largestSymbolInput, options.level, true, outlook).c_str());
-        return CapacityExceeded;
+        return ExitCode(GenerateStatus::CapacityExceeded);
     }
-    return Ok;
+    return ExitCode(GenerateStatus::Ok);
 }
 
 // Copies a streamed input that is to be packed into the file NAME (--name,
@@ -121,7 +121,7 @@ int SpoolStreamForPacking(const CliOptions& options, PrivateFolder& folder, std:
     FailureCause cause;
     const int out = folder.Create(cause) ? folder.CreateFile(member, cause) : -1;
     if (out < 0) {
-        return ReportFailure(SaveFailed, cause);
+        return ReportFailure(GenerateStatus::SaveFailed, cause);
     }
     if (options.textGiven) {
         // The words of --text are the member's bytes.
@@ -134,57 +134,57 @@ int SpoolStreamForPacking(const CliOptions& options, PrivateFolder& folder, std:
             cause.Record(folder.PathOf(member), errno);
         }
         if (cause.known()) {
-            return ReportFailure(SaveFailed, cause);
+            return ReportFailure(GenerateStatus::SaveFailed, cause);
         }
         if (options.text.empty()) {
             cause.RecordText("--text", emptyStreamText);
-            return ReportFailure(InputUnreadable, cause);
+            return ReportFailure(GenerateStatus::InputUnreadable, cause);
         }
         path = folder.PathOf(member);
-        return Ok;
+        return ExitCode(GenerateStatus::Ok);
     }
     InputStream stream(options.inputPath);
     StreamSink file(SystemFileOps(), out);
     std::vector<std::uint8_t> piece(64 * 1024);
     std::uint64_t total = 0;
-    int status = Ok;
-    while (status == Ok) {
+    GenerateStatus status = GenerateStatus::Ok;
+    while (status == GenerateStatus::Ok) {
         const std::int64_t got = stream.Read(piece.data(), piece.size());
         if (got < 0) {
             cause.Record(stream.name, errno);
-            status = InputUnreadable;
+            status = GenerateStatus::InputUnreadable;
         } else if (got == 0) {
             break;
         } else if ((total += static_cast<std::uint64_t>(got)) > maxMemberBytes) {
-            status = CapacityExceeded;
+            status = GenerateStatus::CapacityExceeded;
         } else if (!file.Write(piece.data(), static_cast<std::size_t>(got))) {
             cause.Record(folder.PathOf(member), errno);
-            status = SaveFailed;
+            status = GenerateStatus::SaveFailed;
         }
     }
-    if (close(out) != 0 && status == Ok) {
+    if (close(out) != 0 && status == GenerateStatus::Ok) {
         cause.Record(folder.PathOf(member), errno);
-        status = SaveFailed;
+        status = GenerateStatus::SaveFailed;
     }
-    if (status == Ok && total == 0) {
+    if (status == GenerateStatus::Ok && total == 0) {
         cause.RecordText(stream.name, emptyStreamText);
-        status = InputUnreadable;
+        status = GenerateStatus::InputUnreadable;
     }
-    if (status == CapacityExceeded) {
+    if (status == GenerateStatus::CapacityExceeded) {
         PrintClosingMessage(status);
         std::fprintf(stderr,
                      Translated("%s is more than %llu bytes; --lha takes an input of up to %llu "
                                 "bytes.\n"),
                      stream.name.c_str(), static_cast<unsigned long long>(maxMemberBytes),
                      static_cast<unsigned long long>(maxMemberBytes));
-        return status;
+        return ExitCode(status);
     }
-    if (status != Ok) {
+    if (status != GenerateStatus::Ok) {
         return ReportFailure(status, cause);
     }
     // Read through the folder's descriptor, a path no other user can redirect.
     path = folder.heldPath() + "/" + member;
-    return Ok;
+    return ExitCode(GenerateStatus::Ok);
 }
 
 // The file the input is, for the outputs to be checked against: for standard input the file it
@@ -209,7 +209,7 @@ FitOutlook OutlookFor(const CliOptions& options, const std::string& inputPath,
     FitOutlook outlook;
     outlook.setCapacity = LargestSetInput(options.level);
     const SplitPlan plan = PlanSplit(inputSize, options.level, options.version);
-    outlook.setSymbols = plan.status == Ok ? plan.total : 0;
+    outlook.setSymbols = plan.status == GenerateStatus::Ok ? plan.total : 0;
     if (options.lhaPacking) {
         outlook.packing = PackingOutlook::Packed;
         return outlook;
@@ -223,11 +223,11 @@ FitOutlook OutlookFor(const CliOptions& options, const std::string& inputPath,
     if (!folder.Create(cause)) {
         return outlook;
     }
-    const int packed =
+    const GenerateStatus packed =
         PackInputFile(inputPath, folder.path(), archivePath, cause, largestSymbolInput);
-    if (packed == CapacityExceeded) {
+    if (packed == GenerateStatus::CapacityExceeded) {
         outlook.packing = PackingOutlook::WouldNotFit;  // stopped early: packedSize 0
-    } else if (packed == Ok) {
+    } else if (packed == GenerateStatus::Ok) {
         std::vector<std::uint8_t> archive;
         if (ReadWholeFile(archivePath, largestSymbolInput + 1, archive)) {
             outlook.packedSize = archive.size();
@@ -244,7 +244,7 @@ FitOutlook OutlookFor(const CliOptions& options, const std::string& inputPath,
 struct EncodeResult {
     std::string input;   // as given; "-" for standard input and --text
     std::string output;  // "-" for standard output
-    int status = Ok;
+    int status = ExitCode(GenerateStatus::Ok);
     int version = 0;
     std::uint64_t inputSize = 0;    // the input's bytes
     std::uint64_t encodedSize = 0;  // the bytes the symbol holds (the archive's when packed)
@@ -293,7 +293,7 @@ int Generate(const CliOptions& options, EncodeResult& result) {
         PathNamesFile(settings.outputPath, *input)) {
         FailureCause cause;
         cause.RecordText(settings.outputPath, outputIsInputText);
-        return ReportFailure(SaveFailed, cause);
+        return ReportFailure(GenerateStatus::SaveFailed, cause);
     }
 
     GenerateHooks hooks;
@@ -311,7 +311,7 @@ int Generate(const CliOptions& options, EncodeResult& result) {
     std::string packedPath = options.inputPath;
     if (options.textGiven && options.lhaPacking) {
         const int status = SpoolStreamForPacking(options, spool, packedPath);
-        if (status != Ok) {
+        if (status != ExitCode(GenerateStatus::Ok)) {
             return status;
         }
     } else if (options.textGiven) {
@@ -319,13 +319,13 @@ int Generate(const CliOptions& options, EncodeResult& result) {
         if (streamed.empty()) {
             FailureCause cause;
             cause.RecordText("--text", emptyStreamText);
-            return ReportFailure(InputUnreadable, cause);
+            return ReportFailure(GenerateStatus::InputUnreadable, cause);
         }
         hooks.inputBytes = &streamed;
     } else if (options.inputPath == standardStream || IsStreamPath(options.inputPath.c_str())) {
         const int status = options.lhaPacking ? SpoolStreamForPacking(options, spool, packedPath)
                                               : ReadStreamedInput(options, streamed);
-        if (status != Ok) {
+        if (status != ExitCode(GenerateStatus::Ok)) {
             return status;
         }
         if (!options.lhaPacking) {
@@ -341,7 +341,7 @@ int Generate(const CliOptions& options, EncodeResult& result) {
     const GenerateOutcome outcome =
         RunGenerateCommand(settings, packedPath, options.lhaPacking, hooks);
 
-    if (outcome.status != Ok) {
+    if (outcome.status != GenerateStatus::Ok) {
         PrintClosingMessage(outcome.status);
         // The second line says why: the path and the system's reason, or the
         // figures of what would fit.
@@ -350,7 +350,7 @@ int Generate(const CliOptions& options, EncodeResult& result) {
             shown.path = spool.Shown(shown.path);
             // An archive too large for one symbol may still fit a set.
             const std::string remedy =
-                outcome.status == CapacityExceeded && options.lhaPacking
+                outcome.status == GenerateStatus::CapacityExceeded && options.lhaPacking
                     ? FormattedText(Translated("; --split --lha holds an archive of up to %u bytes "
                                                "in 16 symbols"),
                                     LargestSetInput(options.level))
@@ -367,13 +367,13 @@ int Generate(const CliOptions& options, EncodeResult& result) {
                                         "them with --text: --text %s\n"),
                              ShellWord(options.inputPath).c_str());
             }
-        } else if (outcome.status == CapacityExceeded) {
+        } else if (outcome.status == GenerateStatus::CapacityExceeded) {
             const FitOutlook outlook =
                 OutlookFor(options, packedPath, outcome.inputSize, hooks.inputBytes != nullptr);
             std::fprintf(stderr, "%s\n",
                          CapacityHint(outcome.inputSize, options.level, false, outlook).c_str());
         }
-        return result.status = outcome.status;
+        return result.status = ExitCode(outcome.status);
     }
 
     if (options.verify) {
@@ -381,7 +381,7 @@ int Generate(const CliOptions& options, EncodeResult& result) {
             CheckSymbolFile(settings.outputPath, ExpectedRestore(options, packedPath, encoded),
                             ChecksMember(options)),
             settings.outputPath);
-        if (status != Ok) {
+        if (status != ExitCode(GenerateStatus::Ok)) {
             return status;
         }
     }
@@ -396,9 +396,9 @@ int Generate(const CliOptions& options, EncodeResult& result) {
     // object is the standard output's only line.
     if (!options.quiet && !options.json) {
         std::fprintf(toStandardOutput ? stderr : stdout, "%s%s\n", inputLabel.c_str(),
-                     TranslatedClosingMessage(Ok, settings.version).c_str());
+                     TranslatedClosingMessage(GenerateStatus::Ok, settings.version).c_str());
     }
-    return Ok;
+    return ExitCode(GenerateStatus::Ok);
 }
 
 // The one JSON object of an encoding run: each input with the file written.
@@ -415,15 +415,16 @@ void PrintEncodeJson(const CliOptions& options, const std::vector<EncodeResult>&
         json.Member("input", result.input);
         json.Member("status", result.status);
         json.Key("output");
-        result.status == Ok ? json.String(result.output) : json.Null();
+        result.status == ExitCode(GenerateStatus::Ok) ? json.String(result.output) : json.Null();
         json.Member("type", NameOf(options.type).name);
         json.Member("level", std::string(1, levelLetters[options.level]));
         json.Member("version", result.version);
-        json.Member("symbols", result.status == Ok ? 1 : 0);
+        json.Member("symbols", result.status == ExitCode(GenerateStatus::Ok) ? 1 : 0);
         json.Member("packed", options.lhaPacking);
         json.Member("inputSize", result.inputSize);
         json.Member("encodedSize", result.encodedSize);
-        json.Member("outputSize", result.status == Ok ? FileSizeOf(result.output) : 0);
+        json.Member("outputSize",
+                    result.status == ExitCode(GenerateStatus::Ok) ? FileSizeOf(result.output) : 0);
         json.EndObject();
     }
     json.EndArray();
@@ -449,7 +450,7 @@ int GenerateEach(const CliOptions& options, std::vector<EncodeResult>& results) 
             folder += '/';
         }
     }
-    int worst = Ok;
+    int worst = ExitCode(GenerateStatus::Ok);
     for (const std::string& input : options.inputs) {
         CliOptions one = options;
         one.inputs.clear();
@@ -476,7 +477,7 @@ int CheckedExit(int code) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         const int error = errno;
         PrintCause(Translated("standard output"), std::strerror(error));
-        return code != 0 ? code : SaveFailed;
+        return code != 0 ? code : ExitCode(GenerateStatus::SaveFailed);
     }
     return code;
 }
@@ -512,11 +513,11 @@ int Run(int argc, char** argv) {
         fromCopy.textGiven = false;  // the copy holds the words now
         const std::optional<FileIdentity> input = IdentityOfInput(options);
         const int status = SpoolStreamForPacking(options, spool, fromCopy.inputPath);
-        return status != Ok ? status : GenerateSplit(fromCopy, input);
+        return status != ExitCode(GenerateStatus::Ok) ? status : GenerateSplit(fromCopy, input);
     }
     if (options.split) {
         const int status = GenerateSplit(options, IdentityOfInput(options));
-        if (options.json && status != Ok && status != exitUsage) {
+        if (options.json && status != ExitCode(GenerateStatus::Ok) && status != exitUsage) {
             // A failed set is one object too; what went wrong is on standard error.
             JsonWriter json;
             json.BeginObject();
@@ -532,7 +533,7 @@ int Run(int argc, char** argv) {
         return status;
     }
     std::vector<EncodeResult> results;
-    int status = Ok;
+    int status = ExitCode(GenerateStatus::Ok);
     if (!options.inputs.empty()) {
         status = GenerateEach(options, results);
     } else {
@@ -557,10 +558,10 @@ int main(int argc, char** argv) {
         (void)!write(STDERR_FILENO, text, sizeof text - 1);
         for (int i = 1; i < argc; ++i) {
             if (std::strcmp(argv[i], "-d") == 0 || std::strcmp(argv[i], "--restore") == 0) {
-                return InputUnreadable;
+                return ExitCode(GenerateStatus::InputUnreadable);
             }
         }
-        return SaveFailed;
+        return ExitCode(GenerateStatus::SaveFailed);
     }
     // A write past the user's file-size limit fails with EFBIG and is
     // reported; it does not end the process without a word.

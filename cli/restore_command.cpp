@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "atomic_file_writer.h"
+#include "exit_status.h"
 #include "file_ops.h"
 #include "generate_settings.h"
 #include "held_folder.h"
@@ -23,6 +24,9 @@
 
 namespace {
 
+constexpr int exitOk = ExitCode(ExitStatus::Ok);
+constexpr int exitInputUnreadable = ExitCode(ExitStatus::InputUnreadable);
+constexpr int exitSaveFailed = ExitCode(ExitStatus::SaveFailed);
 constexpr int exitUsage = 64;        // EX_USAGE
 constexpr int exitUnavailable = 69;  // EX_UNAVAILABLE
 // Far above any image of a symbol, even a photo.
@@ -125,7 +129,8 @@ int WriteRestored(const OutputPlace& place, const RestoreModule::Contents& conte
                                                 : stat(place.writePath.c_str(), &existing) == 0;
     if (exists && std::any_of(place.images.begin(), place.images.end(),
                               [&](const FileIdentity* image) { return image->Is(existing); })) {
-        return Fail(SaveFailed, outputPath, Translated("the output is the image being restored"));
+        return Fail(exitSaveFailed, outputPath,
+                    Translated("the output is the image being restored"));
     }
     AtomicFileWriter writer;
     if (!force) {
@@ -144,7 +149,7 @@ int WriteRestored(const OutputPlace& place, const RestoreModule::Contents& conte
             return Fail(exitOutputExists, outputPath,
                         Translated("already exists (--force replaces it)"));
         }
-        return Fail(SaveFailed, outputPath,
+        return Fail(exitSaveFailed, outputPath,
                     FormattedText(Translated("cannot be written: %s"), std::strerror(cause)));
     }
     if (!activeReport->json && !quietRestore) {
@@ -153,12 +158,12 @@ int WriteRestored(const OutputPlace& place, const RestoreModule::Contents& conte
                     outputPath.c_str(), contents.bytes.size());
     }
     activeReport->files.back().written = true;
-    return Ok;
+    return exitOk;
 }
 
 struct ImageSymbols {
     std::string image;
-    int status = Ok;
+    int status = exitOk;
     RestoreModule::ImageReport report;
     std::vector<std::uint8_t> file;  // kept for a second, thorough search of a set's images
     HeldFolder folder;               // the image's folder, where its restored file goes
@@ -218,12 +223,12 @@ int ReadImageSymbols(RestoreModule& module, ImageSymbols& read) {
     }
     if (!readable) {
         return Fail(
-            InputUnreadable, label,
+            exitInputUnreadable, label,
             FormattedText(Translated("cannot read the image: %s"), DescribeReadError().c_str()));
     }
     std::string cause;
     if (!module.ReadImage(file, false, read.report, cause)) {
-        return Fail(InputUnreadable, label,
+        return Fail(exitInputUnreadable, label,
                     FormattedText(Translated("not readable as an image: %s"), cause.c_str()));
     }
     if (read.report.symbols.empty() && read.report.stopped) {
@@ -238,7 +243,7 @@ int ReadImageSymbols(RestoreModule& module, ImageSymbols& read) {
     if (read.report.symbols.empty()) {
         return Fail(exitNoSymbol, label, Translated("no QR Code found"));
     }
-    return Ok;
+    return exitOk;
 }
 
 // Writes the file that `decoded` holds, named (without -o) after the archive's member or
@@ -253,7 +258,7 @@ int RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>& decod
     if (!module.OpenPayload(decoded, request.raw, contents, cause)) {
         if (module.ranOutOfMemory()) {
             return Fail(
-                InputUnreadable, label,
+                exitInputUnreadable, label,
                 FormattedText(Translated("the archive cannot be opened: %s"), cause.c_str()));
         }
         return Fail(
@@ -283,15 +288,15 @@ int RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>& decod
         file.path = name.empty() ? "" : FolderOf(nameImage.image) + name;
     }
     if (request.info) {
-        return Ok;
+        return exitOk;
     }
     if (request.outputPath == "-") {
         file.written = true;
         if (!WriteAll(SystemFileOps(), STDOUT_FILENO, contents.bytes.data(),
                       contents.bytes.size())) {
-            return Fail(SaveFailed, Translated("(standard output)"), std::strerror(errno));
+            return Fail(exitSaveFailed, Translated("(standard output)"), std::strerror(errno));
         }
-        return Ok;
+        return exitOk;
     }
     OutputPlace place{request.outputPath, request.outputPath, nullptr, "", sources};
     if (place.path.empty()) {
@@ -320,12 +325,12 @@ std::string SingleSymbolName(const std::string& image) {
 // The pieces of a set in the images read; a symbol outside any set is reported.
 int CollectPieces(const std::vector<ImageSymbols>& images, std::vector<SetPiece>& pieces,
                   std::vector<const FileIdentity*>& sources) {
-    int status = Ok;
+    int status = exitOk;
     pieces.clear();
     sources.clear();
     for (const ImageSymbols& read : images) {
-        if (read.status != Ok) {
-            status = status == Ok ? read.status : status;  // already reported
+        if (read.status != exitOk) {
+            status = status == exitOk ? read.status : status;  // already reported
             continue;
         }
         for (const RestoreModule::Symbol& symbol : read.report.symbols) {
@@ -349,7 +354,7 @@ int CollectPieces(const std::vector<ImageSymbols>& images, std::vector<SetPiece>
 // What one image gave, for an incomplete set: its symbols by position, and those seen but
 // not read.
 void DescribeImage(const ImageSymbols& read) {
-    if (read.status != Ok) {
+    if (read.status != exitOk) {
         return;  // its failure is already reported
     }
     std::string found;
@@ -386,11 +391,11 @@ int RestoreSet(RestoreModule& module, std::vector<ImageSymbols>& images,
     std::vector<const FileIdentity*> sources;
     int status = CollectPieces(images, pieces, sources);
     AssembledSet set = AssembleSet(pieces, request.ignoreParity);
-    if (!set.complete && status == Ok) {
+    if (!set.complete && status == exitOk) {
         for (ImageSymbols& read : images) {
             RestoreModule::ImageReport thorough;
             std::string cause;
-            if (read.status == Ok && module.ReadImage(read.file, true, thorough, cause) &&
+            if (read.status == exitOk && module.ReadImage(read.file, true, thorough, cause) &&
                 thorough.symbols.size() >= read.report.symbols.size()) {
                 read.report = std::move(thorough);
             }
@@ -410,13 +415,13 @@ int RestoreSet(RestoreModule& module, std::vector<ImageSymbols>& images,
         std::fprintf(stderr, "vantrel-cli: %s\n", problem.c_str());
         activeReport->problems.push_back({"", problem});
     }
-    if (set.complete && status == Ok) {
+    if (set.complete && status == exitOk) {
         for (const std::string& note : set.notes) {
             std::fprintf(stderr, "vantrel-cli: %s\n", note.c_str());
         }
     }
-    if (!set.complete || status != Ok) {
-        return status != Ok ? status : exitDamagedPayload;
+    if (!set.complete || status != exitOk) {
+        return status != exitOk ? status : exitDamagedPayload;
     }
     // The name and the folder follow the image of the first symbol ("-" for standard input).
     const auto first = std::find_if(images.begin(), images.end(), [&](const ImageSymbols& read) {
@@ -468,7 +473,7 @@ int RestoreImages(const RestoreRequest& request) {
                          std::strerror(ENOMEM));
             activeReport->problems.push_back(
                 {"", std::string(restoreModuleName) + ".so: " + std::strerror(ENOMEM)});
-            return InputUnreadable;
+            return exitInputUnreadable;
         }
         const std::string message = FormattedText(
             Translated("the restore module %s.so cannot be loaded"), restoreModuleName);
@@ -499,30 +504,30 @@ int RestoreImages(const RestoreRequest& request) {
     // of them. The images that could not be read were reported already, and
     // their status is the one that counts.
     std::size_t files = 0;
-    int readStatus = Ok;
+    int readStatus = exitOk;
     for (const ImageSymbols& read : images) {
-        files += read.status == Ok ? 1 : 0;
-        readStatus = readStatus == Ok ? read.status : readStatus;
+        files += read.status == exitOk ? 1 : 0;
+        readStatus = readStatus == exitOk ? read.status : readStatus;
     }
     if (!request.outputPath.empty() && files > 1) {
         std::fprintf(
             stderr,
             Translated(
                 "vantrel-cli: -o needs a single image to restore (or the images of one set)\n"));
-        return readStatus == Ok ? exitUsage : readStatus;
+        return readStatus == exitOk ? exitUsage : readStatus;
     }
-    int status = Ok;
+    int status = exitOk;
     for (const ImageSymbols& read : images) {
         int result = read.status;  // a failure to read was reported already
-        if (result == Ok && read.report.symbols.size() > 1) {
+        if (result == exitOk && read.report.symbols.size() > 1) {
             result = Fail(exitDamagedPayload, ImageLabel(read.image),
                           DescribeSymbols(read.report.symbols));
-        } else if (result == Ok) {
+        } else if (result == exitOk) {
             result =
                 RestoreDecoded(module, read.report.symbols.front().bytes, ImageLabel(read.image),
                                read, SingleSymbolName, {&read.identity}, request);
         }
-        if (status == Ok) {
+        if (status == exitOk) {
             status = result;
         }
     }

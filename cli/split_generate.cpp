@@ -35,7 +35,7 @@ constexpr int exitUnavailable = 69;  // EX_UNAVAILABLE: the sheet module cannot 
 constexpr std::uint64_t largestTrialPacking = 16u << 20;
 
 struct Message {
-    int status = Ok;
+    GenerateStatus status = GenerateStatus::Ok;
     std::vector<std::uint8_t> bytes;
     std::uint64_t size = 0;  // of the input (of the archive when packed), also when too large
     bool sizeKnown = true;   // false for a stream that went on past the limit
@@ -55,18 +55,18 @@ Message ReadMessage(const std::string& path, std::uint64_t limit) {
                : ReadWholeFile(path, limit, message.bytes)) {
         message.size = message.bytes.size();
         if (message.bytes.empty()) {
-            message.status = InputUnreadable;
+            message.status = GenerateStatus::InputUnreadable;
             message.cause = Translated("The file is empty");
         }
         return message;
     }
     if (errno == EFBIG) {
-        message.status = CapacityExceeded;
+        message.status = GenerateStatus::CapacityExceeded;
         message.sizeKnown = path != standardStream && !stream;
         message.size = message.sizeKnown ? SizeOf(path) : limit;
         return message;
     }
-    message.status = InputUnreadable;
+    message.status = GenerateStatus::InputUnreadable;
     message.cause = errno == 0 ? Translated("Not a regular file") : std::strerror(errno);
     return message;
 }
@@ -91,10 +91,10 @@ Message LoadMessage(const CliOptions& options) {
         message.bytes.assign(options.text.begin(), options.text.end());
         message.size = message.bytes.size();
         if (message.bytes.empty()) {
-            message.status = InputUnreadable;
+            message.status = GenerateStatus::InputUnreadable;
             message.cause = Translated("the input is empty");
         } else if (message.size > limit) {
-            message.status = CapacityExceeded;
+            message.status = GenerateStatus::CapacityExceeded;
         }
         return message;
     }
@@ -109,8 +109,8 @@ Message LoadMessage(const CliOptions& options) {
     std::string archivePath;
     message.status = folder.Create(cause) ? PackInputFile(options.inputPath, folder.heldPath(),
                                                           archivePath, cause, limit)
-                                          : SaveFailed;
-    if (message.status != Ok) {
+                                          : GenerateStatus::SaveFailed;
+    if (message.status != GenerateStatus::Ok) {
         message.cause = cause.Reason();
         FailureCause shown = cause;
         shown.path = folder.Shown(cause.path);
@@ -141,12 +141,12 @@ PackingOutlook TryPacking(const CliOptions& options, std::uint64_t inputSize,
     }
     // An archive larger than a set holds stops the packing there.
     const SetLimits limits = LimitsFor(options);
-    const int packed = PackInputFile(options.inputPath, folder.heldPath(), archivePath, cause,
-                                     LargestSetInput(options.level, limits));
-    if (packed == CapacityExceeded) {
+    const GenerateStatus packed = PackInputFile(options.inputPath, folder.heldPath(), archivePath,
+                                                cause, LargestSetInput(options.level, limits));
+    if (packed == GenerateStatus::CapacityExceeded) {
         return PackingOutlook::WouldNotFit;
     }
-    if (packed != Ok) {
+    if (packed != GenerateStatus::Ok) {
         return PackingOutlook::Unknown;
     }
     packedSize = SizeOf(archivePath);
@@ -197,7 +197,7 @@ SymbolImageWriter ImageWriterFor(const CliOptions& options) {
 
 int ReportFailure(const CliOptions& options, const Message& message) {
     std::fprintf(stderr, "%s\n", TranslatedClosingMessage(message.status, 0).c_str());
-    if (message.status == CapacityExceeded && message.cause.empty()) {
+    if (message.status == GenerateStatus::CapacityExceeded && message.cause.empty()) {
         std::uint64_t packedSize = 0;
         const PackingOutlook outlook = TryPacking(options, message.size, packedSize);
         if (!message.sizeKnown) {
@@ -220,7 +220,7 @@ int ReportFailure(const CliOptions& options, const Message& message) {
                                      : message.causeLine;
         std::fprintf(stderr, "vantrel-cli: %s\n", line.c_str());
     }
-    return message.status;
+    return ExitCode(message.status);
 }
 
 // --verify: the symbols' files read back and restored as --restore would, to the input (the
@@ -236,7 +236,7 @@ int VerifySet(const CliOptions& options, const std::vector<std::uint8_t>& encode
     const int status = ReportSymbolCheck(
         CheckSymbolSetFiles(symbols, options.lhaPacking ? input : encoded, options.lhaPacking),
         symbols.front());
-    if (status != Ok || outcome.recovery == 0) {
+    if (status != ExitCode(GenerateStatus::Ok) || outcome.recovery == 0) {
         return status;
     }
     const std::vector<std::string> recovery(firstRecovery, firstRecovery + outcome.recovery);
@@ -296,7 +296,7 @@ void PrintSplitJson(const CliOptions& options, const SplitRequest& request, cons
 
 int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& input) {
     const Message message = LoadMessage(options);
-    if (message.status != Ok) {
+    if (message.status != GenerateStatus::Ok) {
         return ReportFailure(options, message);
     }
 
@@ -330,7 +330,8 @@ int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& 
 
     const SplitOutcome outcome = RunSplitCommand(message.bytes, request, SystemFileOps());
     if (outcome.sheetModuleMissing) {
-        std::fprintf(stderr, "%s\n", TranslatedClosingMessage(SaveFailed, 0).c_str());
+        std::fprintf(stderr, "%s\n",
+                     TranslatedClosingMessage(GenerateStatus::SaveFailed, 0).c_str());
         std::fprintf(
             stderr,
             Translated("vantrel-cli: the printable sheet's module %s.so cannot be loaded\n"),
@@ -340,9 +341,9 @@ int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& 
         }
         return exitUnavailable;
     }
-    if (outcome.status != Ok) {
+    if (outcome.status != GenerateStatus::Ok) {
         std::fprintf(stderr, "%s\n", TranslatedClosingMessage(outcome.status, 0).c_str());
-        if (outcome.status == SaveFailed) {
+        if (outcome.status == GenerateStatus::SaveFailed) {
             // The files renamed into place before a rename failed stay in place.
             std::fprintf(stderr, "vantrel-cli: %s%s\n", outcome.cause.Describe().c_str(),
                          outcome.placed == 0 ? Translated(" (no file was replaced)") : "");
@@ -350,18 +351,18 @@ int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& 
                 std::fprintf(stderr, "vantrel-cli: %s\n", DeferredLibraryFailure());
             }
         }
-        return outcome.status;
+        return ExitCode(outcome.status);
     }
     if (options.verify) {
         const int status = VerifySet(options, message.bytes, outcome);
-        if (status != Ok) {
+        if (status != ExitCode(GenerateStatus::Ok)) {
             return status;
         }
     }
     if (options.json) {
         PrintSplitJson(options, request, message, outcome);
     } else if (!options.quiet) {
-        std::printf("%s\n", TranslatedClosingMessage(Ok, outcome.version).c_str());
+        std::printf("%s\n", TranslatedClosingMessage(GenerateStatus::Ok, outcome.version).c_str());
         // A single symbol without a sheet reports exactly as a run without --split.
         if (outcome.total > 1 || outcome.recovery > 0 || !request.sheetPath.empty()) {
             for (const std::string& file : outcome.files) {
@@ -369,5 +370,5 @@ int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& 
             }
         }
     }
-    return Ok;
+    return ExitCode(GenerateStatus::Ok);
 }

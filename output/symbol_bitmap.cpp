@@ -19,13 +19,13 @@
 namespace {
 
 // Encodes the loaded input into `encoder`; Ok, CapacityExceeded or SaveFailed.
-int EncodeInput(GenerateSettings& settings, std::unique_ptr<SymbolEncoder>& encoder,
-                FailureCause* cause) {
+GenerateStatus EncodeInput(GenerateSettings& settings, std::unique_ptr<SymbolEncoder>& encoder,
+                           FailureCause* cause) {
     // The encoder reads a length of 0 as "up to the first NUL byte", so an
     // empty or missing buffer is refused here, as the encoder refuses empty data.
     if (settings.inputData == nullptr || settings.inputLength == 0 ||
         settings.inputLength > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
-        return CapacityExceeded;
+        return GenerateStatus::CapacityExceeded;
     }
 
     // The encoder holds the matrix and the buffers of the largest symbol by
@@ -35,14 +35,14 @@ int EncodeInput(GenerateSettings& settings, std::unique_ptr<SymbolEncoder>& enco
         if (cause != nullptr) {
             cause->Record({}, ENOMEM);
         }
-        return SaveFailed;  // nothing can be written without the encoder
+        return GenerateStatus::SaveFailed;  // nothing can be written without the encoder
     }
     if (encoder->Encode(settings.level, settings.version, settings.autoExtend, settings.maskPattern,
                         settings.inputData, static_cast<int>(settings.inputLength)) == 0) {
-        return CapacityExceeded;
+        return GenerateStatus::CapacityExceeded;
     }
     settings.version = encoder->version;
-    return Ok;
+    return GenerateStatus::Ok;
 }
 
 bool WriteImage(const SymbolEncoder& encoder, ImageType type, const ImageLayout& layout,
@@ -64,28 +64,29 @@ bool WriteImage(const SymbolEncoder& encoder, ImageType type, const ImageLayout&
 
 }  // namespace
 
-int WriteSymbolBitmap(GenerateSettings& settings) {
+GenerateStatus WriteSymbolBitmap(GenerateSettings& settings) {
     return WriteSymbolBitmap(settings, SystemFileOps());
 }
 
-int WriteSymbolBitmap(GenerateSettings& settings, FileOps& fileOps, FailureCause* cause) {
+GenerateStatus WriteSymbolBitmap(GenerateSettings& settings, FileOps& fileOps,
+                                 FailureCause* cause) {
     std::unique_ptr<SymbolEncoder> encoder;
-    const int status = EncodeInput(settings, encoder, cause);
-    if (status != Ok) {
+    const GenerateStatus status = EncodeInput(settings, encoder, cause);
+    if (status != GenerateStatus::Ok) {
         return status;
     }
     if (!WriteMatrixBitmap(encoder->modules, encoder->symbolSize, settings.moduleSize,
                            settings.outputPath.c_str(), fileOps, cause)) {
-        return SaveFailed;
+        return GenerateStatus::SaveFailed;
     }
-    return Ok;
+    return GenerateStatus::Ok;
 }
 
-int WriteSymbolImage(GenerateSettings& settings, const ImageRequest& request, FileOps& fileOps,
-                     FailureCause* cause) {
+GenerateStatus WriteSymbolImage(GenerateSettings& settings, const ImageRequest& request,
+                                FileOps& fileOps, FailureCause* cause) {
     std::unique_ptr<SymbolEncoder> encoder;
-    const int status = EncodeInput(settings, encoder, cause);
-    if (status != Ok) {
+    const GenerateStatus status = EncodeInput(settings, encoder, cause);
+    if (status != GenerateStatus::Ok) {
         return status;
     }
     ImageLayout layout;
@@ -95,19 +96,19 @@ int WriteSymbolImage(GenerateSettings& settings, const ImageRequest& request, Fi
     if (request.descriptor >= 0) {
         StreamSink stream(fileOps, request.descriptor);
         if (WriteImage(*encoder, request.type, layout, stream)) {
-            return Ok;
+            return GenerateStatus::Ok;
         }
         if (cause != nullptr) {
             cause->Record(request.descriptor == 1 ? Translated("standard output") : "",
                           errno != 0 ? errno : EIO);
         }
-        return SaveFailed;
+        return GenerateStatus::SaveFailed;
     }
     if (WriteEncodedSymbol(*encoder, request.type, layout, settings.outputPath.c_str(), fileOps,
                            cause)) {
-        return Ok;
+        return GenerateStatus::Ok;
     }
-    return SaveFailed;
+    return GenerateStatus::SaveFailed;
 }
 
 bool WriteEncodedSymbol(const SymbolEncoder& encoder, ImageType type, const ImageLayout& layout,

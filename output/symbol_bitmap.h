@@ -17,8 +17,9 @@ struct FailureCause;
 // an existing file unchanged). After a successful encoding `version` holds the
 // version used. The input buffer stays the caller's. On SaveFailed `cause`
 // (if given) names the failing call's path and reason.
-int WriteSymbolBitmap(GenerateSettings& settings);
-int WriteSymbolBitmap(GenerateSettings& settings, FileOps& fileOps, FailureCause* cause = nullptr);
+GenerateStatus WriteSymbolBitmap(GenerateSettings& settings);
+GenerateStatus WriteSymbolBitmap(GenerateSettings& settings, FileOps& fileOps,
+                                 FailureCause* cause = nullptr);
 
 // What else the command-line tool asks of the image.
 struct ImageRequest {
@@ -34,8 +35,8 @@ struct ImageRequest {
 // 4 without a resolution has exactly the bytes WriteSymbolBitmap writes. On
 // SaveFailed errno tells why. What reached a descriptor before a failure
 // stays there; a file appears whole or not at all.
-int WriteSymbolImage(GenerateSettings& settings, const ImageRequest& request, FileOps& fileOps,
-                     FailureCause* cause = nullptr);
+GenerateStatus WriteSymbolImage(GenerateSettings& settings, const ImageRequest& request,
+                                FileOps& fileOps, FailureCause* cause = nullptr);
 
 class SymbolEncoder;
 

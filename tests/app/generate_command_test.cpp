@@ -17,13 +17,13 @@ namespace {
 // A stand-in archiver: "packs" by copying the input, with a header so the
 // archive's bytes differ from the input's, into <the folder it is given>/<n>.lzh.
 struct FakeArchiver {
-    static inline int result = Ok;
+    static inline GenerateStatus result = GenerateStatus::Ok;
     static inline bool makeFile = true;
     static inline std::string lastArchive;
 
-    static int Pack(const std::string& inputPath, const std::string& folder,
-                    std::string& archivePath, FailureCause& cause) {
-        if (result != Ok) {
+    static GenerateStatus Pack(const std::string& inputPath, const std::string& folder,
+                               std::string& archivePath, FailureCause& cause) {
+        if (result != GenerateStatus::Ok) {
             cause.RecordText({}, "the archiver failed");
             return result;
         }
@@ -35,14 +35,14 @@ struct FakeArchiver {
             bytes.insert(bytes.end(), input.begin(), input.end());
             WriteBytes(archivePath, bytes);
         }
-        return Ok;
+        return GenerateStatus::Ok;
     }
 };
 
 class AppGenerateCommand : public testing::Test {
   protected:
     void SetUp() override {
-        FakeArchiver::result = Ok;
+        FakeArchiver::result = GenerateStatus::Ok;
         FakeArchiver::makeFile = true;
         settings.level = 1;
         settings.version = 1;
@@ -75,7 +75,7 @@ TEST_F(AppGenerateCommand, WritesTheSymbolAndReportsTheVersionUsed) {
     hooks.encodedBytes = &encoded;
 
     const GenerateOutcome outcome = RunGenerateCommand(settings, input, false, hooks);
-    EXPECT_EQ(outcome.status, Ok);
+    EXPECT_EQ(outcome.status, GenerateStatus::Ok);
     EXPECT_TRUE(outcome.showMessage);
     EXPECT_TRUE(outcome.sizeShown);
     EXPECT_EQ(outcome.sizeText, "100 byte");
@@ -92,7 +92,7 @@ TEST_F(AppGenerateCommand, WritesTheSymbolAndReportsTheVersionUsed) {
     // The next command starts clean and never reuses the earlier buffer.
     std::filesystem::remove(input);
     const GenerateOutcome again = RunGenerateCommand(settings, input, false, hooks);
-    EXPECT_EQ(again.status, InputUnreadable);
+    EXPECT_EQ(again.status, GenerateStatus::InputUnreadable);
     EXPECT_EQ(again.sizeText, "サイズが取得できません");
     ExpectNothingHeld();
 }
@@ -105,20 +105,25 @@ TEST_F(AppGenerateCommand, EveryFailureHasItsStatusSizeTextAndWritesNoFile) {
         std::string input;
         int level;
         std::string output;
-        int status;
+        GenerateStatus status;
         const char* sizeText;
     } cases[] = {
-        {"missing input", folder / "nothing", 1, "", InputUnreadable, "サイズが取得できません"},
-        {"empty input", Input({}, "empty"), 1, "", InputUnreadable, "サイズが取得できません"},
-        {"a directory", folder / "dir", 1, "", InputUnreadable, "サイズが取得できません"},
-        {"a FIFO", folder / "fifo", 1, "", InputUnreadable, "サイズが取得できません"},
-        {"too large for level H", Input(SeededBytes(1274, 2), "h.bin"), 3, "", CapacityExceeded,
-         "1274 byte"},
-        {"too large for any level", Input(SeededBytes(3000, 3), "big.bin"), 0, "", CapacityExceeded,
-         "3000 byte"},
+        {"missing input", folder / "nothing", 1, "", GenerateStatus::InputUnreadable,
+         "サイズが取得できません"},
+        {"empty input", Input({}, "empty"), 1, "", GenerateStatus::InputUnreadable,
+         "サイズが取得できません"},
+        {"a directory", folder / "dir", 1, "", GenerateStatus::InputUnreadable,
+         "サイズが取得できません"},
+        {"a FIFO", folder / "fifo", 1, "", GenerateStatus::InputUnreadable,
+         "サイズが取得できません"},
+        {"too large for level H", Input(SeededBytes(1274, 2), "h.bin"), 3, "",
+         GenerateStatus::CapacityExceeded, "1274 byte"},
+        {"too large for any level", Input(SeededBytes(3000, 3), "big.bin"), 0, "",
+         GenerateStatus::CapacityExceeded, "3000 byte"},
         {"output in a missing folder", Input(BytesOf("abc"), "abc"), 1, folder / "no/out.bmp",
-         SaveFailed, "3 byte"},
-        {"output is a directory", folder / "abc", 1, folder / "dir", SaveFailed, "3 byte"},
+         GenerateStatus::SaveFailed, "3 byte"},
+        {"output is a directory", folder / "abc", 1, folder / "dir", GenerateStatus::SaveFailed,
+         "3 byte"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,7 +136,7 @@ TEST_F(AppGenerateCommand, EveryFailureHasItsStatusSizeTextAndWritesNoFile) {
         EXPECT_TRUE(outcome.showMessage);
         EXPECT_TRUE(outcome.sizeShown);
         EXPECT_EQ(outcome.sizeText, c.sizeText);
-        if (c.status != SaveFailed) {
+        if (c.status != GenerateStatus::SaveFailed) {
             EXPECT_EQ(settings.version, 3) << "no symbol encoded";
         }
         EXPECT_EQ(folder.Entries(), before);
@@ -146,7 +151,7 @@ TEST_F(AppGenerateCommand, AWriteFailingMidwayKeepsTheEarlierOutput) {
     // Find the second write of a good run, then fail exactly there.
     FaultyFileOps probe;
     hooks.fileOps = &probe;
-    ASSERT_EQ(RunGenerateCommand(settings, input, false, hooks).status, Ok);
+    ASSERT_EQ(RunGenerateCommand(settings, input, false, hooks).status, GenerateStatus::Ok);
     int writes = 0;
     int secondWrite = -1;
     for (std::size_t i = 0; i < probe.log.size() && secondWrite < 0; ++i) {
@@ -162,7 +167,7 @@ TEST_F(AppGenerateCommand, AWriteFailingMidwayKeepsTheEarlierOutput) {
     full.failErrno = ENOSPC;
     hooks.fileOps = &full;
     const GenerateOutcome outcome = RunGenerateCommand(settings, input, false, hooks);
-    EXPECT_EQ(outcome.status, SaveFailed);
+    EXPECT_EQ(outcome.status, GenerateStatus::SaveFailed);
     EXPECT_EQ(ReadBytes(settings.outputPath), BytesOf("earlier symbol"));
     EXPECT_EQ(folder.Entries(), (std::set<std::string>{"input.bin", "out.bmp"}));
     ExpectNothingHeld();
@@ -177,7 +182,7 @@ TEST_F(AppGenerateCommand, AHeldInputStopsTheCommandSilentlyOnce) {
     EXPECT_EQ(settings.inputLength, 0u);
     EXPECT_FALSE(std::filesystem::exists(settings.outputPath));
 
-    EXPECT_EQ(RunGenerateCommand(settings, input, false, hooks).status, Ok);
+    EXPECT_EQ(RunGenerateCommand(settings, input, false, hooks).status, GenerateStatus::Ok);
 }
 
 TEST_F(AppGenerateCommand, PackingEncodesTheArchiveAndAlwaysDeletesIt) {
@@ -185,11 +190,11 @@ TEST_F(AppGenerateCommand, PackingEncodesTheArchiveAndAlwaysDeletesIt) {
         const char* what;
         std::size_t inputBytes;
         std::string output;
-        int status;
+        GenerateStatus status;
     } cases[] = {
-        {"written", 200, "", Ok},
-        {"archive too large", 3000, "", CapacityExceeded},
-        {"save fails", 200, folder / "no/out.bmp", SaveFailed},
+        {"written", 200, "", GenerateStatus::Ok},
+        {"archive too large", 3000, "", GenerateStatus::CapacityExceeded},
+        {"save fails", 200, folder / "no/out.bmp", GenerateStatus::SaveFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,7 +210,7 @@ TEST_F(AppGenerateCommand, PackingEncodesTheArchiveAndAlwaysDeletesIt) {
         EXPECT_EQ(outcome.inputSize, c.inputBytes + 5) << "the archive's size";
         EXPECT_FALSE(std::filesystem::exists(FakeArchiver::lastArchive));
         EXPECT_TRUE(std::filesystem::exists(input)) << "the user's file stays";
-        if (c.status == Ok) {
+        if (c.status == GenerateStatus::Ok) {
             std::vector<std::uint8_t> archive = BytesOf("-lh0-");
             const std::vector<std::uint8_t> bytes = ReadBytes(input);
             archive.insert(archive.end(), bytes.begin(), bytes.end());
@@ -218,15 +223,15 @@ TEST_F(AppGenerateCommand, PackingEncodesTheArchiveAndAlwaysDeletesIt) {
 
 TEST_F(AppGenerateCommand, AnArchiverThatFailsOrMakesNoArchive) {
     const std::string input = Input(BytesOf("abc"));
-    FakeArchiver::result = ArchiverUnavailable;
+    FakeArchiver::result = GenerateStatus::ArchiverUnavailable;
     GenerateOutcome outcome = RunGenerateCommand(settings, input, true, hooks);
-    EXPECT_EQ(outcome.status, ArchiverUnavailable);
+    EXPECT_EQ(outcome.status, GenerateStatus::ArchiverUnavailable);
     EXPECT_FALSE(outcome.sizeShown) << "the size text stays as it was";
 
-    FakeArchiver::result = Ok;
+    FakeArchiver::result = GenerateStatus::Ok;
     FakeArchiver::makeFile = false;
     outcome = RunGenerateCommand(settings, input, true, hooks);
-    EXPECT_EQ(outcome.status, InputUnreadable);
+    EXPECT_EQ(outcome.status, GenerateStatus::InputUnreadable);
     EXPECT_TRUE(outcome.sizeShown);
     EXPECT_EQ(outcome.sizeText, "サイズが取得できません");
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"input.bin"});
@@ -241,11 +246,11 @@ TEST_F(AppGenerateCommand, PackingWithTheArchiverModuleLeavesNoArchiveBehind) {
     GenerateHooks real;
     real.encodedBytes = &encoded;
     const GenerateOutcome outcome = RunGenerateCommand(settings, input, true, real);
-    if (outcome.status == ArchiverUnavailable) {
+    if (outcome.status == GenerateStatus::ArchiverUnavailable) {
         EXPECT_EQ(ClosingMessage(outcome.status, 0), "Unlha32.dllが認識できません");
         EXPECT_FALSE(outcome.sizeShown);
     } else {
-        ASSERT_EQ(outcome.status, Ok);
+        ASSERT_EQ(outcome.status, GenerateStatus::Ok);
         EXPECT_EQ(outcome.inputSize, encoded.size()) << "the size is the archive's";
         EXPECT_EQ(outcome.sizeText, std::to_string(encoded.size()) + " byte");
         ASSERT_GT(encoded.size(), 7u);
@@ -253,7 +258,7 @@ TEST_F(AppGenerateCommand, PackingWithTheArchiverModuleLeavesNoArchiveBehind) {
         EXPECT_LT(encoded.size(), 1500u) << "1500 equal bytes pack small";
     }
     std::set<std::string> expected{"input.bin"};
-    if (outcome.status == Ok) {
+    if (outcome.status == GenerateStatus::Ok) {
         expected.insert("out.bmp");
     }
     EXPECT_EQ(folder.Entries(), expected) << "no temporary .lzh remains";
@@ -279,26 +284,27 @@ TEST(AppGenerateCommandCause, EachFailureNamesItsPathAndReason) {
         std::string input;
         std::string output;
         bool packed;
-        int status;
+        GenerateStatus status;
         std::string path;
         int error;
         std::string text;
     } cases[] = {
-        {"missing input", folder / "none", folder / "out.bmp", false, InputUnreadable,
-         folder / "none", ENOENT, ""},
-        {"a folder as input", folder.path, folder / "out.bmp", false, InputUnreadable, folder.path,
-         EISDIR, ""},
-        {"empty input", folder / "empty", folder / "out.bmp", false, InputUnreadable,
-         folder / "empty", 0, emptyInputText},
-        {"empty input, packed", folder / "empty", folder / "out.bmp", true, InputUnreadable,
-         folder / "empty", 0, emptyInputText},
-        {"output in a missing folder", input, folder / "no/out.bmp", false, SaveFailed,
-         folder / "no", ENOENT, ""},
-        {"the input as the output", input, input, false, SaveFailed, input, 0, outputIsInputText},
-        {"the input as the output, packed", input, input, true, SaveFailed, input, 0,
+        {"missing input", folder / "none", folder / "out.bmp", false,
+         GenerateStatus::InputUnreadable, folder / "none", ENOENT, ""},
+        {"a folder as input", folder.path, folder / "out.bmp", false,
+         GenerateStatus::InputUnreadable, folder.path, EISDIR, ""},
+        {"empty input", folder / "empty", folder / "out.bmp", false,
+         GenerateStatus::InputUnreadable, folder / "empty", 0, emptyInputText},
+        {"empty input, packed", folder / "empty", folder / "out.bmp", true,
+         GenerateStatus::InputUnreadable, folder / "empty", 0, emptyInputText},
+        {"output in a missing folder", input, folder / "no/out.bmp", false,
+         GenerateStatus::SaveFailed, folder / "no", ENOENT, ""},
+        {"the input as the output", input, input, false, GenerateStatus::SaveFailed, input, 0,
          outputIsInputText},
-        {"a link to the input as the output", input, folder / "alias.bmp", false, SaveFailed,
-         folder / "alias.bmp", 0, outputIsInputText},
+        {"the input as the output, packed", input, input, true, GenerateStatus::SaveFailed, input,
+         0, outputIsInputText},
+        {"a link to the input as the output", input, folder / "alias.bmp", false,
+         GenerateStatus::SaveFailed, folder / "alias.bmp", 0, outputIsInputText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -20,20 +20,22 @@ TEST(AppGenerateSettings, TheProcessRecordStartsWithTheInitialValues) {
 
 TEST(AppGenerateSettings, EveryStatusHasItsClosingMessage) {
     const struct {
-        int status, version;
+        GenerateStatus status;
+        int version;
         const char* text;
     } cases[] = {
-        {Ok, 5, "ＱＲコードを 5 型で生成しました"},
-        {Ok, 40, "ＱＲコードを 40 型で生成しました"},
-        {InputUnreadable, 5, "指定されたファイルが見つからないか、壊れています"},
-        {CapacityExceeded, 5, "ＱＲコードの容量をオーバーしています"},
-        {SaveFailed, 5, "ファイル保存に失敗しました"},
-        {ArchiverUnavailable, 5, "Unlha32.dllが認識できません"},
-        {5, 3, "ＱＲコードを 3 型で生成しました"},  // unknown values read as Ok
-        {-1, 3, "ＱＲコードを 3 型で生成しました"},
+        {GenerateStatus::Ok, 5, "ＱＲコードを 5 型で生成しました"},
+        {GenerateStatus::Ok, 40, "ＱＲコードを 40 型で生成しました"},
+        {GenerateStatus::InputUnreadable, 5, "指定されたファイルが見つからないか、壊れています"},
+        {GenerateStatus::CapacityExceeded, 5, "ＱＲコードの容量をオーバーしています"},
+        {GenerateStatus::SaveFailed, 5, "ファイル保存に失敗しました"},
+        {GenerateStatus::ArchiverUnavailable, 5, "Unlha32.dllが認識できません"},
+        {static_cast<GenerateStatus>(5), 3,
+         "ＱＲコードを 3 型で生成しました"},  // unknown values read as Ok
+        {static_cast<GenerateStatus>(-1), 3, "ＱＲコードを 3 型で生成しました"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ClosingMessage(c.status, c.version), c.text) << "status " << c.status;
+        EXPECT_EQ(ClosingMessage(c.status, c.version), c.text) << "status " << ExitCode(c.status);
     }
 }
 

@@ -58,7 +58,8 @@ TEST(ArchiverPacking, ArchiveIsNamedAfterTheTimeInThePrivateFolderAndOnlyItsOwne
     ASSERT_TRUE(folder.Create(cause));
     const unsigned long before = static_cast<unsigned long>(std::time(nullptr));
     std::string archive;
-    ASSERT_EQ(PackInputFile(inputs.path() + "report.txt", folder.path(), archive, cause), Ok);
+    ASSERT_EQ(PackInputFile(inputs.path() + "report.txt", folder.path(), archive, cause),
+              GenerateStatus::Ok);
     const unsigned long after = static_cast<unsigned long>(std::time(nullptr));
 
     EXPECT_EQ(archive.substr(0, folder.path().size() + 1), folder.path() + "/");
@@ -84,7 +85,7 @@ TEST(ArchiverPacking, ABareInputNameIsTakenFromTheCurrentFolder) {
     PrivateFolder folder;
     ASSERT_TRUE(folder.Create(cause));
     std::string archive;
-    EXPECT_EQ(PackInputFile("bare.txt", folder.path(), archive, cause), Ok);
+    EXPECT_EQ(PackInputFile("bare.txt", folder.path(), archive, cause), GenerateStatus::Ok);
     ExpectArchiveOf(archive, "bare.txt", content);
     ASSERT_EQ(chdir(previous), 0);
 }
@@ -99,7 +100,7 @@ TEST(ArchiverPacking, ConcurrentPackingsEachGetTheirOwnArchive) {
     }
     std::vector<PrivateFolder> folders(kPackings);
     std::vector<std::string> archives(kPackings);
-    std::vector<int> statuses(kPackings, -1);
+    std::vector<GenerateStatus> statuses(kPackings, GenerateStatus::InputUnreadable);
     std::vector<std::thread> threads;
     for (int i = 0; i < kPackings; ++i) {
         FailureCause cause;
@@ -116,7 +117,7 @@ TEST(ArchiverPacking, ConcurrentPackingsEachGetTheirOwnArchive) {
         t.join();
     }
     for (int i = 0; i < kPackings; ++i) {
-        ASSERT_EQ(statuses[i], Ok);
+        ASSERT_EQ(statuses[i], GenerateStatus::Ok);
         ExpectArchiveOf(archives[i], "in" + std::to_string(i) + ".txt", contents[i]);
     }
 }
@@ -133,18 +134,19 @@ TEST(ArchiverPacking, FailuresSayWhatWentWrongAndLeaveNothingBehind) {
         std::string what;
         std::string input;
         bool folderMissing;
-        int status;
+        GenerateStatus status;
     } cases[] = {
-        {"missing input", inputs.path() + "missing.txt", false, InputUnreadable},
-        {"a folder as input", inputs.path() + "adir", false, InputUnreadable},
+        {"missing input", inputs.path() + "missing.txt", false, GenerateStatus::InputUnreadable},
+        {"a folder as input", inputs.path() + "adir", false, GenerateStatus::InputUnreadable},
         {"a quote in the path never reaches the archiver", inputs.path() + "say \"hi\".txt", false,
-         InputUnreadable},
-        {"empty path", "", false, InputUnreadable},
+         GenerateStatus::InputUnreadable},
+        {"empty path", "", false, GenerateStatus::InputUnreadable},
         {"input folder that does not exist", inputs.path() + "nowhere/in.txt", false,
-         InputUnreadable},
-        {"archive folder that does not exist", inputs.path() + "small.txt", true, SaveFailed},
+         GenerateStatus::InputUnreadable},
+        {"archive folder that does not exist", inputs.path() + "small.txt", true,
+         GenerateStatus::SaveFailed},
         {"too large for any symbol even packed", inputs.path() + "random.bin", false,
-         CapacityExceeded},
+         GenerateStatus::CapacityExceeded},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,7 +186,7 @@ TEST(ArchiverPacking, AnInputThatCannotFitStopsThePackingEarly) {
     std::string archive;
     const std::uint64_t readBefore = BytesReadSoFar();
     EXPECT_EQ(PackInputFile(inputs.path() + "big.bin", folder.path(), archive, cause),
-              CapacityExceeded);
+              GenerateStatus::CapacityExceeded);
     EXPECT_LT(BytesReadSoFar() - readBefore, 2000000u) << "read a tenth of the input at most";
     EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{});
 }

@@ -138,7 +138,7 @@ TEST(RecoverySymbol, SharesFollowTheDocumentedCauchyRows) {
     const std::vector<std::uint8_t> message =
         SeededBytes(16 * 54 + 7, 11);  // 55 bytes a member at version 4
     const SplitPlan plan = PlanSplit(message.size(), 0, 0, {4, 16});
-    ASSERT_EQ(plan.status, Ok);
+    ASSERT_EQ(plan.status, GenerateStatus::Ok);
     ASSERT_EQ(plan.total, 16);
     const std::vector<std::vector<std::uint8_t>> symbols = RecoverySymbolsOf(plan, message.data());
     ASSERT_EQ(symbols.size(), 16u);

@@ -15,20 +15,22 @@ TEST(SplitPlan, KnownFigures) {
     struct Case {
         std::uint64_t length;
         int level, minVersion;
-        int status, total, version;
+        GenerateStatus status;
+        int total, version;
     };
     const Case cases[] = {
-        {1, 0, 0, Ok, 1, 0},        // one ordinary symbol
-        {2953, 0, 0, Ok, 1, 0},     // the most one version-40 symbol holds at L
-        {2953, 0, 40, Ok, 1, 0},    // -v leaves an ordinary symbol ordinary
-        {2954, 0, 0, Ok, 2, 28},    // 1,477 bytes each: version 27 holds 1,468 - 5
-        {2954, 0, 35, Ok, 2, 35},   // -v raises the version of every symbol
-        {1274, 3, 0, Ok, 2, 28},    // 637 each at H: version 27 holds 628 - 5
-        {47216, 0, 0, Ok, 16, 40},  // 16 full shares of 2,951 bytes
-        {47217, 0, 0, CapacityExceeded, 0, 0},
-        {20336, 3, 0, Ok, 16, 40},  // 16 full shares of 1,271 bytes at H
-        {20337, 3, 0, CapacityExceeded, 0, 0},
-        {5903, 0, 0, Ok, 3, 33},  // two full symbols and a byte: 1,968 each, 32 holds 1,955 - 5
+        {1, 0, 0, GenerateStatus::Ok, 1, 0},        // one ordinary symbol
+        {2953, 0, 0, GenerateStatus::Ok, 1, 0},     // the most one version-40 symbol holds at L
+        {2953, 0, 40, GenerateStatus::Ok, 1, 0},    // -v leaves an ordinary symbol ordinary
+        {2954, 0, 0, GenerateStatus::Ok, 2, 28},    // 1,477 bytes each: version 27 holds 1,468 - 5
+        {2954, 0, 35, GenerateStatus::Ok, 2, 35},   // -v raises the version of every symbol
+        {1274, 3, 0, GenerateStatus::Ok, 2, 28},    // 637 each at H: version 27 holds 628 - 5
+        {47216, 0, 0, GenerateStatus::Ok, 16, 40},  // 16 full shares of 2,951 bytes
+        {47217, 0, 0, GenerateStatus::CapacityExceeded, 0, 0},
+        {20336, 3, 0, GenerateStatus::Ok, 16, 40},  // 16 full shares of 1,271 bytes at H
+        {20337, 3, 0, GenerateStatus::CapacityExceeded, 0, 0},
+        {5903, 0, 0, GenerateStatus::Ok, 3,
+         33},  // two full symbols and a byte: 1,968 each, 32 holds 1,955 - 5
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.length << " bytes at level " << c.level);
@@ -51,7 +53,7 @@ TEST(SplitPlan, FewestSymbolsSmallestVersionEvenShares) {
         const auto full = static_cast<std::uint64_t>(StructuredAppendCapacity(40, level));
         for (std::uint64_t length = single + 1; length <= LargestSetInput(level); length += 97) {
             const SplitPlan plan = PlanSplit(length, level, 0);
-            ASSERT_EQ(plan.status, Ok) << length;
+            ASSERT_EQ(plan.status, GenerateStatus::Ok) << length;
             ASSERT_GT(full * static_cast<std::uint64_t>(plan.total), length - 1) << length;
             ASSERT_LT(full * static_cast<std::uint64_t>(plan.total - 1), length) << length;
             std::size_t next = 0;
@@ -84,21 +86,23 @@ TEST(SplitPlan, LargestVersionAndRecoverySymbols) {
         const char* what;
         std::uint64_t length;
         int level, minVersion, maxVersion, recovery;
-        int status, total, version;
+        GenerateStatus status;
+        int total, version;
     };
     const Case cases[] = {
-        {"one symbol of version 39 holds 2,809", 2809, 0, 0, 39, 0, Ok, 1, 0},
-        {"a byte more: two of 1,405, version 27", 2810, 0, 0, 39, 0, Ok, 2, 27},
-        {"version 20 holds 856 a member", 2954, 0, 0, 20, 0, Ok, 4, 19},
-        {"16 of version 1 at H hold 80", 80, 3, 0, 1, 0, Ok, 16, 1},
-        {"and not 81", 81, 3, 0, 1, 0, CapacityExceeded, 0, 0},
-        {"-v raises the members up to the largest", 2954, 0, 20, 20, 0, Ok, 4, 20},
-        {"with recovery a small file is a set of one", 100, 0, 0, 40, 2, Ok, 1, 6},
-        {"one byte still needs room for the header", 1, 0, 0, 40, 1, Ok, 1, 2},
-        {"one version-40 symbol's worth needs two", 2953, 0, 0, 40, 1, Ok, 2, 28},
-        {"16 members of 2,930 with recovery", 46880, 0, 0, 40, 4, Ok, 16, 40},
-        {"and not a byte more", 46881, 0, 0, 40, 4, CapacityExceeded, 0, 0},
-        {"version 1 at H holds no recovery symbol", 10, 3, 0, 1, 1, CapacityExceeded, 0, 0},
+        {"one symbol of version 39 holds 2,809", 2809, 0, 0, 39, 0, GenerateStatus::Ok, 1, 0},
+        {"a byte more: two of 1,405, version 27", 2810, 0, 0, 39, 0, GenerateStatus::Ok, 2, 27},
+        {"version 20 holds 856 a member", 2954, 0, 0, 20, 0, GenerateStatus::Ok, 4, 19},
+        {"16 of version 1 at H hold 80", 80, 3, 0, 1, 0, GenerateStatus::Ok, 16, 1},
+        {"and not 81", 81, 3, 0, 1, 0, GenerateStatus::CapacityExceeded, 0, 0},
+        {"-v raises the members up to the largest", 2954, 0, 20, 20, 0, GenerateStatus::Ok, 4, 20},
+        {"with recovery a small file is a set of one", 100, 0, 0, 40, 2, GenerateStatus::Ok, 1, 6},
+        {"one byte still needs room for the header", 1, 0, 0, 40, 1, GenerateStatus::Ok, 1, 2},
+        {"one version-40 symbol's worth needs two", 2953, 0, 0, 40, 1, GenerateStatus::Ok, 2, 28},
+        {"16 members of 2,930 with recovery", 46880, 0, 0, 40, 4, GenerateStatus::Ok, 16, 40},
+        {"and not a byte more", 46881, 0, 0, 40, 4, GenerateStatus::CapacityExceeded, 0, 0},
+        {"version 1 at H holds no recovery symbol", 10, 3, 0, 1, 1,
+         GenerateStatus::CapacityExceeded, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,7 +111,7 @@ TEST(SplitPlan, LargestVersionAndRecoverySymbols) {
         EXPECT_EQ(plan.status, c.status);
         EXPECT_EQ(plan.total, c.total);
         EXPECT_EQ(plan.version, c.version);
-        if (c.status == Ok) {
+        if (c.status == GenerateStatus::Ok) {
             EXPECT_EQ(plan.recovery, c.recovery);
             EXPECT_EQ(plan.Ordinary(), c.recovery == 0 && c.total == 1);
         }

@@ -67,7 +67,7 @@ TEST(SymbolSet, FilesAppearOnlyWhenPublished) {
     DeferredRenames renames;
     const SetOutcome outcome =
         WriteSymbolSet(f.plan, f.message.data(), 3, -1, f.output, WriteBmp, renames);
-    ASSERT_EQ(outcome.status, Ok);
+    ASSERT_EQ(outcome.status, GenerateStatus::Ok);
     ASSERT_EQ(outcome.paths.size(), 7u);
     ASSERT_EQ(outcome.symbols.size(), 7u);
     EXPECT_TRUE(f.AllOld());  // complete but hidden until published
@@ -105,10 +105,10 @@ TEST(SymbolSet, AFailureAnywhereLeavesTheOldSetAsItWas) {
             DeferredRenames renames(faulty);
             const SetOutcome outcome =
                 WriteSymbolSet(f.plan, f.message.data(), 3, -1, f.output, WriteBmp, renames);
-            if (outcome.status == Ok) {
+            if (outcome.status == GenerateStatus::Ok) {
                 continue;  // the failing call came after the set: renames are never published
             }
-            EXPECT_EQ(outcome.status, SaveFailed);
+            EXPECT_EQ(outcome.status, GenerateStatus::SaveFailed);
         }
         EXPECT_TRUE(f.AllOld());
         EXPECT_EQ(f.folder.Entries(), before);
@@ -122,7 +122,7 @@ TEST(SymbolSet, TwoFilesOfOneGroupUnderOneNameAreRefused) {
     DeferredRenames renames;
     const SetOutcome outcome =
         WriteSymbolSet(f.plan, f.message.data(), 3, -1, f.output, WriteBmp, renames);
-    ASSERT_EQ(outcome.status, Ok);
+    ASSERT_EQ(outcome.status, GenerateStatus::Ok);
     AtomicFileWriter sheet(renames);
     ASSERT_TRUE(sheet.Begin(outcome.paths[2].c_str()));
     ASSERT_TRUE(sheet.Write("sheet", 5));
@@ -145,7 +145,7 @@ TEST(SymbolSet, APublishFailingMidwayPutsTheOlderSetBack) {
         DeferredRenames renames(faulty);
         ASSERT_EQ(
             WriteSymbolSet(f.plan, f.message.data(), 3, -1, f.output, WriteBmp, renames).status,
-            Ok);
+            GenerateStatus::Ok);
         // Each older member first gets its second name, then the renames follow.
         faulty.failAt = faulty.calls + (atARename ? f.plan.total : 0) + 2;
         EXPECT_FALSE(renames.Publish());

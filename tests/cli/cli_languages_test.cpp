@@ -136,7 +136,8 @@ TEST_F(CliLanguages, TheSameFailuresSpeakEachLanguageWithTheSameStatus) {
                 EXPECT_EQ(lines[0], c.english);
                 EXPECT_TRUE(IsAscii(run.err) || locale != "C") << run.err;
             } else if (c.japaneseStatus > 0) {
-                EXPECT_EQ(lines[0], ClosingMessage(c.japaneseStatus, 0));
+                EXPECT_EQ(lines[0],
+                          ClosingMessage(static_cast<GenerateStatus>(c.japaneseStatus), 0));
             } else {
                 EXPECT_EQ(lines[0],
                           "vantrel-cli: 誤り訂正レベルは L, M, Q, H のいずれかです: \"X\"");
@@ -158,7 +159,7 @@ TEST_F(CliLanguages, SuccessAndHelpFollowTheLocaleAndCIsAscii) {
         SCOPED_TRACE(locale);
         const CliRun written = RunUnder(locale, {"in.txt"});
         EXPECT_EQ(written.exitCode, 0) << written.err;
-        EXPECT_EQ(written.out, IsJapanese(locale) ? ClosingMessage(0, 1) + "\n"
+        EXPECT_EQ(written.out, IsJapanese(locale) ? ClosingMessage(GenerateStatus::Ok, 1) + "\n"
                                                   : "Generated a QR Code of version 1\n");
         const CliRun help = RunUnder(locale, {"--help"});
         EXPECT_EQ(help.exitCode, 0);

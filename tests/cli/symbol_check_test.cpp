@@ -19,7 +19,7 @@ std::string WriteSymbol(const TempFolder& folder, std::vector<std::uint8_t>& dat
     settings.inputData = data.data();
     settings.inputLength = static_cast<std::uint32_t>(data.size());
     settings.outputPath = folder / "check.bmp";
-    EXPECT_EQ(WriteSymbolBitmap(settings), Ok);
+    EXPECT_EQ(WriteSymbolBitmap(settings), GenerateStatus::Ok);
     return settings.outputPath;
 }
 

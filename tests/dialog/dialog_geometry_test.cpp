@@ -124,8 +124,10 @@ TEST_F(DialogGeometry, MessageBoxesFitTheScreen) {
         int response;
     };
     const BoxCase cases[] = {
-        {"result_box.png", ClosingMessage(Ok, 5), wxOK | wxICON_NONE, gtkResponseOk},
-        {"error_box.png", ClosingMessage(CapacityExceeded, 40), wxOK | wxICON_NONE, gtkResponseOk},
+        {"result_box.png", ClosingMessage(GenerateStatus::Ok, 5), wxOK | wxICON_NONE,
+         gtkResponseOk},
+        {"error_box.png", ClosingMessage(GenerateStatus::CapacityExceeded, 40), wxOK | wxICON_NONE,
+         gtkResponseOk},
         {"view_error_box.png",
          std::string(viewFileMissingText)
              .replace(std::string(viewFileMissingText).find("%s"), 2,

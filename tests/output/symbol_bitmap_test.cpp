@@ -42,7 +42,7 @@ TEST(OutputSymbolBitmap, FileLengthsOfTheSmallestAndLargestSymbols) {
         std::vector<std::uint8_t> data = SeededBytes(c.bytes, 11);
         GenerateSettings settings =
             SettingsFor(data, c.level, c.version, c.moduleSize, folder / "symbol.bmp");
-        ASSERT_EQ(WriteSymbolBitmap(settings), Ok);
+        ASSERT_EQ(WriteSymbolBitmap(settings), GenerateStatus::Ok);
         EXPECT_EQ(settings.version, c.versionUsed);
         const StoredPixels pixels(ReadBytes(settings.outputPath));
         EXPECT_EQ(pixels.bytes.size(), c.fileBytes);
@@ -59,7 +59,7 @@ TEST(OutputSymbolBitmap, QuietZoneFinderAndDarkModuleSitAtTheirPixels) {
         SCOPED_TRACE(testing::Message() << "module size " << m);
         std::vector<std::uint8_t> data = BytesOf("Vantrel");
         GenerateSettings settings = SettingsFor(data, 1, 2, m, folder / "finder.bmp");
-        ASSERT_EQ(WriteSymbolBitmap(settings), Ok);
+        ASSERT_EQ(WriteSymbolBitmap(settings), GenerateStatus::Ok);
         const StoredPixels pixels(ReadBytes(settings.outputPath));
         const int n = 4 * settings.version + 17;
         const int side = pixels.side;
@@ -102,16 +102,16 @@ TEST(OutputSymbolBitmap, DataBeyondTheLevelWritesNothingAndKeepsTheRecord) {
     WriteBytes(path, BytesOf("earlier"));
     std::vector<std::uint8_t> data = SeededBytes(2332, 5);  // one byte more than level M holds
     GenerateSettings settings = SettingsFor(data, 1, 7, 2, path);
-    EXPECT_EQ(WriteSymbolBitmap(settings), CapacityExceeded);
+    EXPECT_EQ(WriteSymbolBitmap(settings), GenerateStatus::CapacityExceeded);
     EXPECT_EQ(settings.version, 7);
     EXPECT_EQ(ReadBytes(path), BytesOf("earlier"));
 
     // No buffer, or an empty one, is refused the same way.
     settings.inputLength = 0;
-    EXPECT_EQ(WriteSymbolBitmap(settings), CapacityExceeded);
+    EXPECT_EQ(WriteSymbolBitmap(settings), GenerateStatus::CapacityExceeded);
     settings.inputData = nullptr;
     settings.inputLength = 3;
-    EXPECT_EQ(WriteSymbolBitmap(settings), CapacityExceeded);
+    EXPECT_EQ(WriteSymbolBitmap(settings), GenerateStatus::CapacityExceeded);
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"kept.bmp"});
 }
 
@@ -119,7 +119,7 @@ TEST(OutputSymbolBitmap, AFailedSaveReportsSaveFailedWithTheVersionChosen) {
     TempFolder folder;
     std::vector<std::uint8_t> data = SeededBytes(100, 9);
     GenerateSettings settings = SettingsFor(data, 0, 1, 2, folder / "no such folder/x.bmp");
-    EXPECT_EQ(WriteSymbolBitmap(settings), SaveFailed);
+    EXPECT_EQ(WriteSymbolBitmap(settings), GenerateStatus::SaveFailed);
     EXPECT_EQ(settings.version, 5);
     EXPECT_TRUE(folder.Entries().empty());
 
@@ -127,7 +127,7 @@ TEST(OutputSymbolBitmap, AFailedSaveReportsSaveFailedWithTheVersionChosen) {
     full.failAt = 1;  // the first write
     full.failErrno = ENOSPC;
     settings.outputPath = folder / "full.bmp";
-    EXPECT_EQ(WriteSymbolBitmap(settings, full), SaveFailed);
+    EXPECT_EQ(WriteSymbolBitmap(settings, full), GenerateStatus::SaveFailed);
     EXPECT_TRUE(folder.Entries().empty());
 }
 

@@ -164,7 +164,7 @@ TEST_P(FaultInjection, EveryFailingCallKeepsTheTargetAndLeavesNothingBehind) {
                     : targetRight ? "intact"
                                   : "DAMAGED",
                     clean ? "no leftovers" : "LEFTOVERS");
-        EXPECT_EQ(status, SaveFailed) << point.call << " " << point.path;
+        EXPECT_EQ(status, ExitCode(GenerateStatus::SaveFailed)) << point.call << " " << point.path;
         EXPECT_TRUE(targetRight) << point.call << " " << point.path;
         EXPECT_TRUE(clean) << point.call << " " << point.path;
     }

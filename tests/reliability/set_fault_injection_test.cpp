@@ -79,7 +79,7 @@ TEST(SetFaultInjection, EveryFailingCallLeavesTheOlderSetAsItWas) {
         std::remove(logPath.c_str());
         std::vector<std::string> faultEnv = env;
         faultEnv.push_back("VANTREL_FAULT_AT=" + std::to_string(points[at]));
-        EXPECT_EQ(RunCliWith(args, faultEnv), SaveFailed);
+        EXPECT_EQ(RunCliWith(args, faultEnv), ExitCode(GenerateStatus::SaveFailed));
         EXPECT_EQ(EntriesOf(scratch / "out"), names);
         for (const std::string& name : olderSet) {
             EXPECT_EQ(ReadBytes(scratch / ("out/" + name)), BytesOf("older " + name)) << name;
