@@ -3,6 +3,7 @@ add_library(vantrel_app_core STATIC
   generate_settings.cpp
   load_input_file.cpp
   input_packing.cpp
+  symbol_bitmap.cpp
   generate_command.cpp
   split_plan.cpp
   erasure_code.cpp

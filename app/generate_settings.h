@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "version_table.h"  // levelLetters
+
 // Result of one generate command; each value is one closing message.
 enum class GenerateStatus : std::int32_t {
     Ok = 0,                   // the symbol was written
@@ -13,9 +15,6 @@ enum class GenerateStatus : std::int32_t {
     SaveFailed = 3,           // the output file could not be written
     ArchiverUnavailable = 4,  // the archiver module cannot be loaded or has no Unlha
 };
-
-// The letters of the error correction levels 0 to 3, as they are shown and given.
-inline constexpr char levelLetters[] = "LMQH";
 
 struct GenerateSettings {
     std::int32_t level = 1;  // ErrorCorrectionLevel 0 to 3

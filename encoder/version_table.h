@@ -8,6 +8,9 @@ namespace ErrorCorrectionLevel {
 enum : std::int32_t { L = 0, M = 1, Q = 2, H = 3 };
 }
 
+// The letters of the levels 0 to 3, as they are shown and given.
+inline constexpr char levelLetters[] = "LMQH";
+
 // Versions 1-9, 10-26 and 27-40: the unit of the version search, and what
 // decides the length of the character count indicator.
 namespace VersionGroup {

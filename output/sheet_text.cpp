@@ -3,10 +3,9 @@
 #include <cstdio>
 
 #include "translated_text.h"
+#include "version_table.h"
 
 namespace {
-
-constexpr char levelLetters[] = "LMQH";
 
 // Digits in groups of three, as the sheet shows sizes: 47,216.
 std::string Grouped(std::uint64_t value) {

@@ -8,13 +8,8 @@
 
 #include "failure_cause.h"
 #include "file_ops.h"
-#include "image_sink.h"
 #include "matrix_bitmap.h"
-#include "png_image.h"
-#include "svg_image.h"
 #include "symbol_encoder.h"
-#include "text_image.h"
-#include "translated_text.h"
 
 namespace {
 
@@ -43,23 +38,6 @@ GenerateStatus EncodeInput(GenerateSettings& settings, std::unique_ptr<SymbolEnc
     }
     settings.version = encoder->version;
     return GenerateStatus::Ok;
-}
-
-bool WriteImage(const SymbolEncoder& encoder, ImageType type, const ImageLayout& layout,
-                ImageSink& sink) {
-    switch (type) {
-        case ImageType::Bmp:
-            return WriteMatrixBitmap(encoder.modules, encoder.symbolSize, layout, sink);
-        case ImageType::Png:
-            return WritePngImage(encoder.modules, encoder.symbolSize, layout, sink);
-        case ImageType::Svg:
-            return WriteSvgImage(encoder.modules, encoder.symbolSize, layout, sink);
-        case ImageType::Utf8:
-        case ImageType::Ansi:
-            return WriteHalfBlockText(encoder.modules, encoder.symbolSize, layout,
-                                      type == ImageType::Ansi, sink);
-    }
-    return false;
 }
 
 }  // namespace
@@ -93,30 +71,10 @@ GenerateStatus WriteSymbolImage(GenerateSettings& settings, const ImageRequest& 
     layout.moduleSize = settings.moduleSize;
     layout.margin = request.margin;
     layout.dpi = request.dpi;
-    if (request.descriptor >= 0) {
-        StreamSink stream(fileOps, request.descriptor);
-        if (WriteImage(*encoder, request.type, layout, stream)) {
-            return GenerateStatus::Ok;
-        }
-        if (cause != nullptr) {
-            cause->Record(request.descriptor == 1 ? Translated("standard output") : "",
-                          errno != 0 ? errno : EIO);
-        }
-        return GenerateStatus::SaveFailed;
-    }
-    if (WriteEncodedSymbol(*encoder, request.type, layout, settings.outputPath.c_str(), fileOps,
-                           cause)) {
-        return GenerateStatus::Ok;
-    }
-    return GenerateStatus::SaveFailed;
-}
-
-bool WriteEncodedSymbol(const SymbolEncoder& encoder, ImageType type, const ImageLayout& layout,
-                        const char* path, FileOps& fileOps, FailureCause* cause) {
-    AtomicFileSink file(fileOps);
-    if (file.Begin(path) && WriteImage(encoder, type, layout, file)) {
-        return true;
-    }
-    file.ReportFailure(path, cause);
-    return false;
+    const bool written = request.descriptor >= 0
+                             ? StreamEncodedSymbol(*encoder, request.type, layout,
+                                                   request.descriptor, fileOps, cause)
+                             : WriteEncodedSymbol(*encoder, request.type, layout,
+                                                  settings.outputPath.c_str(), fileOps, cause);
+    return written ? GenerateStatus::Ok : GenerateStatus::SaveFailed;
 }

@@ -30,7 +30,7 @@ struct SizeCase {
     std::size_t fileBytes;
 };
 
-TEST(OutputSymbolBitmap, FileLengthsOfTheSmallestAndLargestSymbols) {
+TEST(AppSymbolBitmap, FileLengthsOfTheSmallestAndLargestSymbols) {
     const SizeCase cases[] = {
         {3, 1, 1, 1, 1, 178},           {3, 1, 1, 2, 1, 526},
         {3, 1, 1, 4, 1, 1918},          {2953, 0, 1, 20, 40, 1716862},  // the most one symbol holds
@@ -53,7 +53,7 @@ TEST(OutputSymbolBitmap, FileLengthsOfTheSmallestAndLargestSymbols) {
 
 // The finder pattern at the top left: a dark 7x7 ring, a light 5x5 ring, a
 // dark 3x3 core, then the light separator; the dark module at (8, n - 8).
-TEST(OutputSymbolBitmap, QuietZoneFinderAndDarkModuleSitAtTheirPixels) {
+TEST(AppSymbolBitmap, QuietZoneFinderAndDarkModuleSitAtTheirPixels) {
     TempFolder folder;
     for (const int m : {1, 3}) {
         SCOPED_TRACE(testing::Message() << "module size " << m);
@@ -96,7 +96,20 @@ TEST(OutputSymbolBitmap, QuietZoneFinderAndDarkModuleSitAtTheirPixels) {
     }
 }
 
-TEST(OutputSymbolBitmap, DataBeyondTheLevelWritesNothingAndKeepsTheRecord) {
+// Without an argument it reads and writes the process's one record, as the
+// dialog's commands share it.
+TEST(AppSymbolBitmap, WithoutAnArgumentItWritesFromTheProcessRecord) {
+    TempFolder folder;
+    std::vector<std::uint8_t> data = SeededBytes(100, 3);
+    const GenerateSettings saved = generateSettings;
+    generateSettings = SettingsFor(data, 0, 1, 1, folder / "record.bmp");
+    EXPECT_EQ(WriteSymbolBitmap(), GenerateStatus::Ok);
+    EXPECT_EQ(generateSettings.version, 5);
+    EXPECT_EQ(ReadBytes(folder / "record.bmp").size(), std::size_t{62 + 45 * 8});
+    generateSettings = saved;
+}
+
+TEST(AppSymbolBitmap, DataBeyondTheLevelWritesNothingAndKeepsTheRecord) {
     TempFolder folder;
     const std::string path = folder / "kept.bmp";
     WriteBytes(path, BytesOf("earlier"));
@@ -115,7 +128,7 @@ TEST(OutputSymbolBitmap, DataBeyondTheLevelWritesNothingAndKeepsTheRecord) {
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"kept.bmp"});
 }
 
-TEST(OutputSymbolBitmap, AFailedSaveReportsSaveFailedWithTheVersionChosen) {
+TEST(AppSymbolBitmap, AFailedSaveReportsSaveFailedWithTheVersionChosen) {
     TempFolder folder;
     std::vector<std::uint8_t> data = SeededBytes(100, 9);
     GenerateSettings settings = SettingsFor(data, 0, 1, 2, folder / "no such folder/x.bmp");
