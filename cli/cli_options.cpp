@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "exit_status.h"
 #include "generate_settings.h"
 #include "sheet_format.h"
 #include "translated_text.h"
@@ -293,28 +294,6 @@ constexpr CliOptionRow optionTable[] = {
      SetFlag<&CliOptions::showVersion>},
 };
 
-struct ExitStatusRow {
-    int code;
-    std::string_view meaning;
-};
-
-constexpr ExitStatusRow exitStatusTable[] = {
-    {0, MarkedForTranslation("the QR Code was written (restoring: the file was restored)")},
-    {1,
-     MarkedForTranslation("the input file (restoring: the image) is missing, unreadable or empty")},
-    {2, MarkedForTranslation("The data exceeds the capacity of a QR Code")},
-    {3, MarkedForTranslation("Saving the file failed")},
-    {4, MarkedForTranslation("the archiver module unlha32.so cannot be loaded")},
-    {64, MarkedForTranslation("a wrong option (no file is touched)")},
-    {65, MarkedForTranslation("restoring: the archive in the QR Code is damaged or does not hold "
-                              "one file; a set is incomplete or mixed")},
-    {66, MarkedForTranslation("restoring: no QR Code in the image")},
-    {69, MarkedForTranslation("the module of restoring and --verify, vantrel_restore.so (for "
-                              "--sheet, vantrel_sheet.so), cannot be loaded")},
-    {70, MarkedForTranslation("--verify read back other bytes than the input")},
-    {73, MarkedForTranslation("restoring: the output file exists (--force replaces it)")},
-};
-
 const CliOptionRow* FindShort(char name) {
     for (const CliOptionRow& row : optionTable) {
         if (row.shortName != '\0' && row.shortName == name) {
@@ -595,7 +574,7 @@ std::string CliHelpText() {
     }
     text += Translated("\nExit status:\n");
     for (const ExitStatusRow& row : exitStatusTable) {
-        const std::string code = std::to_string(row.code);
+        const std::string code = std::to_string(ExitCode(row.status));
         text += "  " + code + std::string(4 - code.size(), ' ');
         text += Translated(row.meaning.data());
         text += '\n';
@@ -608,10 +587,6 @@ std::string CliHelpText() {
         "  vantrel-cli --split big.log -o backup            backup-01.bmp, backup-02.bmp, ...\n"
         "  vantrel-cli -d backup-*.bmp                      gives big.log back\n");
     return text;
-}
-
-std::string DefaultOutputPath(const std::string& inputPath) {
-    return inputPath + "_QRCODE.bmp";
 }
 
 std::string OutputPathFor(const CliOptions& options) {

@@ -81,9 +81,6 @@ CliAction ParseCliOptions(std::span<const std::string_view> args, CliOptions& op
 // The standard input and output are named "-" on the command line.
 inline constexpr std::string_view standardStream = "-";
 
-// The output path used for a BMP when no -o is given.
-std::string DefaultOutputPath(const std::string& inputPath);
-
 // Where the symbol goes: the -o path, else INPUT_QRCODE and the type's
 // extension; "-" (standard output) for input from standard input and for the
 // text types.

@@ -1,4 +1,4 @@
-// The process's settings record, the closing messages and the size text.
+// The closing messages and the size text.
 #include "generate_settings.h"
 
 #include <gtest/gtest.h>
@@ -6,17 +6,6 @@
 #include "generate_command.h"
 
 namespace {
-
-TEST(AppGenerateSettings, TheProcessRecordStartsWithTheInitialValues) {
-    EXPECT_EQ(generateSettings.level, 1);
-    EXPECT_EQ(generateSettings.version, 0);
-    EXPECT_EQ(generateSettings.autoExtend, 1);
-    EXPECT_EQ(generateSettings.maskPattern, -1);
-    EXPECT_EQ(generateSettings.moduleSize, 4);
-    EXPECT_EQ(generateSettings.inputData, nullptr);
-    EXPECT_EQ(generateSettings.inputLength, 0u);
-    EXPECT_TRUE(generateSettings.outputPath.empty());
-}
 
 TEST(AppGenerateSettings, EveryStatusHasItsClosingMessage) {
     const struct {

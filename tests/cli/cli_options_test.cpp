@@ -35,20 +35,14 @@ std::string Summary(const CliOptions& o) {
     return s;
 }
 
-TEST(CliOptions, DefaultsAreTheDialogsFirstSelections) {
-    CliOptions options;
-    std::string error;
-    ASSERT_EQ(Parse({"report.pdf"}, options, error), CliAction::Generate);
-    EXPECT_EQ(Summary(options),
-              "in=report.pdf out=report.pdf_QRCODE.bmp type=BMP l=L v=1 s=2 m=4 dpi=0 mask=-1");
-    EXPECT_EQ(DefaultOutputPath(options.inputPath), "report.pdf_QRCODE.bmp");
-}
-
 TEST(CliOptions, ShortLongAttachedSeparateAndGroupedFormsInAnyOrder) {
     const struct {
         std::vector<std::string_view> args;
         std::string expected;
     } cases[] = {
+        // Nothing but the input: the dialog's first selections, named after the input.
+        {{"report.pdf"},
+         "in=report.pdf out=report.pdf_QRCODE.bmp type=BMP l=L v=1 s=2 m=4 dpi=0 mask=-1"},
         {{"-o", "out.bmp", "-l", "H", "-v", "40", "-s", "20", "in"},
          "in=in out=out.bmp type=BMP l=H v=40 s=20 m=4 dpi=0 mask=-1"},
         {{"in", "-oout.bmp", "-lq", "-v7", "-s1", "--mask=0", "--verify"},

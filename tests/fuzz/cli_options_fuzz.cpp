@@ -61,9 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
             if (options.inputPath.empty()) {
                 Fail("a generate request without an input");
             }
-            if (DefaultOutputPath(options.inputPath) != options.inputPath + "_QRCODE.bmp") {
-                Fail("the default output path is not named after the input");
-            }
             break;
         case CliAction::Restore:
             // Several images with one -o are the symbols of one set.
