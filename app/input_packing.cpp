@@ -15,13 +15,9 @@
 
 namespace {
 
-// The archiver module's entry point: window, command line, output text
-// buffer and its size.
-using UnlhaFunction = int (*)(void*, const char*, char*, unsigned long);
-
-constexpr const char* kArchiverLibrary = "unlha32.dll";
+// The archiver module, loaded by the library name the program has always used.
+constexpr ModuleName kArchiverModule{"unlha32.dll", MarkedForTranslation("archiver module")};
 constexpr const char* kArchiverModuleFile = "unlha32.so";
-constexpr const char* kArchiverFunction = "Unlha";
 constexpr unsigned long kArchiverOutputSize = 128;
 
 constexpr const char* kTooLargePackedText =
@@ -111,27 +107,16 @@ GenerateStatus PackInputFile(const std::string& inputPath, const std::string& fo
                              std::uint64_t largestArchive) {
     archivePath.clear();
     platform::LoadedModule archiver;
-    if (!archiver.Load(kArchiverLibrary)) {
-        if (archiver.outOfMemory()) {
-            cause.Record(archiver.failure(), ENOMEM);
-            return GenerateStatus::InputUnreadable;
-        }
-        // There, but the process may open no more files: nothing can be written.
-        if (archiver.outOfDescriptors()) {
-            cause.Record(kArchiverModuleFile, EMFILE);
-            return GenerateStatus::SaveFailed;
-        }
-        cause.RecordText(
-            {}, archiver.failure().empty() ? kArchiverLibrary : archiver.failure().c_str());
-        return GenerateStatus::ArchiverUnavailable;
+    auto* const unlha =
+        archiver.Load(kArchiverModule) ? archiver.Find<decltype(Unlha)>("Unlha") : nullptr;
+    if (unlha == nullptr) {
+        cause = archiver.Unavailable(kArchiverModule);
+        // There, but no room to map it; or the process may open no more files, so that
+        // nothing can be written either.
+        return cause.error == ENOMEM   ? GenerateStatus::InputUnreadable
+               : cause.error == EMFILE ? GenerateStatus::SaveFailed
+                                       : GenerateStatus::ArchiverUnavailable;
     }
-    UnlhaFunction unlha = nullptr;
-    void* address = archiver.FindFunction(kArchiverFunction);
-    if (address == nullptr) {
-        cause.RecordText(kArchiverLibrary, MarkedForTranslation("The module has no Unlha"));
-        return GenerateStatus::ArchiverUnavailable;
-    }
-    std::memcpy(&unlha, &address, sizeof unlha);
 
     // The command line quotes both paths and has no escape, so a path with a
     // double quote would be cut short and could name other files: it never

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "deferred_renames.h"
 #include "generate_command.h"
@@ -70,7 +71,6 @@ SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const Spl
             return outcome;
         }
         if (!request.sheetPath.empty()) {
-            errno = 0;
             SheetContent content;
             content.facts = request.sheetFacts;
             content.facts.fileName = request.fileName;
@@ -80,18 +80,12 @@ SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const Spl
             content.facts.level = request.level;
             content.facts.version = version;
             content.original = request.packed ? &request.original : &message;
-            const SheetResult sheet =
-                WriteSheet(request.sheetPath, request.sheetFormat, request.paper, content,
-                           set.symbols, renames, outcome.files, &outcome.sheetModuleFailure);
-            if (sheet != SheetResult::Written) {
-                // The sheet's errno, read before any other call, and the page file it was
-                // writing (the sheet's name when none was begun).
-                const int error = errno != 0 ? errno : EIO;
-                outcome.cause.Record(outcome.files.size() > set.paths.size() ? outcome.files.back()
-                                                                             : request.sheetPath,
-                                     error);
+            SheetOutcome sheet = WriteSheet(request.sheetPath, request.sheetFormat, request.paper,
+                                            content, set.symbols, renames, outcome.files);
+            if (sheet.result != SheetResult::Written) {
+                outcome.cause = std::move(sheet.cause);
                 outcome.status = GenerateStatus::SaveFailed;
-                outcome.sheetModuleMissing = sheet == SheetResult::ModuleMissing;
+                outcome.sheetModuleMissing = sheet.result == SheetResult::ModuleMissing;
                 return outcome;
             }
         }

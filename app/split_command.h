@@ -41,13 +41,13 @@ struct SplitRequest {
 
 struct SplitOutcome {
     GenerateStatus status = GenerateStatus::Ok;  // Ok, CapacityExceeded or SaveFailed
-    bool sheetModuleMissing = false;  // with SaveFailed: the sheet module cannot be loaded
-    std::string sheetModuleFailure;   // then the loader's reason
+    bool sheetModuleMissing = false;  // with SaveFailed: the sheet module cannot be loaded (cause)
     std::int32_t total = 0;           // data members written, 1 for an ordinary symbol
     std::int32_t recovery = 0;        // recovery symbols written after them
     std::int32_t version = 0;         // their version
     std::vector<std::string> files;   // the files written, symbols first, then the sheet's
-    // With SaveFailed: the write or rename that failed, with its file and reason.
+    // With SaveFailed: the write or rename that failed, with its file and reason, or why the
+    // sheet module cannot be loaded.
     FailureCause cause;
     // With SaveFailed: the files that hold a new file all the same, when a rename failed midway
     // and an older file could not be put back; with 0 no file of the user's has been replaced.

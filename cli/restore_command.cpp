@@ -467,22 +467,12 @@ RestoreReport::Image ReportOf(const ImageSymbols& read) {
 int RestoreImages(const RestoreRequest& request) {
     RestoreModule module;
     if (!module.loaded()) {
-        // A module that is there but finds no room to be mapped is memory running short.
-        if (module.loadRanOutOfMemory()) {
-            std::fprintf(stderr, "vantrel-cli: %s.so: %s\n", restoreModuleName,
-                         std::strerror(ENOMEM));
-            activeReport->problems.push_back(
-                {"", std::string(restoreModuleName) + ".so: " + std::strerror(ENOMEM)});
-            return exitInputUnreadable;
-        }
-        const std::string message = FormattedText(
-            Translated("the restore module %s.so cannot be loaded"), restoreModuleName);
+        const FailureCause& cause = module.unavailableCause();
+        const std::string message = cause.Describe();
         std::fprintf(stderr, "vantrel-cli: %s\n", message.c_str());
         activeReport->problems.push_back({"", message});
-        if (!module.loadFailure().empty()) {
-            std::fprintf(stderr, "vantrel-cli: %s\n", module.loadFailure().c_str());
-        }
-        return exitUnavailable;
+        // A module that is there but finds no room to be mapped is memory running short.
+        return cause.error == ENOMEM ? exitInputUnreadable : exitUnavailable;
     }
     std::vector<ImageSymbols> images(request.images.size());
     bool anySet = false;

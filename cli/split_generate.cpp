@@ -332,13 +332,7 @@ int GenerateSplit(const CliOptions& options, const std::optional<FileIdentity>& 
     if (outcome.sheetModuleMissing) {
         std::fprintf(stderr, "%s\n",
                      TranslatedClosingMessage(GenerateStatus::SaveFailed, 0).c_str());
-        std::fprintf(
-            stderr,
-            Translated("vantrel-cli: the printable sheet's module %s.so cannot be loaded\n"),
-            sheetModuleName);
-        if (!outcome.sheetModuleFailure.empty()) {
-            std::fprintf(stderr, "vantrel-cli: %s\n", outcome.sheetModuleFailure.c_str());
-        }
+        std::fprintf(stderr, "vantrel-cli: %s\n", outcome.cause.Describe().c_str());
         return exitUnavailable;
     }
     if (outcome.status != GenerateStatus::Ok) {

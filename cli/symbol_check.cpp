@@ -45,19 +45,19 @@ SymbolCheck ComparePayload(RestoreModule& module, const std::vector<std::uint8_t
     return contents.bytes == expected ? SymbolCheck::Match : SymbolCheck::Mismatch;
 }
 
-// The loader's reason for a module that could not be loaded, for the report.
-std::string& LoaderFailure() {
-    static std::string failure;
+// Why the module could not be loaded, for the report.
+FailureCause& LoaderFailure() {
+    static FailureCause failure;
     return failure;
 }
 
 // A module there but without room to map it is memory running short, not a missing module.
 SymbolCheck NotLoaded(const RestoreModule& module) {
-    if (module.loadRanOutOfMemory()) {
+    if (module.unavailableCause().error == ENOMEM) {
         return SymbolCheck::OutOfMemory;
     }
     try {
-        LoaderFailure() = module.loadFailure();
+        LoaderFailure() = module.unavailableCause();
     } catch (const std::bad_alloc&) {
     }
     return SymbolCheck::ModuleMissing;
@@ -115,7 +115,7 @@ SymbolCheck CheckRecoveryFiles(const std::vector<std::string>& imagePaths,
     }
     RestoreModule module;
     if (!module.loaded()) {
-        return SymbolCheck::ModuleMissing;
+        return NotLoaded(module);
     }
     for (std::size_t row = 0; row < imagePaths.size(); ++row) {
         RestoreModule::Symbol symbol;
@@ -156,12 +156,8 @@ int ReportSymbolCheck(SymbolCheck result, const std::string& imagePath) {
                          imagePath.c_str());
             return exitNoMemory;
         case SymbolCheck::ModuleMissing:
-            std::fprintf(stderr,
-                         Translated("Cannot verify: the verifying module %s.so cannot be loaded\n"),
-                         restoreModuleName);
-            if (!LoaderFailure().empty()) {
-                std::fprintf(stderr, "vantrel-cli: %s\n", LoaderFailure().c_str());
-            }
+            std::fprintf(stderr, Translated("Cannot verify: %s\n"),
+                         LoaderFailure().Describe().c_str());
             return exitNoChecker;
     }
     return exitMismatch;

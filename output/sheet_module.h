@@ -6,11 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "module_loader.h"
 #include "sheet_format.h"
+#include "translated_text.h"
 
-inline constexpr const char* sheetModuleName = "vantrel_sheet";
-inline constexpr const char* sheetFunctionName = "VantrelDrawSheet";
-inline constexpr const char* sheetDigestFunctionName = "VantrelSheetSha256";
+inline constexpr ModuleName sheetModule{"vantrel_sheet",
+                                        MarkedForTranslation("printable sheet's module")};
 
 extern "C" {
 

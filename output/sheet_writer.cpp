@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "address_space.h"
 #include "atomic_file_writer.h"
@@ -64,30 +65,35 @@ std::int32_t SheetPageCount(Paper paper, std::int32_t side, std::int32_t count) 
     return SheetPages(SheetGeometryFor(paper, side), count);
 }
 
-SheetResult WriteSheet(const std::string& path, SheetFormat format, Paper paper,
-                       const SheetContent& content, const std::vector<SheetSymbol>& symbols,
-                       FileOps& fileOps, std::vector<std::string>& paths,
-                       std::string* loaderFailure) {
+SheetOutcome WriteSheet(const std::string& path, SheetFormat format, Paper paper,
+                        const SheetContent& content, const std::vector<SheetSymbol>& symbols,
+                        FileOps& fileOps, std::vector<std::string>& paths) {
+    SheetOutcome outcome;
+    const auto failed = [&](SheetResult result, FailureCause cause) {
+        outcome.result = result;
+        outcome.cause = std::move(cause);
+        return outcome;
+    };
+    const auto outOfMemory = [&] {
+        FailureCause cause;
+        cause.Record(path, ENOMEM);
+        return failed(SheetResult::Failed, cause);
+    };
     if (symbols.empty() || symbols.size() > largestSheetSymbols) {
-        return SheetResult::Failed;
+        FailureCause cause;
+        cause.Record(path, EINVAL);
+        return failed(SheetResult::Failed, cause);
     }
     platform::LoadedModule module;
-    if (!module.Load(sheetModuleName)) {
-        if (module.outOfMemory()) {
-            errno = ENOMEM;  // there, but no room to map it
-            return SheetResult::Failed;
-        }
-        if (loaderFailure != nullptr && module.fileFound()) {
-            *loaderFailure = module.failure();
-        }
-        return SheetResult::ModuleMissing;
-    }
-    const auto draw =
-        reinterpret_cast<decltype(&VantrelDrawSheet)>(module.FindFunction(sheetFunctionName));
-    const auto digest = reinterpret_cast<decltype(&VantrelSheetSha256)>(
-        module.FindFunction(sheetDigestFunctionName));
+    auto* const draw = module.Load(sheetModule)
+                           ? module.Find<decltype(VantrelDrawSheet)>("VantrelDrawSheet")
+                           : nullptr;
+    auto* const digest = module.Find<decltype(VantrelSheetSha256)>("VantrelSheetSha256");
     if (draw == nullptr || digest == nullptr) {
-        return SheetResult::ModuleMissing;
+        FailureCause cause = module.Unavailable(sheetModule);
+        // There, but no room to map it: memory ran short.
+        return failed(cause.error == ENOMEM ? SheetResult::Failed : SheetResult::ModuleMissing,
+                      cause);
     }
 
     // cairo and fontconfig do not all survive an allocation that fails midway (a crash in
@@ -95,8 +101,7 @@ SheetResult WriteSheet(const std::string& path, SheetFormat format, Paper paper,
     // drawn only with room for its pages left, else memory is said to run short.
     if (!platform::AddressSpaceLeft(format == SheetFormat::Png ? pngSheetHeadroom
                                                                : vectorSheetHeadroom)) {
-        errno = ENOMEM;
-        return SheetResult::Failed;
+        return outOfMemory();
     }
 
     SheetFacts facts = content.facts;
@@ -150,19 +155,19 @@ SheetResult WriteSheet(const std::string& path, SheetFormat format, Paper paper,
         static_cast<std::int32_t>(files.writers.size()) != pageFiles) {
         // A page file that failed says why; else the module failed on its own, which with
         // these requests is cairo running out of memory. The writers remove their files.
-        errno = ENOMEM;
         for (const auto& writer : files.writers) {
-            if (writer->failure().known() && writer->failure().error != 0) {
-                errno = writer->failure().error;
+            if (writer->failure().known()) {
+                return failed(SheetResult::Failed, writer->failure());
             }
         }
-        return SheetResult::Failed;
+        return outOfMemory();
     }
     for (const auto& writer : files.writers) {
         if (!writer->Commit()) {
-            errno = writer->failure().error != 0 ? writer->failure().error : EIO;
-            return SheetResult::Failed;
+            FailureCause cause = writer->failure();
+            cause.Record(path, EIO);  // kept when the writer gave none
+            return failed(SheetResult::Failed, cause);
         }
     }
-    return SheetResult::Written;
+    return outcome;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_cause.h"
 #include "sheet_format.h"
 #include "sheet_layout.h"
 #include "sheet_module.h"
@@ -35,6 +36,15 @@ std::int32_t SheetPageCount(Paper paper, std::int32_t side, std::int32_t count);
 
 enum class SheetResult { Written, ModuleMissing, Failed };
 
+struct SheetOutcome {
+    SheetResult result = SheetResult::Written;
+    // After Failed: the page file's failure as its writer gave it (the file or folder and the
+    // reason), or ENOMEM when memory ran short (for loading the module too, or inside cairo,
+    // whose other failures these requests cannot meet). After ModuleMissing: the module's
+    // cause, with the loader's reason.
+    FailureCause cause;
+};
+
 // What the sheet is of: `facts` without the counts and the SHA-256, which come from `symbols`
 // and from `original`, the original file's bytes.
 struct SheetContent {
@@ -44,12 +54,9 @@ struct SheetContent {
 
 // Draws `symbols` (1 to 32: the data members, then any recovery symbols) under the heading
 // and writes the page files through `fileOps`; their names are added to `paths` as each is
-// begun. On Failed or ModuleMissing no new file is left; pass a DeferredRenames so that the
-// page files of a sheet (and the symbols' files with them) appear together. After Failed, errno
-// says why: a page file's failure, or ENOMEM when memory ran short (for loading the module too,
-// or inside cairo, whose other failures these requests cannot meet). After ModuleMissing,
-// `loaderFailure` (when given) holds the loader's reason for a module that is there.
-SheetResult WriteSheet(const std::string& path, SheetFormat format, Paper paper,
-                       const SheetContent& content, const std::vector<SheetSymbol>& symbols,
-                       FileOps& fileOps, std::vector<std::string>& paths,
-                       std::string* loaderFailure = nullptr);
+// begun. On Failed or ModuleMissing no new file is left, and the outcome says why; pass a
+// DeferredRenames so that the page files of a sheet (and the symbols' files with them) appear
+// together.
+SheetOutcome WriteSheet(const std::string& path, SheetFormat format, Paper paper,
+                        const SheetContent& content, const std::vector<SheetSymbol>& symbols,
+                        FileOps& fileOps, std::vector<std::string>& paths);

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "failure_cause.h"
+#include "function_address.h"
 
 class DeferredLibrary {
   public:
@@ -25,7 +26,7 @@ class DeferredLibrary {
     // loaded or lacks the function.
     template <typename Function>
     Function* Find(const char* name) noexcept {
-        return reinterpret_cast<Function*>(Symbol(name));
+        return FunctionAt<Function>(Symbol(name));
     }
 
     // Function `name` for a wrapper whose caller has loaded the library (Load) and so reported
@@ -34,7 +35,7 @@ class DeferredLibrary {
     // going on would write a wrong check sum, share or image.
     template <typename Function>
     Function* Required(const char* name) noexcept {
-        return reinterpret_cast<Function*>(RequiredSymbol(name));
+        return FunctionAt<Function>(RequiredSymbol(name));
     }
 
     // Whether loading failed for want of memory (the address space full), which the caller

@@ -9,9 +9,26 @@
 // path, so the environment cannot substitute another file.
 // Releasing a module ends this object's use of it; the file stays mapped
 // until the process ends, so that loading it again is free.
+//
+// Every run-time module is loaded through LoadedModule, its functions found
+// with Find<decltype(TheFunction)>("TheFunction"), and a module that cannot
+// be used reported with Unavailable(): one cause, in the same words for each
+// module, carrying the loader's reason.
 #pragma once
 
 #include <string>
+
+#include "failure_cause.h"
+#include "function_address.h"
+
+// A run-time module as the program names it: the library name the loader
+// maps to its file, and what the module is in a message ("restore module":
+// "the restore module vantrel_restore.so cannot be loaded"), marked for
+// translation. Each module's public header defines its one ModuleName.
+struct ModuleName {
+    const char* library;
+    const char* role;
+};
 
 namespace platform {
 
@@ -36,18 +53,30 @@ class LoadedModule {
     // Loads the module for `libraryName` (releasing any module held before).
     // Returns false when no loadable file is found.
     bool Load(const std::string& libraryName);
+    bool Load(const ModuleName& name) { return Load(name.library); }
 
     // Loads the module file at `path` exactly.
     bool LoadFile(const std::string& path);
 
-    // The address of the function `name`, or null when the module has none
-    // or nothing is loaded.
-    void* FindFunction(const char* name) const;
+    // The function `name` of the module as the type `Function` (its
+    // declaration's, decltype(TheFunction)), or null when the module has none
+    // or nothing is loaded; the loader's reason is then kept for Unavailable().
+    template <typename Function>
+    Function* Find(const char* name) const {
+        return FunctionAt<Function>(FindFunction(name));
+    }
 
     // Releases the module; does nothing when none is held.
     void Release();
 
     bool loaded() const { return handle_ != nullptr; }
+
+    // Why the module loaded last (or a function looked up in it) cannot be
+    // used: a shortage of memory or of file descriptors as ENOMEM or EMFILE
+    // naming the module's file, else "the ROLE FILE cannot be loaded" with the
+    // loader's reason after it. `role` is the module's ModuleName::role.
+    FailureCause Unavailable(const char* role) const;
+    FailureCause Unavailable(const ModuleName& name) const { return Unavailable(name.role); }
 
     // Why the last Load or LoadFile failed, as the dynamic loader said it
     // (of the last file tried); empty when none failed.
@@ -63,8 +92,11 @@ class LoadedModule {
     bool fileFound() const { return fileFound_; }
 
   private:
+    void* FindFunction(const char* name) const;
+
     void* handle_ = nullptr;
-    std::string failure_;
+    std::string file_;             // the module file of the last Load
+    mutable std::string failure_;  // the loader's reason, of a load or a lookup
     bool outOfMemory_ = false;
     bool outOfDescriptors_ = false;
     bool fileFound_ = false;

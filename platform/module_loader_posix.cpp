@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstring>
 
+#include "translated_text.h"
+
 namespace platform {
 namespace {
 
@@ -65,6 +67,7 @@ bool LoadedModule::Load(const std::string& libraryName) {
     outOfDescriptors_ = false;
     fileFound_ = false;
     const std::string file = ModuleFileName(libraryName);
+    file_ = file.empty() ? libraryName : file;
     if (file.empty()) {
         return false;
     }
@@ -98,6 +101,7 @@ bool LoadedModule::Load(const std::string& libraryName) {
 
 bool LoadedModule::LoadFile(const std::string& path) {
     Release();
+    file_ = path.substr(path.rfind('/') + 1);
     errno = 0;
     // A released module stays mapped (RTLD_NODELETE) and is found again by
     // the next load: a module with its C++ runtime linked in sets that
@@ -120,6 +124,7 @@ bool LoadedModule::LoadFile(const std::string& path) {
     const int error = errno;
     const char* text = dlerror();
     failure_ = text != nullptr ? text : path;
+    fileFound_ = access(path.c_str(), F_OK) == 0;
     // The loader says "failed to map segment" when the address space is full,
     // in the user's language once the locale is set.
     const auto says = [&](const char* english) {
@@ -138,7 +143,35 @@ void* LoadedModule::FindFunction(const char* name) const {
     if (handle_ == nullptr || name == nullptr) {
         return nullptr;
     }
-    return dlsym(handle_, name);
+    dlerror();
+    void* const address = dlsym(handle_, name);
+    if (address == nullptr) {
+        // A file of the module's name that is not the module the program was built for.
+        const char* text = dlerror();
+        failure_ = text != nullptr ? text : file_ + ": " + name;
+    }
+    return address;
+}
+
+FailureCause LoadedModule::Unavailable(const char* role) const {
+    FailureCause cause;
+    if (handle_ == nullptr && outOfMemory_) {
+        cause.Record(file_, ENOMEM);  // there, but no room to map it
+    } else if (handle_ == nullptr && outOfDescriptors_) {
+        cause.Record(file_, EMFILE);
+    } else {
+        // A module that is nowhere is said to be missing; the loader's text would name only
+        // the last folder it was looked for in.
+        const std::string reason =
+            handle_ == nullptr && !fileFound_ ? std::string(std::strerror(ENOENT)) : failure_;
+        const std::string text =
+            reason.empty() ? FormattedText(Translated("the %s %s cannot be loaded"),
+                                           Translated(role), file_.c_str())
+                           : FormattedText(Translated("the %s %s cannot be loaded: %s"),
+                                           Translated(role), file_.c_str(), reason.c_str());
+        cause.RecordText({}, text.c_str());
+    }
+    return cause;
 }
 
 void LoadedModule::Release() {

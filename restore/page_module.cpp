@@ -1,5 +1,7 @@
 #include "page_module.h"
 
+#include <cerrno>
+
 #include "image_decoding.h"
 #include "module_loader.h"
 #include "translated_text.h"
@@ -23,22 +25,19 @@ int TakeImage(void* context, const std::uint8_t* grey, int width, int height) {
 
 const PageModule* LoadPageModule(std::string& cause) {
     static LoadedPages pages;
-    if (pages.functions.drawPages == nullptr && pages.module.Load(pageModuleName)) {
-        pages.functions.drawPages = reinterpret_cast<decltype(&VantrelDrawPages)>(
-            pages.module.FindFunction("VantrelDrawPages"));
-        pages.functions.decodeImage = reinterpret_cast<decltype(&VantrelDecodeImage)>(
-            pages.module.FindFunction("VantrelDecodeImage"));
+    if (pages.functions.drawPages == nullptr && pages.module.Load(pageModule)) {
+        pages.functions.drawPages =
+            pages.module.Find<decltype(VantrelDrawPages)>("VantrelDrawPages");
+        pages.functions.decodeImage =
+            pages.module.Find<decltype(VantrelDecodeImage)>("VantrelDecodeImage");
         if (pages.functions.decodeImage == nullptr) {
             pages.functions.drawPages = nullptr;
         }
     }
     if (pages.functions.drawPages == nullptr) {
-        cause =
-            pages.module.outOfMemory()
-                ? std::string(Translated("out of memory"))
-                : FormattedText(
-                      Translated("the module reading pages and images, %s.so, cannot be loaded"),
-                      pageModuleName);
+        const FailureCause unavailable = pages.module.Unavailable(pageModule);
+        cause = unavailable.error == ENOMEM ? std::string(Translated("out of memory"))
+                                            : unavailable.Reason();
         return nullptr;
     }
     return &pages.functions;

@@ -8,7 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr const char* pageModuleName = "vantrel_pages";
+#include "module_loader.h"
+#include "translated_text.h"
+
+inline constexpr ModuleName pageModule{"vantrel_pages", MarkedForTranslation("page module")};
 
 extern "C" {
 

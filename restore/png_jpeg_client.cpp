@@ -1,5 +1,6 @@
 #include "png_jpeg_client.h"
 
+#include <cerrno>
 #include <new>
 
 #include "module_loader.h"
@@ -10,30 +11,25 @@ namespace {
 
 struct Decoders {
     platform::LoadedModule module;
-    decltype(&VantrelDecodePng) decodePng = nullptr;
-    decltype(&VantrelDecodeJpeg) decodeJpeg = nullptr;
-    decltype(&VantrelIsLargePhoto) isLargePhoto = nullptr;
+    decltype(VantrelDecodePng)* decodePng = nullptr;
+    decltype(VantrelDecodeJpeg)* decodeJpeg = nullptr;
+    decltype(VantrelIsLargePhoto)* isLargePhoto = nullptr;
 };
 
 const Decoders* LoadDecoders(std::string& cause) {
     static Decoders decoders;
-    if (decoders.decodePng == nullptr && decoders.module.Load(pngJpegModuleName)) {
-        decoders.decodeJpeg = reinterpret_cast<decltype(&VantrelDecodeJpeg)>(
-            decoders.module.FindFunction("VantrelDecodeJpeg"));
-        decoders.isLargePhoto = reinterpret_cast<decltype(&VantrelIsLargePhoto)>(
-            decoders.module.FindFunction("VantrelIsLargePhoto"));
+    if (decoders.decodePng == nullptr && decoders.module.Load(pngJpegModule)) {
+        const platform::LoadedModule& module = decoders.module;
+        decoders.decodeJpeg = module.Find<decltype(VantrelDecodeJpeg)>("VantrelDecodeJpeg");
+        decoders.isLargePhoto = module.Find<decltype(VantrelIsLargePhoto)>("VantrelIsLargePhoto");
         if (decoders.decodeJpeg != nullptr && decoders.isLargePhoto != nullptr) {
-            decoders.decodePng = reinterpret_cast<decltype(&VantrelDecodePng)>(
-                decoders.module.FindFunction("VantrelDecodePng"));
+            decoders.decodePng = module.Find<decltype(VantrelDecodePng)>("VantrelDecodePng");
         }
     }
     if (decoders.decodePng == nullptr) {
-        cause =
-            decoders.module.outOfMemory()
-                ? std::string(Translated("out of memory"))
-                : FormattedText(
-                      Translated("the module reading PNG and JPEG images, %s.so, cannot be loaded"),
-                      pngJpegModuleName);
+        const FailureCause unavailable = decoders.module.Unavailable(pngJpegModule);
+        cause = unavailable.error == ENOMEM ? std::string(Translated("out of memory"))
+                                            : unavailable.Reason();
         return nullptr;
     }
     return &decoders;

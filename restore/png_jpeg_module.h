@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "module_loader.h"
 #include "png_jpeg_decoding.h"
+#include "translated_text.h"
 
-inline constexpr const char* pngJpegModuleName = "vantrel_png_jpeg";
+inline constexpr ModuleName pngJpegModule{"vantrel_png_jpeg",
+                                          MarkedForTranslation("PNG and JPEG module")};
 
 extern "C" {
 

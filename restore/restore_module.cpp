@@ -189,17 +189,16 @@ VANTREL_EXPORT void VantrelReleaseImageReport(VantrelImageReport* report) {
 // is opened: restoring plain bytes, and reading symbols, never load it.
 struct Unpacker {
     platform::LoadedModule module;
-    decltype(&VantrelOpenPayload) open = nullptr;
-    decltype(&VantrelReleasePayload) release = nullptr;
+    decltype(VantrelOpenPayload)* open = nullptr;
+    decltype(VantrelReleasePayload)* release = nullptr;
 };
 
 Unpacker& TheUnpacker() {
     static Unpacker unpacker;
-    if (unpacker.open == nullptr && unpacker.module.Load(unpackModuleName)) {
-        unpacker.open = reinterpret_cast<decltype(&VantrelOpenPayload)>(
-            unpacker.module.FindFunction("VantrelOpenPayload"));
-        unpacker.release = reinterpret_cast<decltype(&VantrelReleasePayload)>(
-            unpacker.module.FindFunction("VantrelReleasePayload"));
+    if (unpacker.open == nullptr && unpacker.module.Load(unpackModule)) {
+        unpacker.open = unpacker.module.Find<decltype(VantrelOpenPayload)>("VantrelOpenPayload");
+        unpacker.release =
+            unpacker.module.Find<decltype(VantrelReleasePayload)>("VantrelReleasePayload");
         if (unpacker.release == nullptr) {
             unpacker.open = nullptr;
         }
@@ -212,10 +211,11 @@ VANTREL_EXPORT int VantrelOpenPayload(const unsigned char* decoded, std::size_t 
     *result = {};
     const Unpacker& unpacker = TheUnpacker();
     if (unpacker.open == nullptr) {
-        static const std::string cause = FormattedText(
-            Translated("the unpacking module %s.so cannot be loaded"), unpackModuleName);
+        static std::string cause;
+        const FailureCause unavailable = unpacker.module.Unavailable(unpackModule);
+        cause = unavailable.Reason();
         result->cause = cause.c_str();
-        return unpacker.module.outOfMemory() ? 0 : 1;
+        return unavailable.error == ENOMEM ? 0 : 1;
     }
     return unpacker.open(decoded, size, raw, result);
 }

@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "module_loader.h"
+#include "translated_text.h"
 
-inline constexpr const char* restoreModuleName = "vantrel_restore";
+inline constexpr ModuleName restoreModule{"vantrel_restore",
+                                          MarkedForTranslation("restore module")};
 // Where the restore module's payload functions are carried out (libarchive).
-inline constexpr const char* unpackModuleName = "vantrel_unpack";
+inline constexpr ModuleName unpackModule{"vantrel_unpack",
+                                         MarkedForTranslation("unpacking module")};
 // The most one image's restore may take (decoding and the symbol search): a
 // picture that keeps the search busy longer is given up with its own message.
 inline constexpr int restoreSecondsPerImage = 5;
@@ -99,10 +102,9 @@ class RestoreModule {
     // Loads the module; loaded() tells whether it and its functions were found.
     RestoreModule();
     bool loaded() const { return readImage != nullptr; }
-    // When not loaded: whether memory ran short for it, and the loader's reason
-    // for a module that is there (empty when it is missing).
-    bool loadRanOutOfMemory() const { return module.outOfMemory(); }
-    std::string loadFailure() const { return module.fileFound() ? module.failure() : ""; }
+    // When not loaded: why, with the loader's reason (ENOMEM when the module is there but
+    // memory ran short for it).
+    const FailureCause& unavailableCause() const { return unavailable; }
 
     // The last call failed because memory ran short, not because of its input.
     bool ranOutOfMemory() const { return outOfMemory; }
@@ -124,9 +126,10 @@ class RestoreModule {
 
   private:
     platform::LoadedModule module;
+    FailureCause unavailable;
     bool outOfMemory = false;
-    decltype(&VantrelReadImage) readImage = nullptr;
-    decltype(&VantrelReleaseImageReport) releaseImageReport = nullptr;
-    decltype(&VantrelOpenPayload) openPayload = nullptr;
-    decltype(&VantrelReleasePayload) releasePayload = nullptr;
+    decltype(VantrelReadImage)* readImage = nullptr;
+    decltype(VantrelReleaseImageReport)* releaseImageReport = nullptr;
+    decltype(VantrelOpenPayload)* openPayload = nullptr;
+    decltype(VantrelReleasePayload)* releasePayload = nullptr;
 };

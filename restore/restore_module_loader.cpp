@@ -26,23 +26,22 @@ RestoreModule::Symbol SymbolOf(const VantrelSymbol& s) {
             s.level};
 }
 
-template <typename Function>
-Function Find(const platform::LoadedModule& module, const char* name) {
-    return reinterpret_cast<Function>(module.FindFunction(name));
-}
-
 }  // namespace
 
 RestoreModule::RestoreModule() {
-    if (!module.Load(restoreModuleName)) {
+    if (!module.Load(restoreModule)) {
+        unavailable = module.Unavailable(restoreModule);
         return;
     }
-    readImage = Find<decltype(readImage)>(module, "VantrelReadImage");
-    releaseImageReport = Find<decltype(releaseImageReport)>(module, "VantrelReleaseImageReport");
-    openPayload = Find<decltype(openPayload)>(module, "VantrelOpenPayload");
-    releasePayload = Find<decltype(releasePayload)>(module, "VantrelReleasePayload");
-    if (openPayload == nullptr || releasePayload == nullptr || releaseImageReport == nullptr) {
+    readImage = module.Find<decltype(VantrelReadImage)>("VantrelReadImage");
+    releaseImageReport =
+        module.Find<decltype(VantrelReleaseImageReport)>("VantrelReleaseImageReport");
+    openPayload = module.Find<decltype(VantrelOpenPayload)>("VantrelOpenPayload");
+    releasePayload = module.Find<decltype(VantrelReleasePayload)>("VantrelReleasePayload");
+    if (openPayload == nullptr || releasePayload == nullptr || releaseImageReport == nullptr ||
+        readImage == nullptr) {
         readImage = nullptr;
+        unavailable = module.Unavailable(restoreModule);
     }
 }
 
@@ -59,7 +58,7 @@ bool RestoreModule::ReadImage(std::span<const std::uint8_t> image, bool everyPas
     report = {};
     outOfMemory = false;
     if (!loaded()) {
-        cause = Translated("the restore module cannot be loaded");
+        cause = unavailable.Reason();
         return false;
     }
     const VantrelReadOptions options{everyPass ? 1 : 0};
@@ -92,7 +91,7 @@ bool RestoreModule::OpenPayload(std::span<const std::uint8_t> decoded, bool raw,
     contents = {};
     outOfMemory = false;
     if (!loaded()) {
-        cause = Translated("the restore module cannot be loaded");
+        cause = unavailable.Reason();
         return false;
     }
     // Bytes that are no archive are the file: the module that unpacks is not needed.

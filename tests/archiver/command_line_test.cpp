@@ -97,12 +97,10 @@ TEST(ArchiverCommandLine, BadLinesWriteNothingAndStayInTheirBuffer) {
 TEST(ArchiverCommandLine, NullArgumentsAreRefusedWithoutTouchingMemory) {
     archiver_test::ArchiverModule module;
     ASSERT_TRUE(module.ok());
-    void* address = nullptr;
     platform::LoadedModule loaded;
     ASSERT_TRUE(loaded.Load("unlha32.dll"));
-    address = loaded.FindFunction("Unlha");
-    int (*unlha)(void*, const char*, char*, unsigned long) = nullptr;
-    std::memcpy(&unlha, &address, sizeof unlha);
+    auto* const unlha = loaded.Find<decltype(Unlha)>("Unlha");
+    ASSERT_NE(unlha, nullptr);
     char buffer[8] = {};
     EXPECT_EQ(unlha(nullptr, nullptr, buffer, sizeof buffer), UnlhaBadCommandLine);
     EXPECT_EQ(unlha(nullptr, "x", nullptr, 128), UnlhaUnknownCommand);

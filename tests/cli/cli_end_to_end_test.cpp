@@ -396,7 +396,8 @@ TEST_F(CliEndToEnd, WithoutTheRestoreModuleOnlyVerifyingFails) {
     const CliRun verified =
         RunCli({"--verify", "-o", folder / "verified.bmp", input}, folder, {}, program);
     EXPECT_EQ(verified.exitCode, 69);
-    EXPECT_EQ(verified.err, "検証できません: 検証モジュール vantrel_restore.so を読み込めません\n");
+    EXPECT_EQ(verified.err, "検証できません: 復元モジュール vantrel_restore.so を読み込めません: " +
+                                SystemReason(ENOENT) + "\n");
     EXPECT_EQ(ReadBytes(folder / "verified.bmp"), ReadBytes(folder / "plain.bmp"));
 
     // A module that is there but cannot be loaded: the loader's reason follows.
@@ -414,8 +415,9 @@ TEST_F(CliEndToEnd, WithoutTheRestoreModuleOnlyVerifyingFails) {
         SCOPED_TRACE(c.args.front());
         const CliRun run = RunCli(c.args, folder, {}, program);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-        // The loader's own reason, in the user's language.
-        EXPECT_TRUE(Contains(run.err, "\nvantrel-cli: " + folder.path + "/vantrel_")) << run.err;
+        // The loader's own reason, in the user's language, after the module's name.
+        EXPECT_TRUE(Contains(run.err, ".so を読み込めません: " + folder.path + "/vantrel_"))
+            << run.err;
     }
 }
 

@@ -114,7 +114,8 @@ TEST(SheetWriter, PdfPagesReadBackToTheWholeSet) {
         std::vector<std::string> paths;
         DeferredRenames renames;
         ASSERT_EQ(WriteSheet(folder / "set.pdf", SheetFormat::Pdf, paper, ContentOf(set),
-                             set.symbols, renames, paths),
+                             set.symbols, renames, paths)
+                      .result,
                   SheetResult::Written);
         EXPECT_TRUE(folder.Entries().empty() || folder.Entries().size() == 1);
         ASSERT_TRUE(renames.Publish());
@@ -152,8 +153,9 @@ TEST(SheetWriter, PngAndSvgTakeAFilePerPage) {
         const std::string path = folder / (format == SheetFormat::Png ? "set.png" : "set.svg");
         std::vector<std::string> paths;
         DeferredRenames renames;
-        ASSERT_EQ(WriteSheet(path, format, Paper::A4, ContentOf(set), set.symbols, renames, paths),
-                  SheetResult::Written);
+        ASSERT_EQ(
+            WriteSheet(path, format, Paper::A4, ContentOf(set), set.symbols, renames, paths).result,
+            SheetResult::Written);
         ASSERT_TRUE(renames.Publish());
         ASSERT_EQ(paths.size(), 2u);
         std::vector<ReadSymbol> read;
@@ -226,7 +228,8 @@ TEST(SheetWriter, RecoverySymbolsAreLabelledAndExplained) {
         std::vector<std::string> paths;
         DeferredRenames renames;
         ASSERT_EQ(WriteSheet(folder / "r.pdf", SheetFormat::Pdf, paper, content, set.symbols,
-                             renames, paths),
+                             renames, paths)
+                      .result,
                   SheetResult::Written);
         ASSERT_TRUE(renames.Publish());
         const std::string shown = bare(PdfText(folder / "r.pdf"));
@@ -276,7 +279,8 @@ TEST(SheetWriter, PagesKeepTenMillimetreMarginsAndAreCentred) {
             std::vector<std::string> paths;
             DeferredRenames renames;
             ASSERT_EQ(WriteSheet(folder / "m.pdf", SheetFormat::Pdf, paper, ContentOf(set),
-                                 set.symbols, renames, paths),
+                                 set.symbols, renames, paths)
+                          .result,
                       SheetResult::Written);
             ASSERT_TRUE(renames.Publish());
             const GreyImage page = RenderPdfPage(folder / "m.pdf", 1, 300);
@@ -303,7 +307,8 @@ TEST(SheetWriter, TooLongANameOrNoteEndsInAnEllipsis) {
     std::vector<std::string> paths;
     DeferredRenames renames;
     ASSERT_EQ(WriteSheet(folder / "l.pdf", SheetFormat::Pdf, Paper::A4, content, set.symbols,
-                         renames, paths),
+                         renames, paths)
+                  .result,
               SheetResult::Written);
     ASSERT_TRUE(renames.Publish());
     const std::string shown = PdfText(folder / "l.pdf");
@@ -328,7 +333,8 @@ TEST(SheetWriter, HeadingsThatAreNotUnicodeStillDraw) {
         std::vector<std::string> paths;
         DeferredRenames renames;
         EXPECT_EQ(WriteSheet(folder / "set.pdf", SheetFormat::Pdf, Paper::A4, ContentOf(set, name),
-                             set.symbols, renames, paths),
+                             set.symbols, renames, paths)
+                      .result,
                   SheetResult::Written);
     }
 }
@@ -343,13 +349,16 @@ TEST(SheetWriter, AFailureLeavesNoFile) {
             std::vector<std::string> paths;
             {
                 DeferredRenames renames(faulty);
-                const SheetResult result =
-                    WriteSheet(folder / (format == SheetFormat::Pdf ? "s.pdf" : "s.png"), format,
-                               Paper::A4, ContentOf(set), set.symbols, renames, paths);
-                if (result == SheetResult::Written) {
+                const std::string path = folder / (format == SheetFormat::Pdf ? "s.pdf" : "s.png");
+                const SheetOutcome outcome = WriteSheet(path, format, Paper::A4, ContentOf(set),
+                                                        set.symbols, renames, paths);
+                if (outcome.result == SheetResult::Written) {
                     continue;  // never published
                 }
-                EXPECT_EQ(result, SheetResult::Failed);
+                EXPECT_EQ(outcome.result, SheetResult::Failed);
+                // The cause is the failing call's, as the page file's writer recorded it.
+                EXPECT_EQ(outcome.cause.error, EIO) << failAt << " " << outcome.cause.Describe();
+                EXPECT_EQ(outcome.cause.path.rfind(folder.path, 0), 0u) << outcome.cause.path;
             }
             EXPECT_TRUE(folder.Entries().empty()) << failAt;
         }

@@ -6,13 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "file_test_support.h"
 #include "module_loader.h"
 
 namespace {
+
+// The archiver module's entry point, as unlha.h declares it.
+using UnlhaFunction = int(void*, const char*, char*, unsigned long);
 
 TEST(ArchiverModuleLoader, MapsLibraryNamesToModuleFiles) {
     const struct {
@@ -32,14 +38,14 @@ TEST(ArchiverModuleLoader, FindsTheArchiverBesideTheProgramWithOnlyUnlhaVisible)
     platform::LoadedModule module;
     ASSERT_TRUE(module.Load("unlha32.dll"));
     EXPECT_TRUE(module.loaded());
-    EXPECT_NE(module.FindFunction("Unlha"), nullptr);
-    EXPECT_EQ(module.FindFunction("NoSuchFunction"), nullptr);
-    EXPECT_EQ(module.FindFunction("_ZN3lzh12WriteArchiveERKNSt7__cxx1112basic_stringIcSt11char_"
+    EXPECT_NE(module.Find<UnlhaFunction>("Unlha"), nullptr);
+    EXPECT_EQ(module.Find<void()>("NoSuchFunction"), nullptr);
+    EXPECT_EQ(module.Find<void()>("_ZN3lzh12WriteArchiveERKNSt7__cxx1112basic_stringIcSt11char_"
                                   "traitsIcESaIcEEES7_"),
               nullptr);
     module.Release();
     EXPECT_FALSE(module.loaded());
-    EXPECT_EQ(module.FindFunction("Unlha"), nullptr);
+    EXPECT_EQ(module.Find<UnlhaFunction>("Unlha"), nullptr);
     module.Release();  // a second release does nothing
 }
 
@@ -50,8 +56,37 @@ TEST(ArchiverModuleLoader, MissingModuleAndMissingFunction) {
     EXPECT_FALSE(module.Load("../bin/unlha32.dll"));
 
     ASSERT_TRUE(module.Load("no_unlha_module.dll"));
-    EXPECT_EQ(module.FindFunction("Unlha"), nullptr);
-    EXPECT_NE(module.FindFunction("NotTheArchiver"), nullptr);
+    EXPECT_EQ(module.Find<UnlhaFunction>("Unlha"), nullptr);
+    EXPECT_NE(module.Find<void()>("NotTheArchiver"), nullptr);
+}
+
+// Every module that cannot be used is reported in the same words, naming its file, with the
+// loader's reason after them.
+TEST(ArchiverModuleLoader, AnUnavailableModuleIsOneCauseWithTheLoadersReason) {
+    TempFolder folder;
+    WriteBytes(folder / "broken.so", std::vector<std::uint8_t>(16, 'x'));
+    platform::LoadedModule missing;
+    EXPECT_FALSE(missing.Load("no_such_module.dll"));
+    EXPECT_EQ(missing.Unavailable("test module").Describe(),
+              std::string("the test module no_such_module.so cannot be loaded: ") +
+                  std::strerror(ENOENT));
+
+    platform::LoadedModule broken;
+    EXPECT_FALSE(broken.LoadFile(folder / "broken.so"));
+    const std::string brokenCause = broken.Unavailable("test module").Describe();
+    EXPECT_EQ(brokenCause.rfind(
+                  "the test module broken.so cannot be loaded: " + folder.path + "/broken.so: ", 0),
+              0u)
+        << brokenCause;
+
+    // A module without the function asked for is not the one the program was built for.
+    platform::LoadedModule other;
+    ASSERT_TRUE(other.Load("no_unlha_module.dll"));
+    EXPECT_EQ(other.Find<UnlhaFunction>("Unlha"), nullptr);
+    const std::string otherCause = other.Unavailable("test module").Describe();
+    EXPECT_EQ(otherCause.rfind("the test module no_unlha_module.so cannot be loaded: ", 0), 0u)
+        << otherCause;
+    EXPECT_NE(otherCause.find("Unlha"), std::string::npos) << otherCause;
 }
 
 // Kilobytes of address space the process holds now (VmSize).

@@ -114,7 +114,8 @@ TEST(ImageFormats, WithoutTheDecodingModuleOnlyPngAndJpegFail) {
     EXPECT_EQ(png.exitCode, 1);
     EXPECT_EQ(png.err, "vantrel-cli: " + folder.path +
                            "/s.png: 画像として読めません: PNG と JPEG の画像を読むモジュール "
-                           "vantrel_png_jpeg.so を読み込めません\n");
+                           "vantrel_png_jpeg.so を読み込めません: " +
+                           SystemReason(ENOENT) + "\n");
     EXPECT_TRUE(png.out.empty());
 }
 

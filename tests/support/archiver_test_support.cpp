@@ -122,8 +122,7 @@ std::vector<std::uint8_t> RepeatedPattern(std::size_t size, const std::string& p
 
 ArchiverModule::ArchiverModule() {
     if (module_.Load("unlha32.dll")) {
-        void* address = module_.FindFunction("Unlha");
-        std::memcpy(&unlha_, &address, sizeof unlha_);
+        unlha_ = module_.Find<int(void*, const char*, char*, unsigned long)>("Unlha");
     }
 }
 
