@@ -346,7 +346,8 @@ TEST_F(CliEndToEnd, BadOptionsPrintUsageAndTouchNoFile) {
 TEST_F(CliEndToEnd, HelpVersionAndPacking) {
     const CliRun version = RunCli({"-V"}, folder);
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out.rfind("vantrel-cli 0.2.0 - ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out.rfind("vantrel-cli " VANTREL_PROJECT_VERSION " - ", 0), 0u)
+        << version.out;
 
     const CliRun help = RunCli({"-h"}, folder);
     EXPECT_EQ(help.exitCode, 0);

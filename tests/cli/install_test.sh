@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The tool as it is installed and documented, one case per call:
 #   install_test.sh CASE SOURCE_DIR BUILD_DIR
-# man         the manual pages render without a warning and name every option
+# man         the manual pages render without a warning, name every option and carry
+#             the version --version prints
 # completion  bash completion offers every option and the values of -t and -l
 # moved       an installed tree moved to another folder still packs, verifies and restores
 # run-sh      run.sh runs the tool in the caller's folder, with the caller's arguments
@@ -25,25 +26,31 @@ help_options() {
 
 case $case_name in
 man)
-  for page in "$source_dir"/man/*.1; do
+  # The pages as the build fills them in from their templates (man/NAME.1.in).
+  pages=$build_dir/man
+  for page in "$pages"/*.1; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page: $warnings"
   done
   # The Japanese pages, as man shows them under a Japanese locale.
-  for page in "$source_dir"/man/ja/*.1; do
+  for page in "$pages"/ja/*.1; do
     warnings=$(LC_ALL=ja_JP.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page: $warnings"
   done
-  japanese=$(LC_ALL=ja_JP.UTF-8 MANWIDTH=200 man -l "$source_dir/man/ja/vantrel-cli.1" 2>/dev/null)
+  japanese=$(LC_ALL=ja_JP.UTF-8 MANWIDTH=200 man -l "$pages/ja/vantrel-cli.1" 2>/dev/null)
   for option in $(help_options); do
     grep -q -- "$option" <<<"$japanese" || fail "ja/vantrel-cli.1 does not explain $option"
   done
-  text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$source_dir/man/vantrel-cli.1" 2>/dev/null)
+  text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$pages/vantrel-cli.1" 2>/dev/null)
   for option in $(help_options); do
     grep -q -- "$option" <<<"$text" || fail "vantrel-cli.1 does not explain $option"
   done
   for status in $("$cli" --help | sed -n '/^終了コード/,/^$/p' | awk 'NR > 1 && NF { print $1 }'); do
     grep -qE "^ +$status( |$)" <<<"$text" || fail "vantrel-cli.1 lacks exit status $status"
+  done
+  version=$("$cli" --version | awk '{ print $2; exit }')
+  for page in "$pages"/*.1 "$pages"/ja/*.1; do
+    head -n 1 "$page" | grep -qF "\"Vantrel $version\"" || fail "$page: not version $version"
   done
   ;;
 completion)

@@ -34,7 +34,6 @@ TEST(DialogAbout, ShowsIconNameVersionAndOk) {
     EXPECT_EQ(icon->GetPosition(), about.ConvertDialogToPixels(wxPoint(11, 17)));
     auto* name = dynamic_cast<wxStaticText*>(children[1]);
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->GetLabel().utf8_string(), "Vantrel Version 0.2.0");
     EXPECT_EQ(name->GetLabel().utf8_string(), "Vantrel Version " VANTREL_PROJECT_VERSION)
         << "the About box and the project's version differ";
     auto* second = dynamic_cast<wxStaticText*>(children[2]);

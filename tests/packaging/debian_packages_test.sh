@@ -71,9 +71,9 @@ for path in ./usr/bin/vantrel-cli ./usr/share/man/man1/vantrel-cli.1.gz \
 done
 # The Japanese manual pages and the message catalog, where man and gettext
 # look for them, once the tree has them.
-for page in "$source_dir"/man/ja/*.1; do
+for page in "$source_dir"/man/ja/*.1.in; do
   [ -e "$page" ] || continue
-  name=$(basename "$page")
+  name=$(basename "$page" .in)
   [ "$name" = vantrel.1 ] && continue
   grep -qxF "./usr/share/man/ja/man1/$name.gz" <<<"$contents" || fail "vantrel-cli lacks ja/$name"
 done
