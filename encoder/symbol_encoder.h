@@ -95,7 +95,8 @@ class SymbolEncoder {
 
   private:
     // Encode's steps for a stream that starts with `appendHeader` (StructuredAppendHeader's
-    // 16 bits after the mode indicator) or, when it is noAppendHeader, with the byte segment.
+    // 16 bits after the mode indicator) or, when it is StructuredAppend::noHeader, with the byte
+    // segment.
     int EncodeStream(int requestedVersion, int autoExtend, const std::uint8_t* data, int length,
                      int appendHeader);
     int FindVersionAfterHeader(int requestedVersion, const std::uint8_t* data, int length,
