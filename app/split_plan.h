@@ -8,11 +8,7 @@
 #include <string>
 
 #include "generate_settings.h"
-
-struct SymbolShare {
-    std::size_t offset;  // first byte of the message in this symbol
-    std::size_t length;  // bytes in this symbol, at least 1
-};
+#include "set_shares.h"
 
 // What a set may use: its largest version, and the recovery symbols it adds.
 struct SetLimits {
@@ -41,14 +37,7 @@ struct SplitPlan {
 
     // The bytes of symbol `position` (0 to total - 1) of a set: the first length % total shares
     // are one byte longer than the others.
-    SymbolShare Share(std::int32_t position) const {
-        const std::size_t count = static_cast<std::size_t>(total);
-        const std::size_t at = static_cast<std::size_t>(position);
-        const std::size_t shorter = length / count;
-        const std::size_t longerShares = length % count;
-        const std::size_t offset = at * shorter + (at < longerShares ? at : longerShares);
-        return {offset, shorter + (at < longerShares ? 1 : 0)};
-    }
+    SymbolShare Share(std::int32_t position) const { return ShareOf(length, total, position); }
 };
 
 // The most message bytes one data member of a set holds at `version` and `level`: its

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "erasure_code.h"
-#include "split_plan.h"
+#include "set_shares.h"
 #include "translated_text.h"
 
 namespace {
@@ -32,12 +32,9 @@ MemberRebuild RebuildFrom(std::int32_t total, const std::map<std::int32_t, HeldM
     const RecoveryHeader& header = rows.front()->header;
 
     // The members held must have the lengths the plan gave them.
-    SplitPlan plan{};
-    plan.total = total;
-    plan.length = header.messageLength;
     std::vector<erasure_code::HeldShare> shares;
     for (const auto& [position, member] : held) {
-        if (member.bytes.size() != plan.Share(position).length) {
+        if (member.bytes.size() != ShareOf(header.messageLength, total, position).length) {
             result.problems.push_back(FormattedText(
                 Translated("%s: the length of %d / %d does not match the recovery QR Codes' set"),
                 member.image.c_str(), position + 1, static_cast<int>(total)));
@@ -71,7 +68,8 @@ MemberRebuild RebuildFrom(std::int32_t total, const std::map<std::int32_t, HeldM
         return result;
     }
     for (std::size_t i = 0; i < missing.size(); ++i) {
-        rebuilt[i].resize(plan.Share(missing[i]).length);  // the padding taken off again
+        rebuilt[i].resize(ShareOf(header.messageLength, total, missing[i])
+                              .length);  // the padding taken off again
         result.members.emplace(missing[i], std::move(rebuilt[i]));
     }
     // The whole message, held and rebuilt members in position order, against the CRC.
