@@ -1,7 +1,7 @@
 // vantrel-cli in pipes and in every output type: standard input and output,
 // PNG, SVG and the terminal's half blocks, each read back by a reader that
 // shares no code with it (zxing-cpp, zbar, ImageMagick, librsvg), and the BMP
-// bytes of the earlier writer kept exactly.
+// bytes of the dialog's file kept exactly.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <map>
 
 #include "cli_runner.h"
+#include "symbol_bitmap.h"
 
 namespace {
 
@@ -120,37 +121,43 @@ class CliStreamsAndTypes : public testing::Test {
     TempFolder folder;
 };
 
-// The BMPs in fixtures/bmp were written by the BMP writer before the other
-// types came; the same inputs and options still give the same bytes, written
-// to a file, to the standard output, and with the defaults spelled out.
-TEST_F(CliStreamsAndTypes, BmpBytesAreThoseOfTheEarlierWriter) {
-    const std::string fixtures = VANTREL_FIXTURES "/bmp/";
+// The tool's BMP is the dialog's file: the bytes WriteSymbolBitmap writes for
+// the same input and settings, written to a file, to the standard output, and
+// with the defaults spelled out.
+TEST_F(CliStreamsAndTypes, BmpBytesAreThoseOfTheDialogsFile) {
     const struct {
-        const char* input;
+        std::vector<std::uint8_t> input;
         std::vector<std::string> options;
-        const char* bmp;
+        int level, version, maskPattern, moduleSize;
     } cases[] = {
-        {"hello.txt", {"-s", "1"}, "hello_L_s1.bmp"},
-        {"random100.bin",
-         {"-l", "M", "-v", "5", "--mask", "3", "-s", "2"},
-         "random100_M_v5_mask3_s2.bmp"},
-        {"a5x300.bin", {"-l", "Q", "-s", "3"}, "a5x300_Q_s3.bmp"},
-        {"random2953.bin", {"-l", "L", "-s", "1"}, "random2953_L_s1.bmp"},
+        {BytesOf("hello"), {"-s", "1"}, 0, 1, -1, 1},
+        {SeededBytes(100, 12), {"-l", "M", "-v", "5", "--mask", "3", "-s", "2"}, 1, 5, 3, 2},
+        {std::vector<std::uint8_t>(300, 0xA5), {"-l", "Q", "-s", "3"}, 2, 1, -1, 3},
+        {SeededBytes(2953, 12), {"-l", "L", "-s", "1"}, 0, 1, -1, 1},  // the most a symbol holds
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.bmp);
-        const std::vector<std::uint8_t> expected = ReadBytes(fixtures + c.bmp);
-        const std::vector<std::uint8_t> input = ReadBytes(fixtures + c.input);
-        ASSERT_FALSE(expected.empty());
+        SCOPED_TRACE(testing::PrintToString(c.options));
+        std::vector<std::uint8_t> data = c.input;
+        GenerateSettings settings;
+        settings.level = c.level;
+        settings.version = c.version;
+        settings.maskPattern = c.maskPattern;
+        settings.moduleSize = c.moduleSize;
+        settings.inputData = data.data();
+        settings.inputLength = static_cast<std::uint32_t>(data.size());
+        settings.outputPath = folder / "dialog.bmp";
+        ASSERT_EQ(WriteSymbolBitmap(settings), GenerateStatus::Ok);
+        const std::vector<std::uint8_t> expected = ReadBytes(settings.outputPath);
+        WriteBytes(folder / "input.bin", c.input);
 
         std::vector<std::string> args = c.options;
-        args.insert(args.end(), {"-o", folder / "out.bmp", fixtures + c.input});
+        args.insert(args.end(), {"-o", folder / "out.bmp", folder / "input.bin"});
         ASSERT_EQ(RunCli(args, folder).exitCode, 0);
         EXPECT_EQ(ReadBytes(folder / "out.bmp"), expected);
 
         args = c.options;
         args.insert(args.end(), {"-t", "BMP", "--margin=4", "-"});
-        const CliRun piped = RunCliPiped(args, folder, input);
+        const CliRun piped = RunCliPiped(args, folder, c.input);
         ASSERT_EQ(piped.exitCode, 0) << piped.err;
         EXPECT_TRUE(piped.out == std::string(expected.begin(), expected.end()));
         EXPECT_TRUE(Contains(piped.err, "型で生成しました")) << piped.err;

@@ -527,7 +527,7 @@ TEST_F(SplitEndToEnd, TheFormatDocumentsRestorerRestoresASetWithMembersLost) {
                        "sys.stdout.buffer.write(restore(4, " +
                        held + "}, " + recovery + "]))\n"));
     ASSERT_EQ(Shell("/usr/bin/python3 " + ShellQuoted(folder / "run.py") + " " +
-                    ShellQuoted(std::string(VANTREL_FIXTURES) + "/../../../doc/FORMAT.md") + " > " +
+                    ShellQuoted(std::string(VANTREL_SOURCE_DIR) + "/doc/FORMAT.md") + " > " +
                     ShellQuoted(folder / "restored.bin")),
               0);
     EXPECT_EQ(ReadBytes(folder / "restored.bin"), data);

@@ -34,6 +34,10 @@ TEST(OutputBitmapLayout, SizesFollowTheModuleSize) {
     EXPECT_EQ(maxRowBytes, GeometryFor(177, 20, maxMargin).rowBytes);
 }
 
+// The one golden file image kept: the 62 bytes before the pixels, byte for
+// byte as the file format's layout gives them (BITMAPFILEHEADER,
+// BITMAPINFOHEADER and the two colours, black then white) for version 1 at
+// one pixel per module, the smallest file of 178 bytes.
 TEST(OutputBitmapLayout, HeaderOfVersionOneAtOnePixel) {
     const std::uint8_t expected[62] = {
         'B',  'M',  0xB2, 0x00, 0x00, 0x00,  // file size 178
@@ -95,6 +99,7 @@ TEST(OutputBitmapLayout, PixelRowsAreMsbFirstWhiteOneAndZeroPadded) {
     modules[0][0] = 1;
     modules[20][0] = 1;
     const RowCase cases[] = {
+        // A white row of 29 pixels is stored as FF FF FF F8, as the format's layout gives it.
         {"quiet zone at 1 pixel", 1, 0, {0xFF, 0xFF, 0xFF, 0xF8}},
         {"quiet zone at 2 pixels", 2, 3, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xC0}},
         {"pixels 4 and 24 dark", 1, 4, {0xF7, 0xFF, 0xFF, 0x78}},
