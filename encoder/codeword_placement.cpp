@@ -51,9 +51,9 @@ class Walk {
   public:
     // moduleBits: the stream as module bytes, one per bit, and eight 0x00 after it.
     Walk(const std::uint8_t* codewords, int totalCodewords, const std::uint8_t* moduleBits)
-        : codewords_(codewords), moduleBits_(moduleBits), totalBits_(8 * totalCodewords) {}
+        : codewords(codewords), moduleBits(moduleBits), totalBits(8 * totalCodewords) {}
 
-    int BitsUsed() const { return bit_; }
+    int BitsUsed() const { return bit; }
 
     // Rows y to y + 7 of the pair, in the given direction. When a function module stands in
     // them, returns false and sets `blocked` to the offset (0 to 7) from y of the first such
@@ -65,7 +65,7 @@ class Walk {
         std::memcpy(&r, right + y, 8);
         std::memcpy(&l, left + y, 8);
         const std::uint64_t function = (r | l) & functionInEveryByte;
-        if (function != 0 || bit_ + 24 > totalBits_) {
+        if (function != 0 || bit + 24 > totalBits) {
             if constexpr (std::endian::native == std::endian::little) {
                 blocked = function == 0 ? (upwards ? 7 : 0)
                           : upwards     ? std::countr_zero(function) / 8
@@ -77,10 +77,10 @@ class Walk {
         }
         // Sixteen bits: the first eight fill the first four rows of the walk, the next eight
         // the other four, at each row the right module first.
-        const int at = bit_ / 8;
-        const std::uint32_t three = (std::uint32_t{codewords_[at]} << 16) |
-                                    (std::uint32_t{codewords_[at + 1]} << 8) | codewords_[at + 2];
-        const std::uint32_t sixteen = three >> (8 - bit_ % 8);
+        const int at = bit / 8;
+        const std::uint32_t three = (std::uint32_t{codewords[at]} << 16) |
+                                    (std::uint32_t{codewords[at + 1]} << 8) | codewords[at + 2];
+        const std::uint32_t sixteen = three >> (8 - bit % 8);
         const FourRows& first =
             (upwards ? fourRowsUpwards : fourRowsDownwards)[(sixteen >> 8) & 0xFF];
         const FourRows& second = (upwards ? fourRowsUpwards : fourRowsDownwards)[sixteen & 0xFF];
@@ -91,7 +91,7 @@ class Walk {
         std::memcpy(right + y + 4, bottom.right, 4);
         std::memcpy(left + y, top.left, 4);
         std::memcpy(left + y + 4, bottom.left, 4);
-        bit_ += 16;
+        bit += 16;
         return true;
     }
 
@@ -100,15 +100,15 @@ class Walk {
     // patterns free and function modules alternate at random, which no predictor follows.
     void PlaceOne(std::uint8_t& module) {
         const bool free = (module & ModuleFlag::Function) == 0;
-        module = free ? moduleBits_[bit_] : module;
-        bit_ += free ? 1 : 0;
+        module = free ? moduleBits[bit] : module;
+        bit += free ? 1 : 0;
     }
 
   private:
-    const std::uint8_t* codewords_;
-    const std::uint8_t* moduleBits_;
-    int totalBits_;
-    int bit_ = 0;
+    const std::uint8_t* codewords;
+    const std::uint8_t* moduleBits;
+    int totalBits;
+    int bit = 0;
 };
 
 }  // namespace

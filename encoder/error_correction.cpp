@@ -35,12 +35,12 @@ void DivideWithTable(const ecc_tables_detail::ProductTable& products, const std:
 constexpr int maxSideBySide = 4;
 
 // DivideWithTable for `count` (1 to 4) consecutive blocks of d data codewords each, in one loop.
-template <int Count>
+template <int count>
 void DivideBlocks(const ecc_tables_detail::ProductTable& products, const std::uint8_t* data, int d,
                   int e, std::uint8_t (*remainders)[32]) {
-    std::uint64_t r[Count][4] = {};
+    std::uint64_t r[count][4] = {};
     for (int i = 0; i < d; ++i) {
-        for (int k = 0; k < Count; ++k) {
+        for (int k = 0; k < count; ++k) {
             const auto& row = products[(data[k * d + i] ^ r[k][0]) & 0xFF];
             r[k][0] = ((r[k][0] >> 8) | (r[k][1] << 56)) ^ row[0];
             r[k][1] = ((r[k][1] >> 8) | (r[k][2] << 56)) ^ row[1];
@@ -48,7 +48,7 @@ void DivideBlocks(const ecc_tables_detail::ProductTable& products, const std::ui
             r[k][3] = (r[k][3] >> 8) ^ row[3];
         }
     }
-    for (int k = 0; k < Count; ++k) {
+    for (int k = 0; k < count; ++k) {
         for (int j = 0; j < e; ++j) {
             remainders[k][j] = static_cast<std::uint8_t>(r[k][j / 8] >> (8 * (j % 8)));
         }
@@ -75,15 +75,15 @@ using DivisionChoice = PathChoice<DivisionPath, WideDivide, 4>;
 
 DivisionChoice& Choice() {
     static const DivisionChoice::Option options[] = {
-        {DivisionPath::gfniAvx512, "GFNI with AVX-512",
+        {DivisionPath::GfniAvx512, "GFNI with AVX-512",
          [] { return VANTREL_WIDE_SUPPORTED(Processor().avx512 && Processor().gfni); },
          VANTREL_WIDE_ENTRY(division_paths::GfniAvx512Divide)},
-        {DivisionPath::gfni, "GFNI",
+        {DivisionPath::Gfni, "GFNI",
          [] { return VANTREL_WIDE_SUPPORTED(Processor().avx2 && Processor().gfni); },
          VANTREL_WIDE_ENTRY(division_paths::GfniDivide)},
-        {DivisionPath::avx2, "AVX2", [] { return VANTREL_WIDE_SUPPORTED(Processor().avx2); },
+        {DivisionPath::Avx2, "AVX2", [] { return VANTREL_WIDE_SUPPORTED(Processor().avx2); },
          VANTREL_WIDE_ENTRY(division_paths::Avx2Divide)},
-        {DivisionPath::tables, "product tables", [] { return true; }, nullptr},
+        {DivisionPath::Tables, "product tables", [] { return true; }, nullptr},
     };
     static DivisionChoice choice(options);
     return choice;

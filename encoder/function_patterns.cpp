@@ -35,11 +35,11 @@ constexpr std::uint32_t PatternColumn(const std::uint8_t* rows, int side, int k)
     return column;
 }
 
-template <int Side>
-constexpr std::array<std::uint32_t, Side> PatternColumns(const std::uint8_t* rows) {
-    std::array<std::uint32_t, Side> columns{};
-    for (int k = 0; k < Side; ++k) {
-        columns[k] = PatternColumn(rows, Side, k);
+template <int side>
+constexpr std::array<std::uint32_t, side> PatternColumns(const std::uint8_t* rows) {
+    std::array<std::uint32_t, side> columns{};
+    for (int k = 0; k < side; ++k) {
+        columns[k] = PatternColumn(rows, side, k);
     }
     return columns;
 }
@@ -155,7 +155,7 @@ void DrawFunctionLines(int version, PackedLines& free, PackedLines& dark) {
 
 void SymbolEncoder::BuildMatrix() {
     assert(version >= 1 && version <= 40 && symbolSize == 4 * version + 17);
-    if (SelectedMatrixRoute() != MatrixRoute::bytes) {
+    if (SelectedMatrixRoute() != MatrixRoute::Bytes) {
         BuildPackedMatrix();
         return;
     }

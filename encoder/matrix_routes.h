@@ -12,7 +12,7 @@
 #include "packed_lines.h"
 
 // packedAvx512 is the packed route with the finished symbol expanded by AVX-512.
-enum class MatrixRoute { bytes, packed, packedAvx512 };
+enum class MatrixRoute { Bytes, Packed, PackedAvx512 };
 
 bool MatrixRouteSupported(MatrixRoute route);
 MatrixRoute SelectedMatrixRoute();

@@ -53,10 +53,10 @@ using TransposeChoice = PathChoice<TransposePath, void (*)(std::uint64_t*), 2>;
 
 TransposeChoice& Choice() {
     static const TransposeChoice::Option options[] = {
-        {TransposePath::gfniAvx512, "GFNI with AVX-512 byte permutes",
+        {TransposePath::GfniAvx512, "GFNI with AVX-512 byte permutes",
          [] { return VANTREL_WIDE_SUPPORTED(Processor().avx512vbmi && Processor().gfni); },
          VANTREL_WIDE_ENTRY(transpose_paths::GfniAvx512TransposeBlock)},
-        {TransposePath::portable, "64-bit words", [] { return true; }, TransposeBlock<64>},
+        {TransposePath::Portable, "64-bit words", [] { return true; }, TransposeBlock<64>},
     };
     static TransposeChoice choice(options);
     return choice;
@@ -156,7 +156,7 @@ void TransposeLines(const PackedLines& columns, int n, PackedLines& rows) {
 
 void TransposeInto(const PackedLines& columns, int n, std::uint64_t* rows, int stride) {
     const int words = WordsFor(n);
-    const auto Row = [rows, stride](int y) {
+    const auto rowAt = [rows, stride](int y) {
         return rows + static_cast<std::ptrdiff_t>(y + 1) * stride;
     };
     std::uint64_t block[64];
@@ -167,7 +167,7 @@ void TransposeInto(const PackedLines& columns, int n, std::uint64_t* rows, int s
         }
         TransposeBlock<32>(block);
         for (int y = 0; y < n; ++y) {
-            Row(y)[0] = block[y];
+            rowAt(y)[0] = block[y];
         }
         return;
     }
@@ -181,7 +181,7 @@ void TransposeInto(const PackedLines& columns, int n, std::uint64_t* rows, int s
             }
             transpose(block);
             for (int j = 0; j < 64 && 64 * rowWord + j < n; ++j) {
-                Row(64 * rowWord + j)[columnWord] = block[j];
+                rowAt(64 * rowWord + j)[columnWord] = block[j];
             }
         }
     }

@@ -18,13 +18,13 @@ using RouteChoice = PathChoice<MatrixRoute, ExpandColumns, 3>;
 
 RouteChoice& Choice() {
     static const RouteChoice::Option options[] = {
-        {MatrixRoute::packedAvx512, "packed columns (BMI2, AVX-512)",
+        {MatrixRoute::PackedAvx512, "packed columns (BMI2, AVX-512)",
          [] { return VANTREL_WIDE_SUPPORTED(Processor().bmi2 && Processor().avx512); },
          VANTREL_WIDE_ENTRY(packed_route::ExpandColumnsAvx512)},
-        {MatrixRoute::packed, "packed columns (BMI2, AVX2)",
+        {MatrixRoute::Packed, "packed columns (BMI2, AVX2)",
          [] { return VANTREL_WIDE_SUPPORTED(Processor().bmi2 && Processor().avx2); },
          VANTREL_WIDE_ENTRY(packed_route::ExpandColumns)},
-        {MatrixRoute::bytes, "module bytes", [] { return true; }, nullptr},
+        {MatrixRoute::Bytes, "module bytes", [] { return true; }, nullptr},
     };
     static RouteChoice choice(options);
     return choice;

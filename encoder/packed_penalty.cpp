@@ -186,13 +186,13 @@ using PenaltyChoice = PathChoice<PenaltyPath, PathEntries, 3>;
 
 PenaltyChoice& Choice() {
     static const PenaltyChoice::Option options[] = {
-        {PenaltyPath::avx512, "AVX-512", [] { return VANTREL_WIDE_SUPPORTED(Processor().avx512); },
+        {PenaltyPath::Avx512, "AVX-512", [] { return VANTREL_WIDE_SUPPORTED(Processor().avx512); },
          VANTREL_WIDE_ENTRY(
              (PathEntries{penalty_paths::Avx512Score, penalty_paths::Avx512ScoreMasks}))},
-        {PenaltyPath::avx2, "AVX2", [] { return VANTREL_WIDE_SUPPORTED(Processor().avx2); },
+        {PenaltyPath::Avx2, "AVX2", [] { return VANTREL_WIDE_SUPPORTED(Processor().avx2); },
          VANTREL_WIDE_ENTRY(
              (PathEntries{penalty_paths::Avx2Score, penalty_paths::Avx2ScoreMasks}))},
-        {PenaltyPath::portable,
+        {PenaltyPath::Portable,
          "portable",
          [] { return true; },
          {penalty_paths::PortableScore, penalty_paths::PortableScoreMasks}},
@@ -277,7 +277,7 @@ void ScoreSmallMasks(const PackedLines& base, const PackedLines& free, int n,
                      SideBySideLines& masked, int scores[8]) {
     assert(n < 32);
 #ifdef VANTREL_WIDE_PATHS
-    if (Choice().Selected() == PenaltyPath::avx512) {
+    if (Choice().Selected() == PenaltyPath::Avx512) {
         penalty_paths::Avx512ScoreSmallMasks(base, free, n, masked, scores);
         return;
     }

@@ -29,7 +29,7 @@ void ScoreMasksSideBySide(const SideBySideLines& base, const PackedLines& free, 
 
 // The ways the side-by-side lines are scanned: one for any processor, and wide vectors where the
 // processor has them. The widest it supports is chosen on the first score.
-enum class PenaltyPath { portable, avx2, avx512 };
+enum class PenaltyPath { Portable, Avx2, Avx512 };
 
 bool PenaltyPathSupported(PenaltyPath path);
 PenaltyPath SelectedPenaltyPath();

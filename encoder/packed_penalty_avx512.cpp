@@ -172,12 +172,12 @@ void ScoreNarrowMasks(const SideBySideLines& base, const PackedLines& free, int 
         }
         const WordCounts c = CountMaskWords(masked, n, LaneMask(n, 0), LaneMask(n - 1, 0));
         for (int k = 0; k < 4; ++k) {
-            const auto Both = [k](const std::uint64_t* words) {
+            const auto bothHalves = [k](const std::uint64_t* words) {
                 return static_cast<int>(words[2 * k] + words[2 * k + 1]);
             };
-            scores[4 * half + k] =
-                penalty::Penalty(Both(c.windows), Both(c.firstWindows), Both(c.patterns),
-                                 Both(c.doubleBlocks), Both(c.doubleDark), n * n);
+            scores[4 * half + k] = penalty::Penalty(
+                bothHalves(c.windows), bothHalves(c.firstWindows), bothHalves(c.patterns),
+                bothHalves(c.doubleBlocks), bothHalves(c.doubleDark), n * n);
         }
     }
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-enum class TransposePath { portable, gfniAvx512 };
+enum class TransposePath { Portable, GfniAvx512 };
 
 bool TransposePathSupported(TransposePath path);
 TransposePath SelectedTransposePath();

@@ -18,9 +18,9 @@ class PathChoice {
   public:
     using Option = PathOption<Path, Entry>;
 
-    explicit PathChoice(const Option (&options)[N]) : options_(options) {
-        while (selected_ + 1 < N && !options_[selected_].supported()) {
-            ++selected_;
+    explicit PathChoice(const Option (&list)[N]) : options(list) {
+        while (selected + 1 < N && !options[selected].supported()) {
+            ++selected;
         }
     }
 
@@ -32,14 +32,14 @@ class PathChoice {
         const Option* option = Find(path);
         return option != nullptr ? option->name : "unknown";
     }
-    Path Selected() const { return options_[selected_].path; }
-    const Entry& SelectedEntry() const { return options_[selected_].entry; }
+    Path Selected() const { return options[selected].path; }
+    const Entry& SelectedEntry() const { return options[selected].entry; }
 
     // False, changing nothing, where the path is not supported.
     bool Select(Path path) {
         for (std::size_t i = 0; i < N; ++i) {
-            if (options_[i].path == path && options_[i].supported()) {
-                selected_ = i;
+            if (options[i].path == path && options[i].supported()) {
+                selected = i;
                 return true;
             }
         }
@@ -49,15 +49,15 @@ class PathChoice {
   private:
     const Option* Find(Path path) const {
         for (std::size_t i = 0; i < N; ++i) {
-            if (options_[i].path == path) {
-                return &options_[i];
+            if (options[i].path == path) {
+                return &options[i];
             }
         }
         return nullptr;
     }
 
-    const Option (&options_)[N];
-    std::size_t selected_ = 0;
+    const Option (&options)[N];
+    std::size_t selected = 0;
 };
 
 // Where the build has no wide paths, their options stay listed (for their names) but unsupported.

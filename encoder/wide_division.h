@@ -150,7 +150,7 @@ VANTREL_ALWAYS_INLINE void DivideInterleaved(const InterleavedBlocks& in, std::u
 }
 
 // The ways the division runs: product tables for any processor, or the wide forms above.
-enum class DivisionPath { tables, avx2, gfni, gfniAvx512 };
+enum class DivisionPath { Tables, Avx2, Gfni, GfniAvx512 };
 
 bool DivisionPathSupported(DivisionPath path);
 DivisionPath SelectedDivisionPath();

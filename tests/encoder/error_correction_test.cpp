@@ -122,8 +122,8 @@ std::string DivisionTestName(const testing::TestParamInfo<DivisionPath>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, EncoderDivisionPaths,
-                         testing::Values(DivisionPath::tables, DivisionPath::avx2,
-                                         DivisionPath::gfni, DivisionPath::gfniAvx512),
+                         testing::Values(DivisionPath::Tables, DivisionPath::Avx2,
+                                         DivisionPath::Gfni, DivisionPath::GfniAvx512),
                          DivisionTestName);
 
 // For every version and level: the sequence splits back into blocks that each are codewords of

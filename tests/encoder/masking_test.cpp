@@ -17,9 +17,9 @@ namespace {
 // a data module whose unmasked bit is 1 but whose masked bit is 0 is light.
 class PenaltyBoard {
   public:
-    explicit PenaltyBoard(bool darkWhereEven = true) : e_(NewDirtyEncoder()) {
-        e_->symbolSize = 21;
-        std::memset(e_->modules, 0, sizeof e_->modules);
+    explicit PenaltyBoard(bool darkWhereEven = true) : encoder(NewDirtyEncoder()) {
+        encoder->symbolSize = 21;
+        std::memset(encoder->modules, 0, sizeof encoder->modules);
         for (int x = 0; x < 21; ++x) {
             for (int y = 0; y < 21; ++y) {
                 Set(x, y, ((x + y) % 2 == 0) == darkWhereEven);
@@ -30,10 +30,10 @@ class PenaltyBoard {
     void Set(int x, int y, bool dark) {
         const bool functionModule = (x * 7 + y) % 3 == 0;
         if (functionModule) {
-            e_->modules[x][y] =
+            encoder->modules[x][y] =
                 dark ? (ModuleFlag::Function | ModuleFlag::FunctionDark) : ModuleFlag::Function;
         } else {
-            e_->modules[x][y] = dark ? ModuleFlag::MaskedBit : ModuleFlag::DataBit;
+            encoder->modules[x][y] = dark ? ModuleFlag::MaskedBit : ModuleFlag::DataBit;
         }
     }
 
@@ -44,10 +44,10 @@ class PenaltyBoard {
         }
     }
 
-    int Score() const { return e_->ScorePenalty(); }
+    int Score() const { return encoder->ScorePenalty(); }
 
   private:
-    std::unique_ptr<SymbolEncoder> e_;
+    std::unique_ptr<SymbolEncoder> encoder;
 };
 
 TEST(EncoderPenalty, CheckerboardScoresNothing) {

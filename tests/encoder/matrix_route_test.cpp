@@ -33,11 +33,11 @@ std::unique_ptr<SymbolEncoder> EncodeOn(MatrixRoute route, int version, int leve
 class EncoderMatrixRoutes : public testing::TestWithParam<MatrixRoute> {};
 
 std::string RouteTestName(const testing::TestParamInfo<MatrixRoute>& info) {
-    return info.param == MatrixRoute::packed ? "PackedAvx2" : "PackedAvx512";
+    return info.param == MatrixRoute::Packed ? "PackedAvx2" : "PackedAvx512";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPackedRoute, EncoderMatrixRoutes,
-                         testing::Values(MatrixRoute::packed, MatrixRoute::packedAvx512),
+                         testing::Values(MatrixRoute::Packed, MatrixRoute::PackedAvx512),
                          RouteTestName);
 
 TEST_P(EncoderMatrixRoutes, PackedRouteGivesTheByteRoutesMatrix) {
@@ -52,7 +52,7 @@ TEST_P(EncoderMatrixRoutes, PackedRouteGivesTheByteRoutesMatrix) {
                 for (int mask = -1; mask < 8; ++mask) {
                     SCOPED_TRACE(testing::Message() << "version " << version << " level " << level
                                                     << " mask " << mask << " length " << length);
-                    const auto bytes = EncodeOn(MatrixRoute::bytes, version, level, mask, data);
+                    const auto bytes = EncodeOn(MatrixRoute::Bytes, version, level, mask, data);
                     const auto packed = EncodeOn(GetParam(), version, level, mask, data);
                     ASSERT_EQ(packed->maskPattern, bytes->maskPattern);
                     ASSERT_EQ(std::memcmp(packed->modules, bytes->modules, sizeof bytes->modules),
@@ -75,7 +75,7 @@ TEST_P(EncoderMatrixRoutes, ARecordUsedAgainHoldsOnlyTheNewSymbol) {
         SCOPED_TRACE(testing::Message() << "version " << version);
         const auto data = SeededBytes(BytesThatFill(version, 0), 31u * version);
         ASSERT_EQ(reused->Encode(0, version, 0, -1, data.data(), static_cast<int>(data.size())), 1);
-        const auto fresh = EncodeOn(MatrixRoute::bytes, version, 0, -1, data);
+        const auto fresh = EncodeOn(MatrixRoute::Bytes, version, 0, -1, data);
         ASSERT_EQ(std::memcmp(reused->modules, fresh->modules, sizeof fresh->modules), 0);
     }
 }

@@ -5,16 +5,17 @@
 
 #include <gtest/gtest.h>
 
-template <class Path, bool (*Select)(Path), Path (*Selected)(), const char* (*Name)(Path)>
+template <class Path, bool (*selectPath)(Path), Path (*selectedPath)(),
+          const char* (*pathName)(Path)>
 class OnePathEach : public testing::TestWithParam<Path> {
   protected:
     void SetUp() override {
-        if (!Select(this->GetParam())) {
-            GTEST_SKIP() << Name(this->GetParam()) << " is not available here";
+        if (!selectPath(this->GetParam())) {
+            GTEST_SKIP() << pathName(this->GetParam()) << " is not available here";
         }
     }
-    void TearDown() override { Select(chosen); }
+    void TearDown() override { selectPath(chosen); }
 
   private:
-    const Path chosen = Selected();
+    const Path chosen = selectedPath();
 };

@@ -55,8 +55,8 @@ std::string PathTestName(const testing::TestParamInfo<PenaltyPath>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, EncoderPenaltyDifferential,
-                         testing::Values(PenaltyPath::portable, PenaltyPath::avx2,
-                                         PenaltyPath::avx512),
+                         testing::Values(PenaltyPath::Portable, PenaltyPath::Avx2,
+                                         PenaltyPath::Avx512),
                          PathTestName);
 
 TEST_P(EncoderPenaltyDifferential, PlacedSymbolsOfEveryVersionUnderEveryMask) {

@@ -13,14 +13,14 @@ bool IsDark(std::uint8_t b) {
 class Line {
   public:
     Line(const ModuleMatrix& modules, bool column, int index)
-        : modules_(modules), column_(column), index_(index) {}
+        : modules(modules), column(column), index(index) {}
 
-    bool Dark(int t) const { return IsDark(column_ ? modules_[index_][t] : modules_[t][index_]); }
+    bool Dark(int t) const { return IsDark(column ? modules[index][t] : modules[t][index]); }
 
   private:
-    const ModuleMatrix& modules_;
-    bool column_;
-    int index_;
+    const ModuleMatrix& modules;
+    bool column;
+    int index;
 };
 
 // Rule 1: every maximal run of six or more modules of one colour adds its length minus two.

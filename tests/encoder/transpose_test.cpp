@@ -20,9 +20,9 @@ class EncoderTranspose : public OnePathEach<TransposePath, SelectTransposePath,
                                             SelectedTransposePath, TransposePathName> {};
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, EncoderTranspose,
-                         testing::Values(TransposePath::portable, TransposePath::gfniAvx512),
+                         testing::Values(TransposePath::Portable, TransposePath::GfniAvx512),
                          [](const testing::TestParamInfo<TransposePath>& info) {
-                             return info.param == TransposePath::portable ? "Portable"
+                             return info.param == TransposePath::Portable ? "Portable"
                                                                           : "GfniAvx512";
                          });
 
