@@ -99,8 +99,7 @@ SheetOutcome WriteSheet(const std::string& path, SheetFormat format, Paper paper
     // cairo and fontconfig do not all survive an allocation that fails midway (a crash in
     // cairo_show_page or FcConfigSubstitute under a tight address-space limit): a sheet is
     // drawn only with room for its pages left, else memory is said to run short.
-    if (!platform::AddressSpaceLeft(format == SheetFormat::Png ? pngSheetHeadroom
-                                                               : vectorSheetHeadroom)) {
+    if (!AddressSpaceLeft(format == SheetFormat::Png ? pngSheetHeadroom : vectorSheetHeadroom)) {
         return outOfMemory();
     }
 

@@ -4,10 +4,6 @@
 
 #include <cstddef>
 
-namespace platform {
-
 // True when `bytes` more of address space can be mapped now (under the
 // process's RLIMIT_AS and the system's overcommit rules); nothing stays mapped.
 bool AddressSpaceLeft(std::size_t bytes);
-
-}  // namespace platform

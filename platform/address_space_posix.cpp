@@ -2,8 +2,6 @@
 
 #include <sys/mman.h>
 
-namespace platform {
-
 bool AddressSpaceLeft(std::size_t bytes) {
     void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -13,5 +11,3 @@ bool AddressSpaceLeft(std::size_t bytes) {
     munmap(room, bytes);
     return true;
 }
-
-}  // namespace platform

@@ -63,7 +63,7 @@ bool RestoreModule::ReadImage(std::span<const std::uint8_t> image, bool everyPas
     }
     const VantrelReadOptions options{everyPass ? 1 : 0};
     VantrelImageReport result{};
-    if (!platform::AddressSpaceLeft(decodingHeadroom) ||
+    if (!AddressSpaceLeft(decodingHeadroom) ||
         readImage(image.data(), image.size(), &options, &result) == 0) {
         outOfMemory = true;
         cause = Translated("out of memory");
