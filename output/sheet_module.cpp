@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -581,7 +582,7 @@ bool WriteRows(png_structp png, png_infop info, const InkPage& page, PageStream&
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1,
                  PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    const auto perMetre = static_cast<png_uint_32>(dotsPerInch / 0.0254 + 0.5);
+    const auto perMetre = static_cast<png_uint_32>(std::lround(dotsPerInch / 0.0254));
     png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
     // A page is mostly white rows, which the Up filter makes zeros, and symbols whose modules
     // fill whole runs of bytes: run-length matching makes files a fifth larger than level 6

@@ -60,8 +60,8 @@ ImageHeader ReadPng(Bytes file) {
         }
         at += 12 + length;
     }
-    const double rowBytes = static_cast<double>((header.width * depth * channels + 7) / 8) + 1;
-    const double raw = rowBytes * static_cast<double>(header.height);
+    const std::uint64_t rowBytes = (header.width * depth * channels + 7) / 8 + 1;
+    const double raw = static_cast<double>(rowBytes) * static_cast<double>(header.height);
     header.complete = ended && compressed * maxDeflateRatio + 1024 >= raw;
     return header;
 }

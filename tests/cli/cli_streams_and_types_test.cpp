@@ -94,7 +94,7 @@ class CliStreamsAndTypes : public testing::Test {
 
     // librsvg's rendering of an SVG at `width` pixels, as a PNG.
     std::string Rendered(const std::string& svgPath, int width) {
-        const std::string png = svgPath + ".png";
+        std::string png = svgPath + ".png";
         const std::string command = "rsvg-convert -w " + std::to_string(width) + " '" + svgPath +
                                     "' -o '" + png + "' 2>/dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -403,7 +403,7 @@ TEST_F(CliStreamsAndTypes, StreamPathsAndFilesNamedLikeOptions) {
     ExpectDecodesTo(folder / "s.png", bytes);
 
     FedPipe pipe(bytes);
-    const std::string path = "/dev/fd/" + std::to_string(pipe.readEnd());
+    const std::string path = "/dev/fd/" + std::to_string(pipe.ReadEnd());
     const CliRun substituted = RunCli({path, "-o", folder / "fd.bmp"}, folder);
     ASSERT_EQ(substituted.exitCode, 0) << substituted.err;
     ExpectDecodesTo(folder / "fd.bmp", bytes);

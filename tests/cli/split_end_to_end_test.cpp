@@ -344,7 +344,7 @@ TEST_F(SplitEndToEnd, MaxVersionCapsTheSymbolsAndSaysWhenTheFileThenDoesNotFit) 
 // The environment of one run, put back afterwards.
 class ScopedEnvironment {
   public:
-    explicit ScopedEnvironment(std::vector<std::pair<std::string, const char*>> values) {
+    explicit ScopedEnvironment(const std::vector<std::pair<std::string, const char*>>& values) {
         for (const auto& [name, value] : values) {
             const char* old = std::getenv(name.c_str());
             saved.emplace_back(name,

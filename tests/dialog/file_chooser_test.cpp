@@ -16,7 +16,7 @@ class DialogChooser : public MainDialogTest {
     void SetUp() override {
         MainDialogTest::SetUp();
         // The chooser starts in the current folder.
-        ASSERT_EQ(chdir(temp.path().c_str()), 0);
+        ASSERT_EQ(chdir(temp.Path().c_str()), 0);
     }
 
     // Shows the real chooser for `request`, presses `keys` once it is up,
@@ -37,7 +37,7 @@ class DialogChooser : public MainDialogTest {
             }
         });
         script.Begin();
-        const FileDialogAnswer answer = DesktopDialogServices().ShowFileDialog(dialog, request);
+        FileDialogAnswer answer = DesktopDialogServices().ShowFileDialog(dialog, request);
         EXPECT_TRUE(script.Finished());
         return answer;
     }
@@ -61,7 +61,7 @@ TEST_F(DialogChooser, SaveReturnsTheNameAsTypedWithTheBitmapEntry) {
 }
 
 TEST_F(DialogChooser, BothChoosersStartInTheFolderAskedFor) {
-    std::filesystem::create_directories(temp.path() / "symbols");
+    std::filesystem::create_directories(temp.Path() / "symbols");
     FileDialogRequest open;
     open.filter = openDialogFilter;
     for (FileDialogRequest request : {SaveRequest(), open}) {

@@ -18,7 +18,7 @@ std::string WriteSymbol(const TempFolder& folder, const std::vector<std::uint8_t
                         int moduleSize) {
     const auto encoder = std::make_unique<SymbolEncoder>();  // too large for the stack
     EXPECT_EQ(encoder->Encode(1, 1, 1, -1, data.data(), static_cast<int>(data.size())), 1);
-    const std::string path = folder / "read.bmp";
+    std::string path = folder / "read.bmp";
     EXPECT_TRUE(WriteMatrixBitmap(encoder->modules, encoder->symbolSize, moduleSize, path.c_str(),
                                   SystemFileOps()));
     return path;

@@ -34,7 +34,7 @@ class RestoreEndToEnd : public testing::Test {
     std::string Symbol(const std::vector<std::uint8_t>& bytes, const std::string& name,
                        std::vector<std::string> options = {}) {
         WriteBytes(folder / name, bytes);
-        const std::string image = folder / (name + "_QRCODE.bmp");
+        std::string image = folder / (name + "_QRCODE.bmp");
         options.insert(options.end(), {"-o", image, folder / name});
         const CliRun run = RunCli(options, folder);
         EXPECT_EQ(run.exitCode, 0) << run.err;
