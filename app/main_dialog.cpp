@@ -65,9 +65,9 @@ bool IsFolder(const std::string& path) {
 }
 
 // Hands the files dropped on the dialog to it.
-class InputDropTarget final : public wxFileDropTarget {
+class CInputDropTarget final : public wxFileDropTarget {
   public:
-    explicit InputDropTarget(CMainDialog& dialog) : m_dialog(dialog) {}
+    explicit CInputDropTarget(CMainDialog& dialog) : m_dialog(dialog) {}
 
     bool OnDropFiles(wxCoord /*x*/, wxCoord /*y*/, const wxArrayString& names) override {
         std::vector<std::string> paths;
@@ -98,7 +98,7 @@ CMainDialog::CMainDialog(wxWindow* parent, DialogServices& services)
     // The exit button, Escape and the close box all end the dialog with wxID_CANCEL.
     SetEscapeId(IDCANCEL);
     OnInitDialog();
-    SetDropTarget(new InputDropTarget(*this));
+    SetDropTarget(new CInputDropTarget(*this));
     Centre();
 }
 
