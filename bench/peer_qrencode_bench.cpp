@@ -4,6 +4,7 @@
 
 #include "workloads.h"
 
+// NOLINTNEXTLINE(readability-identifier-naming): the library's name
 extern "C" QRcode* QRcode_encodeMask(QRinput* input, int mask);
 
 namespace {

@@ -8,6 +8,8 @@
 #include "deferred_library.h"
 
 extern "C" {
+// The linker's --wrap names.
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
 
 void __wrap_ec_init_tables(int k, int rows, unsigned char* a, unsigned char* tables) {
     static auto* const real = DeferredIsal().Required<decltype(ec_init_tables)>("ec_init_tables");
@@ -30,4 +32,5 @@ int __wrap_gf_invert_matrix(unsigned char* in, unsigned char* out, const int n) 
         DeferredIsal().Required<decltype(gf_invert_matrix)>("gf_invert_matrix");
     return real(in, out, n);
 }
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
 }

@@ -8,6 +8,7 @@
 
 #include "deferred_library.h"
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming): the linker's name
 extern "C" uLong __wrap_crc32(uLong crc, const Bytef* bytes, uInt length) {
     static auto* const real = DeferredZlib().Required<decltype(crc32)>("crc32");
     return real(crc, bytes, length);

@@ -17,9 +17,11 @@
 // Where no sanitizer owns the C allocator, it is counted too, through glibc's own entry points.
 #define VANTREL_COUNTS_MALLOC 1
 extern "C" {
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming): glibc's own names
 void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
 void* __libc_realloc(void*, std::size_t);
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
 }
 #endif
 
