@@ -93,10 +93,10 @@ SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const Spl
             outcome.status = GenerateStatus::Ok;
         } else {
             outcome.status = GenerateStatus::SaveFailed;
-            outcome.placed = static_cast<std::int32_t>(renames.changedAfterFailure());
-            if (!renames.protectedTarget().empty()) {
+            outcome.placed = static_cast<std::int32_t>(renames.ChangedAfterFailure());
+            if (!renames.ProtectedTarget().empty()) {
                 // Writing there would replace the user's file with a symbol of it.
-                outcome.cause.RecordText(renames.protectedTarget(), outputIsInputText);
+                outcome.cause.RecordText(renames.ProtectedTarget(), outputIsInputText);
             } else {
                 outcome.cause = renames.failure();
             }

@@ -21,7 +21,7 @@ struct TSeries {
     std::array<TSeriesItem, kNC> items;
     int size = 0;
 
-    void push_back(TSeriesItem item) { items[static_cast<std::size_t>(size++)] = item; }
+    void Append(TSeriesItem item) { items[static_cast<std::size_t>(size++)] = item; }
     const TSeriesItem* begin() const { return items.data(); }
     const TSeriesItem* end() const { return items.data() + size; }
 };
@@ -33,7 +33,7 @@ void BuildTSeries(const std::array<std::uint8_t, kNC>& lengths, int count, TSeri
     int i = 0;
     while (i < count) {
         if (lengths[static_cast<std::size_t>(i)] != 0) {
-            series.push_back(
+            series.Append(
                 {static_cast<std::uint8_t>(lengths[static_cast<std::size_t>(i)] + 2), 0, 0});
             ++i;
             continue;
@@ -45,17 +45,17 @@ void BuildTSeries(const std::array<std::uint8_t, kNC>& lengths, int count, TSeri
         i += run;
         while (run > 0) {
             if (run <= 2) {
-                series.push_back({0, 0, 0});
+                series.Append({0, 0, 0});
                 run -= 1;
             } else if (run <= 18) {
-                series.push_back({1, 4, static_cast<std::uint16_t>(run - 3)});
+                series.Append({1, 4, static_cast<std::uint16_t>(run - 3)});
                 run = 0;
             } else if (run == 19) {
-                series.push_back({0, 0, 0});
+                series.Append({0, 0, 0});
                 run -= 1;
             } else {
                 const int take = run < 531 ? run : 531;
-                series.push_back({2, 9, static_cast<std::uint16_t>(take - 20)});
+                series.Append({2, 9, static_cast<std::uint16_t>(take - 20)});
                 run -= take;
             }
         }

@@ -52,15 +52,15 @@ std::string FormatTime(double ns) {
 
 class GrowthReporter : public benchmark::ConsoleReporter {
   public:
-    explicit GrowthReporter(std::map<std::string, Key> keys) : keys_(std::move(keys)) {}
+    explicit GrowthReporter(std::map<std::string, Key> keys) : keys(std::move(keys)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            const auto found = keys_.find(run.run_name.function_name);
+            const auto found = keys.find(run.run_name.function_name);
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-                !run.error_occurred && found != keys_.end()) {
+                !run.error_occurred && found != keys.end()) {
                 // The unit of every measurement here is the microsecond.
-                medians_[found->second] = run.GetAdjustedRealTime() * 1e3;
+                medians[found->second] = run.GetAdjustedRealTime() * 1e3;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -73,9 +73,9 @@ class GrowthReporter : public benchmark::ConsoleReporter {
         for (int version = 1; version <= 40; ++version) {
             std::printf("| %d (%d) |", version, 4 * version + 17);
             for (int level = 0; level < 4; ++level) {
-                const auto ours = medians_.find({version, level, true});
-                const auto peer = medians_.find({version, level, false});
-                if (ours == medians_.end() || peer == medians_.end()) {
+                const auto ours = medians.find({version, level, true});
+                const auto peer = medians.find({version, level, false});
+                if (ours == medians.end() || peer == medians.end()) {
                     std::printf(" not run |");
                     continue;
                 }
@@ -88,8 +88,8 @@ class GrowthReporter : public benchmark::ConsoleReporter {
     }
 
   private:
-    std::map<std::string, Key> keys_;
-    std::map<Key, double> medians_;
+    std::map<std::string, Key> keys;
+    std::map<Key, double> medians;
 };
 
 }  // namespace

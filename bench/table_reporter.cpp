@@ -58,7 +58,7 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
             run.error_occurred) {
             continue;
         }
-        Median& median = medians_[run.run_name.function_name];
+        Median& median = medians[run.run_name.function_name];
         median.nanoseconds = run.GetAdjustedRealTime() * NanosecondsPer(run.time_unit);
         for (const auto& [name, counter] : run.counters) {
             median.counters[name] = counter.value;
@@ -80,8 +80,8 @@ void TableReporter::Finalize() {
     // Rows whose results have a size (the packers) make a second table with a size column.
     const auto hasSize = [&](const std::string& row) {
         for (const auto& [name, entry] : entries) {
-            const auto found = medians_.find(name);
-            if (entry.row == row && found != medians_.end() &&
+            const auto found = medians.find(name);
+            if (entry.row == row && found != medians.end() &&
                 found->second.counters.count("bytes") > 0) {
                 return true;
             }
@@ -109,8 +109,8 @@ void TableReporter::PrintTable(const std::vector<std::string>& rows, bool withSi
     for (const std::string& row : rows) {
         double fastestPeer = 0;
         for (const auto& [name, entry] : entries) {
-            const auto found = medians_.find(name);
-            if (entry.row == row && !entry.ours && found != medians_.end() &&
+            const auto found = medians.find(name);
+            if (entry.row == row && !entry.ours && found != medians.end() &&
                 (fastestPeer == 0 || found->second.nanoseconds < fastestPeer)) {
                 fastestPeer = found->second.nanoseconds;
             }
@@ -119,8 +119,8 @@ void TableReporter::PrintTable(const std::vector<std::string>& rows, bool withSi
             if (entry.row != row) {
                 continue;
             }
-            const auto found = medians_.find(name);
-            if (found == medians_.end()) {
+            const auto found = medians.find(name);
+            if (found == medians.end()) {
                 std::fprintf(out, "| %s %s | %s | not run | |%s\n", entry.row.c_str(),
                              entry.what.c_str(), entry.implementation.c_str(),
                              withSize ? " |" : "");

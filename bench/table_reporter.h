@@ -25,5 +25,5 @@ class TableReporter : public benchmark::ConsoleReporter {
         double nanoseconds = 0;
         std::map<std::string, double> counters;
     };
-    std::map<std::string, Median> medians_;  // by benchmark name
+    std::map<std::string, Median> medians;  // by benchmark name
 };

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "table_reporter.h"
+#include "version_table.h"
 
 namespace {
 
@@ -20,14 +21,13 @@ std::vector<std::uint8_t> RandomBytes(int length, std::uint32_t seed) {
 }
 
 std::vector<EncodeWorkload> MakeWorkloads() {
-    constexpr int L = 0, M = 1, H = 3;
     const auto w3 = RandomBytes(2953, 3);
     return {
-        {"W1", "\"abc\", level M", {'a', 'b', 'c'}, M, -1},
-        {"W2", "200 B, level M", RandomBytes(200, 2), M, -1},
-        {"W3", "2,953 B, level L (v40)", w3, L, -1},
-        {"W4", "1,273 B, level H (v40)", RandomBytes(1273, 4), H, -1},
-        {"W5", "W3 with mask 0", w3, L, 0},
+        {"W1", "\"abc\", level M", {'a', 'b', 'c'}, ErrorCorrectionLevel::M, -1},
+        {"W2", "200 B, level M", RandomBytes(200, 2), ErrorCorrectionLevel::M, -1},
+        {"W3", "2,953 B, level L (v40)", w3, ErrorCorrectionLevel::L, -1},
+        {"W4", "1,273 B, level H (v40)", RandomBytes(1273, 4), ErrorCorrectionLevel::H, -1},
+        {"W5", "W3 with mask 0", w3, ErrorCorrectionLevel::L, 0},
     };
 }
 
@@ -44,7 +44,7 @@ const std::vector<EncodeWorkload>& EncodeWorkloads() {
 
 void RegisterMeasurement(const std::string& row, const std::string& what,
                          const std::string& implementation, bool ours,
-                         std::function<void(benchmark::State&)> body) {
+                         const std::function<void(benchmark::State&)>& body) {
     const std::string name = row + "/" + implementation;
     TableReporter::Describe(name, row, what, implementation, ours);
     benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& state) { body(state); })

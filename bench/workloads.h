@@ -25,7 +25,7 @@ const std::vector<EncodeWorkload>& EncodeWorkloads();
 // this binary shares. `ours` marks Vantrel's own code; the others are the peers it is held to.
 void RegisterMeasurement(const std::string& row, const std::string& what,
                          const std::string& implementation, bool ours,
-                         std::function<void(benchmark::State&)> body);
+                         const std::function<void(benchmark::State&)>& body);
 
 // Per implementation: registers one measurement for every workload it can run.
 void RegisterVantrelEncode();

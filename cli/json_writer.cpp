@@ -98,68 +98,68 @@ std::string JsonString(std::string_view bytes) {
 }
 
 void JsonWriter::BeforeValue() {
-    if (afterKey_) {
-        afterKey_ = false;
+    if (afterKey) {
+        afterKey = false;
         return;
     }
-    if (!hasElement_.empty()) {
-        if (hasElement_.back()) {
-            text_ += ',';
+    if (!hasElement.empty()) {
+        if (hasElement.back()) {
+            text += ',';
         }
-        hasElement_.back() = true;
+        hasElement.back() = true;
     }
 }
 
 void JsonWriter::BeginObject() {
     BeforeValue();
-    text_ += '{';
-    hasElement_.push_back(false);
+    text += '{';
+    hasElement.push_back(false);
 }
 
 void JsonWriter::EndObject() {
-    text_ += '}';
-    hasElement_.pop_back();
+    text += '}';
+    hasElement.pop_back();
 }
 
 void JsonWriter::BeginArray() {
     BeforeValue();
-    text_ += '[';
-    hasElement_.push_back(false);
+    text += '[';
+    hasElement.push_back(false);
 }
 
 void JsonWriter::EndArray() {
-    text_ += ']';
-    hasElement_.pop_back();
+    text += ']';
+    hasElement.pop_back();
 }
 
 void JsonWriter::Key(std::string_view name) {
     BeforeValue();
-    AppendEscaped(text_, name);
-    text_ += ':';
-    afterKey_ = true;
+    AppendEscaped(text, name);
+    text += ':';
+    afterKey = true;
 }
 
 void JsonWriter::String(std::string_view bytes) {
     BeforeValue();
-    AppendEscaped(text_, bytes);
+    AppendEscaped(text, bytes);
 }
 
 void JsonWriter::Integer(std::int64_t value) {
     BeforeValue();
-    text_ += std::to_string(value);
+    text += std::to_string(value);
 }
 
 void JsonWriter::Unsigned(std::uint64_t value) {
     BeforeValue();
-    text_ += std::to_string(value);
+    text += std::to_string(value);
 }
 
 void JsonWriter::Boolean(bool value) {
     BeforeValue();
-    text_ += value ? "true" : "false";
+    text += value ? "true" : "false";
 }
 
 void JsonWriter::Null() {
     BeforeValue();
-    text_ += "null";
+    text += "null";
 }

@@ -60,17 +60,17 @@ class JsonWriter {
     }
 
     // The document so far; complete once every object and array is closed.
-    const std::string& Text() const { return text_; }
+    const std::string& Text() const { return text; }
 
   private:
     // Before a value: the comma after a previous element, unless a key has
     // just been written.
     void BeforeValue();
 
-    std::string text_;
+    std::string text;
     // One entry per open object or array: whether it holds an element yet.
-    std::vector<bool> hasElement_;
-    bool afterKey_ = false;
+    std::vector<bool> hasElement;
+    bool afterKey = false;
 };
 
 // The bytes as one JSON string literal, quotes included.

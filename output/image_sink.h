@@ -61,7 +61,7 @@ class StreamSink : public ImageSink {
 class ChunkedSink : public ImageSink {
   public:
     ChunkedSink(ImageSink& sink, std::size_t expectedBytes);
-    bool ready() const { return buffer != nullptr; }
+    bool Ready() const { return buffer != nullptr; }
     bool Write(const void* data, std::size_t size) override;
     bool Finish() override { return Flush() && sink.Finish(); }
 

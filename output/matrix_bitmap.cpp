@@ -40,7 +40,7 @@ bool WriteMatrixBitmap(const ModuleMatrix& modules, std::int32_t symbolSize,
     // memory the program takes.
     constexpr std::size_t largestWrite = 64 * 1024;
     ChunkedSink output(sink, std::min(static_cast<std::size_t>(geometry.fileBytes), largestWrite));
-    if (!output.ready()) {
+    if (!output.Ready()) {
         return false;
     }
 

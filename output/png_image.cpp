@@ -98,7 +98,7 @@ bool WritePngImage(const ModuleMatrix& modules, std::int32_t symbolSize, const I
         PNG_LIBPNG_VER_STRING, nullptr, png_callbacks::JumpBack, png_callbacks::IgnoreWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     std::uint8_t row[maxRowBytes];
-    const bool written = output.ready() && info != nullptr &&
+    const bool written = output.Ready() && info != nullptr &&
                          WriteImage(png, info, modules, symbolSize, layout, geometry, output, row);
     png_destroy_write_struct(&png, &info);
     return written && output.Finish();

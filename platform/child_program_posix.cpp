@@ -28,9 +28,9 @@ class Pipe {
     Pipe(const Pipe&) = delete;
     Pipe& operator=(const Pipe&) = delete;
 
-    bool open() const { return ends[0] >= 0; }
-    int reading() const { return ends[0]; }
-    int writing() const { return ends[1]; }
+    bool Open() const { return ends[0] >= 0; }
+    int Reading() const { return ends[0]; }
+    int Writing() const { return ends[1]; }
     void CloseReading() { Close(ends[0]); }
     void CloseWriting() { Close(ends[1]); }
 
@@ -57,7 +57,7 @@ void ReadBoth(Pipe& out, std::string& output, Pipe& err, std::string& errors) {
         Stream* order[2];
         for (Stream& stream : streams) {
             if (stream.open) {
-                polled[count] = {stream.pipe.reading(), POLLIN, 0};
+                polled[count] = {stream.pipe.Reading(), POLLIN, 0};
                 order[count++] = &stream;
             }
         }
@@ -116,7 +116,7 @@ ProgramRun RunChildProgram(const std::string& program, const std::vector<std::st
     ProgramRun run;
     Pipe out;
     Pipe err;
-    if (!out.open() || !err.open()) {
+    if (!out.Open() || !err.Open()) {
         run.failure = std::strerror(errno);
         return run;
     }
@@ -129,8 +129,8 @@ ProgramRun RunChildProgram(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.writing(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err.writing(), STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out.Writing(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.Writing(), STDERR_FILENO);
     pid_t child = -1;
     const int spawned =
         posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());

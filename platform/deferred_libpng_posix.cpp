@@ -35,6 +35,8 @@ Function* Required(const char* name) noexcept {
 }  // namespace
 
 extern "C" {
+// The linker's --wrap names.
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
 
 // The first call: without the library there is no writer, as when memory
 // runs out, and the cause the caller reports says why.
@@ -43,7 +45,7 @@ png_structp __wrap_png_create_write_struct(png_const_charp version, png_voidp er
     static auto* const real =
         Libpng().Find<decltype(png_create_write_struct)>("png_create_write_struct");
     if (real == nullptr) {
-        errno = Libpng().lackedMemory() ? ENOMEM : ELIBACC;
+        errno = Libpng().LackedMemory() ? ENOMEM : ELIBACC;
         return nullptr;
     }
     return real(version, errorContext, onError, onWarning);
@@ -143,4 +145,5 @@ void __wrap_png_write_end(png_structrp png, png_inforp info) {
     real(png, info);
 }
 
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
 }  // extern "C"

@@ -13,7 +13,7 @@
 class DeferredLibrary {
   public:
     // `soname` (e.g. "libz.so.1") must outlive the object: a string literal.
-    explicit DeferredLibrary(const char* soname) noexcept : soname_(soname) {}
+    explicit DeferredLibrary(const char* soname) noexcept : soname(soname) {}
     DeferredLibrary(const DeferredLibrary&) = delete;
     DeferredLibrary& operator=(const DeferredLibrary&) = delete;
 
@@ -40,18 +40,18 @@ class DeferredLibrary {
 
     // Whether loading failed for want of memory (the address space full), which the caller
     // reports as ENOMEM rather than as a missing library.
-    bool lackedMemory() noexcept;
+    bool LackedMemory() noexcept;
 
   private:
     void LoadOnce() noexcept;
     void* Symbol(const char* name) noexcept;
     void* RequiredSymbol(const char* name) noexcept;
 
-    const char* soname_;
-    std::once_flag loaded_;
-    void* handle_ = nullptr;
-    bool lackedMemory_ = false;
-    char reason_[256] = {};  // the loader's message when loading failed
+    const char* soname;
+    std::once_flag loaded;
+    void* handle = nullptr;
+    bool lackedMemory = false;
+    char reason[256] = {};  // the loader's message when loading failed
 };
 
 // The loader's reason for the last deferred library that could not be loaded ("libpng16.so.16:

@@ -21,39 +21,38 @@ const char* DeferredLibraryFailure() noexcept {
 }
 
 void DeferredLibrary::LoadOnce() noexcept {
-    std::call_once(loaded_, [this] {
-        handle_ = dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
-        if (handle_ != nullptr) {
+    std::call_once(loaded, [this] {
+        handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+        if (handle != nullptr) {
             return;
         }
         const char* const failure = dlerror();
-        std::snprintf(reason_, sizeof reason_, "%s",
+        std::snprintf(reason, sizeof reason, "%s",
                       failure != nullptr ? failure : std::strerror(ELIBACC));
         // The loader says "failed to map segment" or "Cannot allocate memory" when the address
         // space is full; in the user's language once the locale is set.
         const auto says = [this](const char* text) {
-            return std::strstr(reason_, text) != nullptr ||
-                   std::strstr(reason_, dgettext("libc", text)) != nullptr;
+            return std::strstr(reason, text) != nullptr ||
+                   std::strstr(reason, dgettext("libc", text)) != nullptr;
         };
-        lackedMemory_ = says("failed to map segment from shared object") ||
-                        says("Cannot allocate memory") ||
-                        std::strstr(reason_, std::strerror(ENOMEM)) != nullptr;
-        lastFailure.store(reason_);
+        lackedMemory = says("failed to map segment from shared object") ||
+                       says("Cannot allocate memory") ||
+                       std::strstr(reason, std::strerror(ENOMEM)) != nullptr;
+        lastFailure.store(reason);
     });
 }
 
 bool DeferredLibrary::Load(FailureCause& cause) noexcept {
     LoadOnce();
-    if (handle_ == nullptr) {
+    if (handle == nullptr) {
         // dlerror's text names the library (its soname or path) where the loader knows it;
         // otherwise say it. A full address space is named as the shortage of memory it is.
-        const bool named = std::strstr(reason_, soname_) != nullptr;
+        const bool named = std::strstr(reason, soname) != nullptr;
         const char* const memory = std::strerror(ENOMEM);
-        const bool addMemory = lackedMemory_ && std::strstr(reason_, memory) == nullptr;
-        char text[sizeof reason_ + 192];
-        std::snprintf(text, sizeof text, "%s%s%s%s%s%s", named ? "" : soname_, named ? "" : ": ",
-                      reason_, addMemory ? " (" : "", addMemory ? memory : "",
-                      addMemory ? ")" : "");
+        const bool addMemory = lackedMemory && std::strstr(reason, memory) == nullptr;
+        char text[sizeof reason + 192];
+        std::snprintf(text, sizeof text, "%s%s%s%s%s%s", named ? "" : soname, named ? "" : ": ",
+                      reason, addMemory ? " (" : "", addMemory ? memory : "", addMemory ? ")" : "");
         cause.RecordText({}, text);
         return false;
     }
@@ -62,18 +61,17 @@ bool DeferredLibrary::Load(FailureCause& cause) noexcept {
 
 void* DeferredLibrary::Symbol(const char* name) noexcept {
     LoadOnce();
-    return handle_ != nullptr ? dlsym(handle_, name) : nullptr;
+    return handle != nullptr ? dlsym(handle, name) : nullptr;
 }
 
 void* DeferredLibrary::RequiredSymbol(const char* name) noexcept {
     void* const function = Symbol(name);
     if (function == nullptr) {
-        char message[sizeof reason_ + 128];
-        const int length =
-            handle_ == nullptr
-                ? std::snprintf(message, sizeof message, "vantrel-cli: %s\n", reason_)
-                : std::snprintf(message, sizeof message, "vantrel-cli: %s lacks %s\n", soname_,
-                                name);
+        char message[sizeof reason + 128];
+        const int length = handle == nullptr
+                               ? std::snprintf(message, sizeof message, "vantrel-cli: %s\n", reason)
+                               : std::snprintf(message, sizeof message,
+                                               "vantrel-cli: %s lacks %s\n", soname, name);
         [[maybe_unused]] const ssize_t ignored =
             write(STDERR_FILENO, message, static_cast<std::size_t>(length));
         std::abort();
@@ -81,9 +79,9 @@ void* DeferredLibrary::RequiredSymbol(const char* name) noexcept {
     return function;
 }
 
-bool DeferredLibrary::lackedMemory() noexcept {
+bool DeferredLibrary::LackedMemory() noexcept {
     LoadOnce();
-    return lackedMemory_;
+    return lackedMemory;
 }
 
 DeferredLibrary& DeferredZlib() noexcept {

@@ -64,10 +64,10 @@ class DeferredRenames : public FileOps {
     // After a false Publish: the check or call that failed, with the target it concerns.
     const FailureCause& failure() const { return cause; }
     // After a false Publish: the target that is a protected file, else empty.
-    const std::string& protectedTarget() const { return protectedHit; }
+    const std::string& ProtectedTarget() const { return protectedHit; }
     // After a false Publish: the targets that hold a new file all the same (an older file that
     // could not be put back, or a new one that could not be removed).
-    std::size_t changedAfterFailure() const { return changed; }
+    std::size_t ChangedAfterFailure() const { return changed; }
 
   private:
     struct Pending {

@@ -20,7 +20,7 @@ class HeldFolder {
     // the path passes through is taken under the protected-symlinks rule of
     // OpenEntry (EACCES otherwise). False with errno set.
     bool Open(const std::string& path);
-    bool held() const { return descriptor >= 0; }
+    bool Held() const { return descriptor >= 0; }
 
     // Opens the entry `name` of the folder for reading, without blocking, and
     // gives what it is in `info`. A symbolic link is followed only where the

@@ -184,31 +184,31 @@ bool IsTwoLevel(const GreyImage& image) {
 }
 
 struct Pass {
-    enum Copy { Original, Inverse, ThreeHalves, Double, Triple, Half } copy;
+    enum class Copy { Original, Inverse, ThreeHalves, Double, Triple, Half } copy;
     ZXing::Binarizer binarizer;
     const char* name;
 };
 
 // Cheapest first: the half-size copy has a quarter of the pixels.
 constexpr std::array<Pass, 7> passes{{
-    {Pass::Original, ZXing::Binarizer::LocalAverage, "detection"},
-    {Pass::Half, ZXing::Binarizer::LocalAverage, "half size"},
-    {Pass::Inverse, ZXing::Binarizer::LocalAverage, "inverted"},
-    {Pass::ThreeHalves, ZXing::Binarizer::LocalAverage, "bicubic 3/2"},
-    {Pass::Double, ZXing::Binarizer::LocalAverage, "bicubic 2"},
-    {Pass::Triple, ZXing::Binarizer::LocalAverage, "bicubic 3 (small)"},
-    {Pass::Double, ZXing::Binarizer::GlobalHistogram, "global histogram, 2"},
+    {Pass::Copy::Original, ZXing::Binarizer::LocalAverage, "detection"},
+    {Pass::Copy::Half, ZXing::Binarizer::LocalAverage, "half size"},
+    {Pass::Copy::Inverse, ZXing::Binarizer::LocalAverage, "inverted"},
+    {Pass::Copy::ThreeHalves, ZXing::Binarizer::LocalAverage, "bicubic 3/2"},
+    {Pass::Copy::Double, ZXing::Binarizer::LocalAverage, "bicubic 2"},
+    {Pass::Copy::Triple, ZXing::Binarizer::LocalAverage, "bicubic 3 (small)"},
+    {Pass::Copy::Double, ZXing::Binarizer::GlobalHistogram, "global histogram, 2"},
 }};
 
 double ScaleOf(Pass::Copy copy) {
     switch (copy) {
-        case Pass::ThreeHalves:
+        case Pass::Copy::ThreeHalves:
             return 1.5;
-        case Pass::Double:
+        case Pass::Copy::Double:
             return 2;
-        case Pass::Triple:
+        case Pass::Copy::Triple:
             return 3;
-        case Pass::Half:
+        case Pass::Copy::Half:
             return 0.5;
         default:
             return 1;
@@ -222,10 +222,10 @@ class Copies {
     explicit Copies(const GreyImage& image) : original(image) {}
 
     const GreyImage* Get(Pass::Copy copy) {
-        if (copy == Pass::Original) {
+        if (copy == Pass::Copy::Original) {
             return &original;
         }
-        std::optional<GreyImage>& made = made_[copy];
+        std::optional<GreyImage>& made = copies[static_cast<std::size_t>(copy)];
         if (!made) {
             made = Make(copy);
         }
@@ -238,20 +238,20 @@ class Copies {
         const double width = original.width * scale;
         const double height = original.height * scale;
         if (width < 21 || height < 21 || width * height > static_cast<double>(maxSearchedPixels) ||
-            (copy == Pass::Triple &&
+            (copy == Pass::Copy::Triple &&
              std::max(original.width, original.height) > smallPictureSide)) {
             return {};
         }
         switch (copy) {
-            case Pass::Inverse:
+            case Pass::Copy::Inverse:
                 return Inverted(original);
-            case Pass::ThreeHalves:
+            case Pass::Copy::ThreeHalves:
                 return Enlarged(original, 3, 2);
-            case Pass::Double:
+            case Pass::Copy::Double:
                 return Enlarged(original, 2, 1);
-            case Pass::Triple:
+            case Pass::Copy::Triple:
                 return Enlarged(original, 3, 1);
-            case Pass::Half:
+            case Pass::Copy::Half:
                 return Halved(original);
             default:
                 return {};
@@ -259,7 +259,7 @@ class Copies {
     }
 
     const GreyImage& original;
-    std::array<std::optional<GreyImage>, 6> made_;
+    std::array<std::optional<GreyImage>, 6> copies;
 };
 
 }  // namespace
@@ -332,7 +332,7 @@ SearchOutcome FindSymbols(const GreyImage& image, const SearchOptions& options) 
         }
         // On the original zxing-cpp's own downscaled copies cost as much again on a large page,
         // and the half-size pass reads what they would; on enlarged copies they pay.
-        findings.Add(Detect(*copy, pass.binarizer, pass.copy != Pass::Original),
+        findings.Add(Detect(*copy, pass.binarizer, pass.copy != Pass::Copy::Original),
                      ScaleOf(pass.copy));
         if (secondsPerPixel == 0) {
             secondsPerPixel = std::chrono::duration<double>(Clock::now() - start).count() / pixels;

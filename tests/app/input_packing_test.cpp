@@ -52,13 +52,13 @@ mode_t ModeOf(const std::string& path) {
 TEST(ArchiverPacking, ArchiveIsNamedAfterTheTimeInThePrivateFolderAndOnlyItsOwnerMayReadIt) {
     ScratchFolder inputs;
     const Bytes content = EnglishText(2500, 1);
-    WriteFileBytes(inputs.path() + "report.txt", content);
+    WriteFileBytes(inputs.Path() + "report.txt", content);
     FailureCause cause;
     PrivateFolder folder;
     ASSERT_TRUE(folder.Create(cause));
     const unsigned long before = static_cast<unsigned long>(std::time(nullptr));
     std::string archive;
-    ASSERT_EQ(PackInputFile(inputs.path() + "report.txt", folder.path(), archive, cause),
+    ASSERT_EQ(PackInputFile(inputs.Path() + "report.txt", folder.path(), archive, cause),
               GenerateStatus::Ok);
     const unsigned long after = static_cast<unsigned long>(std::time(nullptr));
 
@@ -70,7 +70,7 @@ TEST(ArchiverPacking, ArchiveIsNamedAfterTheTimeInThePrivateFolderAndOnlyItsOwne
     ExpectArchiveOf(archive, "report.txt", content);
     EXPECT_EQ(ModeOf(archive), 0600u);
     EXPECT_EQ(ModeOf(folder.path()), 0700u);
-    EXPECT_EQ(FolderEntries(inputs.path()), std::vector<std::string>{"report.txt"})
+    EXPECT_EQ(FolderEntries(inputs.Path()), std::vector<std::string>{"report.txt"})
         << "nothing is made beside the input";
 }
 
@@ -78,7 +78,7 @@ TEST(ArchiverPacking, ABareInputNameIsTakenFromTheCurrentFolder) {
     ScratchFolder inputs;
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(inputs.path().c_str()), 0);
+    ASSERT_EQ(chdir(inputs.Path().c_str()), 0);
     const Bytes content = SourceText(800);
     WriteFileBytes("bare.txt", content);
     FailureCause cause;
@@ -96,7 +96,7 @@ TEST(ArchiverPacking, ConcurrentPackingsEachGetTheirOwnArchive) {
     std::vector<Bytes> contents;
     for (int i = 0; i < kPackings; ++i) {
         contents.push_back(EnglishText(1500 + static_cast<std::size_t>(i) * 10, 10 + i));
-        WriteFileBytes(inputs.path() + "in" + std::to_string(i) + ".txt", contents.back());
+        WriteFileBytes(inputs.Path() + "in" + std::to_string(i) + ".txt", contents.back());
     }
     std::vector<PrivateFolder> folders(kPackings);
     std::vector<std::string> archives(kPackings);
@@ -109,7 +109,7 @@ TEST(ArchiverPacking, ConcurrentPackingsEachGetTheirOwnArchive) {
     for (int i = 0; i < kPackings; ++i) {
         threads.emplace_back([&, i] {
             FailureCause cause;
-            statuses[i] = PackInputFile(inputs.path() + "in" + std::to_string(i) + ".txt",
+            statuses[i] = PackInputFile(inputs.Path() + "in" + std::to_string(i) + ".txt",
                                         folders[i].path(), archives[i], cause);
         });
     }
@@ -126,7 +126,7 @@ TEST(ArchiverPacking, ConcurrentPackingsEachGetTheirOwnArchive) {
 // and leaves no archive.
 TEST(ArchiverPacking, FailuresSayWhatWentWrongAndLeaveNothingBehind) {
     ScratchFolder inputs;
-    ASSERT_EQ(RunIn(inputs.path(),
+    ASSERT_EQ(RunIn(inputs.Path(),
                     "mkdir adir && printf x > 'say \"hi\".txt' && printf abc > "
                     "small.txt && head -c 100000 /dev/urandom > random.bin"),
               0);
@@ -136,16 +136,16 @@ TEST(ArchiverPacking, FailuresSayWhatWentWrongAndLeaveNothingBehind) {
         bool folderMissing;
         GenerateStatus status;
     } cases[] = {
-        {"missing input", inputs.path() + "missing.txt", false, GenerateStatus::InputUnreadable},
-        {"a folder as input", inputs.path() + "adir", false, GenerateStatus::InputUnreadable},
-        {"a quote in the path never reaches the archiver", inputs.path() + "say \"hi\".txt", false,
+        {"missing input", inputs.Path() + "missing.txt", false, GenerateStatus::InputUnreadable},
+        {"a folder as input", inputs.Path() + "adir", false, GenerateStatus::InputUnreadable},
+        {"a quote in the path never reaches the archiver", inputs.Path() + "say \"hi\".txt", false,
          GenerateStatus::InputUnreadable},
         {"empty path", "", false, GenerateStatus::InputUnreadable},
-        {"input folder that does not exist", inputs.path() + "nowhere/in.txt", false,
+        {"input folder that does not exist", inputs.Path() + "nowhere/in.txt", false,
          GenerateStatus::InputUnreadable},
-        {"archive folder that does not exist", inputs.path() + "small.txt", true,
+        {"archive folder that does not exist", inputs.Path() + "small.txt", true,
          GenerateStatus::SaveFailed},
-        {"too large for any symbol even packed", inputs.path() + "random.bin", false,
+        {"too large for any symbol even packed", inputs.Path() + "random.bin", false,
          GenerateStatus::CapacityExceeded},
     };
     for (const auto& c : cases) {
@@ -179,13 +179,13 @@ std::uint64_t BytesReadSoFar() {
 // its first block, long before the input is read, and nothing large is written.
 TEST(ArchiverPacking, AnInputThatCannotFitStopsThePackingEarly) {
     ScratchFolder inputs;
-    ASSERT_EQ(RunIn(inputs.path(), "head -c 20000000 /dev/urandom > big.bin"), 0);
+    ASSERT_EQ(RunIn(inputs.Path(), "head -c 20000000 /dev/urandom > big.bin"), 0);
     FailureCause cause;
     PrivateFolder folder;
     ASSERT_TRUE(folder.Create(cause));
     std::string archive;
     const std::uint64_t readBefore = BytesReadSoFar();
-    EXPECT_EQ(PackInputFile(inputs.path() + "big.bin", folder.path(), archive, cause),
+    EXPECT_EQ(PackInputFile(inputs.Path() + "big.bin", folder.path(), archive, cause),
               GenerateStatus::CapacityExceeded);
     EXPECT_LT(BytesReadSoFar() - readBefore, 2000000u) << "read a tenth of the input at most";
     EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{});

@@ -149,7 +149,7 @@ TEST(SymbolSet, APublishFailingMidwayPutsTheOlderSetBack) {
         // Each older member first gets its second name, then the renames follow.
         faulty.failAt = faulty.calls + (atARename ? f.plan.total : 0) + 2;
         EXPECT_FALSE(renames.Publish());
-        EXPECT_EQ(renames.changedAfterFailure(), 0u);
+        EXPECT_EQ(renames.ChangedAfterFailure(), 0u);
         EXPECT_EQ(renames.failure().error, EIO);
         EXPECT_EQ(f.folder.Entries(), before);
         for (int position = 0; position < f.plan.total; ++position) {

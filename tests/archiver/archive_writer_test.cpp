@@ -24,38 +24,38 @@ using Bytes = std::vector<std::uint8_t>;
 
 TEST(ArchiverWriter, ExistingArchivesAreLeftAsTheyWere) {
     ScratchFolder folder;
-    const std::string input = folder.path() + "in.txt";
+    const std::string input = folder.Path() + "in.txt";
     WriteFileBytes(input, EnglishText(3000, 1));
-    WriteFileBytes(folder.path() + "target", {'t'});
-    ASSERT_EQ(RunIn(folder.path(),
+    WriteFileBytes(folder.Path() + "target", {'t'});
+    ASSERT_EQ(RunIn(folder.Path(),
                     "printf old > full.lzh && ln -s target link.lzh && ln -s gone dangling.lzh && "
                     "mkdir dir.lzh"),
               0);
-    const std::vector<std::string> before = FolderEntries(folder.path());
+    const std::vector<std::string> before = FolderEntries(folder.Path());
     for (const char* name : {"full.lzh", "link.lzh", "dangling.lzh", "dir.lzh"}) {
-        EXPECT_EQ(lzh::WriteArchive(folder.path() + name, input), UnlhaArchiveExists) << name;
-        EXPECT_EQ(FolderEntries(folder.path()), before) << name;
+        EXPECT_EQ(lzh::WriteArchive(folder.Path() + name, input), UnlhaArchiveExists) << name;
+        EXPECT_EQ(FolderEntries(folder.Path()), before) << name;
     }
-    EXPECT_EQ(ReadFileBytes(folder.path() + "full.lzh"), (Bytes{'o', 'l', 'd'}));
-    EXPECT_EQ(ReadFileBytes(folder.path() + "target"), Bytes{'t'});
-    EXPECT_FALSE(FileExists(folder.path() + "gone"));
+    EXPECT_EQ(ReadFileBytes(folder.Path() + "full.lzh"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(ReadFileBytes(folder.Path() + "target"), Bytes{'t'});
+    EXPECT_FALSE(FileExists(folder.Path() + "gone"));
 }
 
 TEST(ArchiverWriter, AnEmptyReservationIsReplacedByTheArchive) {
     ScratchFolder folder;
     const Bytes content = SourceText(2000);
-    WriteFileBytes(folder.path() + "in.c", content);
-    WriteFileBytes(folder.path() + "123.lzh", {});
-    ASSERT_EQ(lzh::WriteArchive(folder.path() + "123.lzh", folder.path() + "in.c"), UnlhaOk);
+    WriteFileBytes(folder.Path() + "in.c", content);
+    WriteFileBytes(folder.Path() + "123.lzh", {});
+    ASSERT_EQ(lzh::WriteArchive(folder.Path() + "123.lzh", folder.Path() + "in.c"), UnlhaOk);
     LzhTestMember member;
-    ASSERT_EQ(ReadLzhArchive(ReadFileBytes(folder.path() + "123.lzh"), member), "");
+    ASSERT_EQ(ReadLzhArchive(ReadFileBytes(folder.Path() + "123.lzh"), member), "");
     EXPECT_TRUE(member.data == content);
-    EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{"123.lzh", "in.c"}));
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"123.lzh", "in.c"}));
 }
 
 TEST(ArchiverWriter, UnusableInputsAndFoldersWriteNothing) {
     ScratchFolder folder;
-    ASSERT_EQ(RunIn(folder.path(), "mkfifo pipe && mkdir sub && printf x > ok.txt"), 0);
+    ASSERT_EQ(RunIn(folder.Path(), "mkfifo pipe && mkdir sub && printf x > ok.txt"), 0);
     const struct {
         std::string what;
         std::string archive;
@@ -68,12 +68,12 @@ TEST(ArchiverWriter, UnusableInputsAndFoldersWriteNothing) {
         {"a name ending in '/'", "a.lzh", "sub/", UnlhaInputUnreadable},
         {"archive folder missing", "nowhere/a.lzh", "ok.txt", UnlhaWriteFailed},
     };
-    const std::vector<std::string> before = FolderEntries(folder.path());
+    const std::vector<std::string> before = FolderEntries(folder.Path());
     for (const auto& c : cases) {
-        EXPECT_EQ(lzh::WriteArchive(folder.path() + c.archive, folder.path() + c.input), c.result)
+        EXPECT_EQ(lzh::WriteArchive(folder.Path() + c.archive, folder.Path() + c.input), c.result)
             << c.what;
-        EXPECT_EQ(FolderEntries(folder.path()), before) << c.what;
-        EXPECT_EQ(FolderEntries(folder.path() + "sub"), std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(FolderEntries(folder.Path()), before) << c.what;
+        EXPECT_EQ(FolderEntries(folder.Path() + "sub"), std::vector<std::string>{}) << c.what;
     }
 }
 
@@ -104,12 +104,12 @@ TEST(ArchiverWriter, AWriteThatFailsHalfWayLeavesNoFile) {
         {"random bytes, near the end", RandomBytes(300000, 3), 299000},
     };
     for (const auto& c : cases) {
-        WriteFileBytes(folder.path() + "in.bin", c.content);
+        WriteFileBytes(folder.Path() + "in.bin", c.content);
         EXPECT_EQ(
-            WriteArchiveWithFileLimit(folder.path() + "a.lzh", folder.path() + "in.bin", c.limit),
+            WriteArchiveWithFileLimit(folder.Path() + "a.lzh", folder.Path() + "in.bin", c.limit),
             UnlhaArchiveTooLarge)
             << c.what;
-        EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"in.bin"}) << c.what;
+        EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"in.bin"}) << c.what;
     }
 }
 
@@ -129,9 +129,9 @@ TEST(ArchiverWriter, StoresWhatCompressionWouldNotShrink) {
         {"runs", Bytes(2900, 0), "-lh5-"},
     };
     for (const auto& c : cases) {
-        WriteFileBytes(folder.path() + "in.bin", c.content);
-        const std::string archive = folder.path() + "a.lzh";
-        ASSERT_EQ(lzh::WriteArchive(archive, folder.path() + "in.bin"), UnlhaOk) << c.what;
+        WriteFileBytes(folder.Path() + "in.bin", c.content);
+        const std::string archive = folder.Path() + "a.lzh";
+        ASSERT_EQ(lzh::WriteArchive(archive, folder.Path() + "in.bin"), UnlhaOk) << c.what;
         LzhTestMember member;
         ASSERT_EQ(ReadLzhArchive(ReadFileBytes(archive), member), "") << c.what;
         EXPECT_EQ(member.method, c.method) << c.what;
@@ -166,14 +166,14 @@ namespace {
 // whatever the umask says.
 TEST(ArchiverWriter, TheArchiveIsReadableByItsOwnerAlone) {
     ScratchFolder folder;
-    WriteFileBytes(folder.path() + "in.txt", EnglishText(3000, 9));
-    chmod((folder.path() + "in.txt").c_str(), 0600);
+    WriteFileBytes(folder.Path() + "in.txt", EnglishText(3000, 9));
+    chmod((folder.Path() + "in.txt").c_str(), 0600);
     const mode_t previous = umask(0);
-    const int result = lzh::WriteArchive(folder.path() + "a.lzh", folder.path() + "in.txt");
+    const int result = lzh::WriteArchive(folder.Path() + "a.lzh", folder.Path() + "in.txt");
     umask(previous);
     ASSERT_EQ(result, UnlhaOk);
     struct stat info {};
-    ASSERT_EQ(lstat((folder.path() + "a.lzh").c_str(), &info), 0);
+    ASSERT_EQ(lstat((folder.Path() + "a.lzh").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 

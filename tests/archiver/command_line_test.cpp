@@ -37,40 +37,44 @@ TEST(ArchiverCommandLine, AcceptsTheProgramsLineAndItsSpacing) {
 
 TEST(ArchiverCommandLine, BadLinesWriteNothingAndStayInTheirBuffer) {
     ScratchFolder folder;
-    const std::string input = folder.path() + "input.txt";
+    const std::string input = folder.Path() + "input.txt";
     archiver_test::WriteFileBytes(input, archiver_test::EnglishText(500, 1));
-    const std::string archive = folder.path() + "out.lzh";
-    const std::string A = "\"" + archive + "\"";
-    const std::string I = "\"" + input + "\"";
+    const std::string archive = folder.Path() + "out.lzh";
+    const std::string quotedArchive = "\"" + archive + "\"";
+    const std::string quotedInput = "\"" + input + "\"";
     const struct {
         std::string line;
         int result;
     } cases[] = {
         {"", UnlhaBadCommandLine},
         {" \t ", UnlhaBadCommandLine},
-        {"x -a1 -ji0 " + A + " " + I, UnlhaUnknownCommand},
-        {"A -a1 -ji0 " + A + " " + I, UnlhaUnknownCommand},
-        {"e " + A + " " + I, UnlhaUnknownCommand},
-        {"ab -a1 -ji0 " + A + " " + I, UnlhaUnknownCommand},
-        {"\"a\" -a1 -ji0 " + A + " " + I, UnlhaUnknownCommand},
-        {"a -a2 " + A + " " + I, UnlhaUnknownSwitch},
-        {"a -ji1 " + A + " " + I, UnlhaUnknownSwitch},
-        {"a -a1-ji0 " + A + " " + I, UnlhaUnknownSwitch},
-        {"a -r " + A + " " + I, UnlhaUnknownSwitch},
-        {"a - " + A + " " + I, UnlhaUnknownSwitch},
-        {"a -a1 -ji0 " + archive + " " + I, UnlhaBadCommandLine},       // unquoted archive
-        {"a -a1 -ji0 " + A + " " + input, UnlhaBadCommandLine},         // unquoted input
-        {"a -a1 -ji0 " + A + " \"" + input, UnlhaBadCommandLine},       // no closing quote
-        {"a -a1 -ji0 \"" + archive + " " + I, UnlhaBadCommandLine},     // quotes out of step
-        {"a -a1 -ji0 " + A + I, UnlhaBadCommandLine},                   // no blank between
-        {"a -a1 -ji0 " + A, UnlhaBadCommandLine},                       // one path
-        {"a -a1 -ji0", UnlhaBadCommandLine},                            // no path
-        {"a -a1 -ji0 \"\" " + I, UnlhaBadCommandLine},                  // empty archive path
-        {"a -a1 -ji0 " + A + " \"\"", UnlhaBadCommandLine},             // empty input path
-        {"a -a1 -ji0 " + A + " " + I + " " + I, UnlhaBadCommandLine},   // three paths
-        {"a -a1 -ji0 " + A + " " + I + " -a1", UnlhaBadCommandLine},    // switch after paths
-        {"a -a1 -ji0 " + A + " " + I + " extra", UnlhaBadCommandLine},  // stray word
-        {"a -a1 -ji0 " + A + " " + I + "x\"", UnlhaBadCommandLine},     // text after a quote
+        {"x -a1 -ji0 " + quotedArchive + " " + quotedInput, UnlhaUnknownCommand},
+        {"A -a1 -ji0 " + quotedArchive + " " + quotedInput, UnlhaUnknownCommand},
+        {"e " + quotedArchive + " " + quotedInput, UnlhaUnknownCommand},
+        {"ab -a1 -ji0 " + quotedArchive + " " + quotedInput, UnlhaUnknownCommand},
+        {"\"a\" -a1 -ji0 " + quotedArchive + " " + quotedInput, UnlhaUnknownCommand},
+        {"a -a2 " + quotedArchive + " " + quotedInput, UnlhaUnknownSwitch},
+        {"a -ji1 " + quotedArchive + " " + quotedInput, UnlhaUnknownSwitch},
+        {"a -a1-ji0 " + quotedArchive + " " + quotedInput, UnlhaUnknownSwitch},
+        {"a -r " + quotedArchive + " " + quotedInput, UnlhaUnknownSwitch},
+        {"a - " + quotedArchive + " " + quotedInput, UnlhaUnknownSwitch},
+        {"a -a1 -ji0 " + archive + " " + quotedInput, UnlhaBadCommandLine},    // unquoted archive
+        {"a -a1 -ji0 " + quotedArchive + " " + input, UnlhaBadCommandLine},    // unquoted input
+        {"a -a1 -ji0 " + quotedArchive + " \"" + input, UnlhaBadCommandLine},  // no closing quote
+        {"a -a1 -ji0 \"" + archive + " " + quotedInput, UnlhaBadCommandLine},  // quotes out of step
+        {"a -a1 -ji0 " + quotedArchive + quotedInput, UnlhaBadCommandLine},    // no blank between
+        {"a -a1 -ji0 " + quotedArchive, UnlhaBadCommandLine},                  // one path
+        {"a -a1 -ji0", UnlhaBadCommandLine},                                   // no path
+        {"a -a1 -ji0 \"\" " + quotedInput, UnlhaBadCommandLine},               // empty archive path
+        {"a -a1 -ji0 " + quotedArchive + " \"\"", UnlhaBadCommandLine},        // empty input path
+        {"a -a1 -ji0 " + quotedArchive + " " + quotedInput + " " + quotedInput,
+         UnlhaBadCommandLine},  // three paths
+        {"a -a1 -ji0 " + quotedArchive + " " + quotedInput + " -a1",
+         UnlhaBadCommandLine},  // switch after paths
+        {"a -a1 -ji0 " + quotedArchive + " " + quotedInput + " extra",
+         UnlhaBadCommandLine},  // stray word
+        {"a -a1 -ji0 " + quotedArchive + " " + quotedInput + "x\"",
+         UnlhaBadCommandLine},  // text after a quote
     };
     archiver_test::ArchiverModule module;
     ASSERT_TRUE(module.ok());
@@ -90,7 +94,7 @@ TEST(ArchiverCommandLine, BadLinesWriteNothingAndStayInTheirBuffer) {
                 }
             }
         }
-        EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"input.txt"}) << c.line;
+        EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"input.txt"}) << c.line;
     }
 }
 

@@ -93,10 +93,10 @@ TEST_F(ArchiverExtractors, AllThreeTestAndExtractEveryArchive) {
     for (const ExtractorCase& c : Cases()) {
         SCOPED_TRACE(c.what);
         ScratchFolder folder;
-        ASSERT_EQ(RunIn(folder.path(), "mkdir in lhasa bsdtar jlha"), 0);
-        const std::string input = folder.path() + "in/" + c.name;
+        ASSERT_EQ(RunIn(folder.Path(), "mkdir in lhasa bsdtar jlha"), 0);
+        const std::string input = folder.Path() + "in/" + c.name;
         WriteFileBytes(input, c.content);
-        const std::string archive = folder.path() + "out.lzh";
+        const std::string archive = folder.Path() + "out.lzh";
         ASSERT_EQ(module_.Pack(archive, input), 0);
 
         LzhTestMember member;
@@ -106,24 +106,24 @@ TEST_F(ArchiverExtractors, AllThreeTestAndExtractEveryArchive) {
         EXPECT_EQ(member.method, bytes.size() < c.content.size() ? "-lh5-" : "-lh0-");
 
         std::string log;
-        EXPECT_EQ(RunIn(folder.path(), "lhasa t out.lzh", &log), 0) << log;
-        EXPECT_EQ(RunIn(folder.path() + "lhasa", "lhasa xq ../out.lzh", &log), 0) << log;
-        EXPECT_EQ(RunIn(folder.path() + "bsdtar", "bsdtar -xf ../out.lzh", &log), 0) << log;
-        EXPECT_EQ(RunIn(folder.path(), "jlha tq out.lzh", &log), 0) << log;
-        EXPECT_EQ(RunIn(folder.path() + "jlha", "jlha xq ../out.lzh", &log), 0) << log;
+        EXPECT_EQ(RunIn(folder.Path(), "lhasa t out.lzh", &log), 0) << log;
+        EXPECT_EQ(RunIn(folder.Path() + "lhasa", "lhasa xq ../out.lzh", &log), 0) << log;
+        EXPECT_EQ(RunIn(folder.Path() + "bsdtar", "bsdtar -xf ../out.lzh", &log), 0) << log;
+        EXPECT_EQ(RunIn(folder.Path(), "jlha tq out.lzh", &log), 0) << log;
+        EXPECT_EQ(RunIn(folder.Path() + "jlha", "jlha xq ../out.lzh", &log), 0) << log;
         // Names are stored as the file system's (UTF-8) bytes.
         for (const std::string extractor : {"lhasa", "bsdtar", "jlha"}) {
             const std::string name = extractor == "jlha" ? AsJlhaNamesIt(c.name) : c.name;
-            EXPECT_EQ(FolderEntries(folder.path() + extractor), std::vector<std::string>{name})
+            EXPECT_EQ(FolderEntries(folder.Path() + extractor), std::vector<std::string>{name})
                 << extractor;
-            EXPECT_TRUE(ReadFileBytes(folder.path() + extractor + "/" + name) == c.content)
+            EXPECT_TRUE(ReadFileBytes(folder.Path() + extractor + "/" + name) == c.content)
                 << extractor << " extracted other bytes";
         }
         // The time stamp survives to 2 seconds (DOS resolution).
         struct stat original {};
         struct stat extracted {};
         ASSERT_EQ(stat(input.c_str(), &original), 0);
-        ASSERT_EQ(stat((folder.path() + "bsdtar/" + c.name).c_str(), &extracted), 0);
+        ASSERT_EQ(stat((folder.Path() + "bsdtar/" + c.name).c_str(), &extracted), 0);
         EXPECT_LE(std::llabs(static_cast<long long>(original.st_mtime - extracted.st_mtime)), 2);
     }
 }

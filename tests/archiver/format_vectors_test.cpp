@@ -193,11 +193,11 @@ TEST_F(ArchiverFormat, WrittenArchivesOfTheWorkedInputs) {
         {"ex.txt", kAbracadabra, {}, 64},
     };
     for (const auto& c : cases) {
-        const std::string input = folder.path() + c.name;
+        const std::string input = folder.Path() + c.name;
         WriteFileBytes(input, BytesOf(c.content));
         const timespec times[2] = {{kExampleTime, 0}, {kExampleTime, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
-        const std::string archive = folder.path() + c.name + ".lzh";
+        const std::string archive = folder.Path() + c.name + ".lzh";
         ASSERT_EQ(lzh::WriteArchive(archive, input), UnlhaOk);
         const Bytes bytes = ReadFileBytes(archive);
         if (!c.expected.empty()) {

@@ -99,7 +99,7 @@ class Program {
         return -1;
     }
 
-    bool started() const { return m_pid > 0; }
+    bool Started() const { return m_pid > 0; }
 
   private:
     pid_t m_pid = -1;
@@ -125,7 +125,7 @@ TEST(DialogApp, EndsWithStatusZeroHoweverTheDialogCloses) {
         SCOPED_TRACE(c.what);
         const std::string errorLog = temp / "stderr.txt";
         Program program(c.arguments, errorLog);
-        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program.Started());
         const unsigned long window = program.Window();
         ASSERT_NE(window, 0u) << "no dialog appeared";
         c.close(window);
@@ -140,15 +140,15 @@ TEST(DialogApp, EndsWithStatusZeroHoweverTheDialogCloses) {
 // wherever the program was started from.
 TEST(DialogApp, GeneratesForTheFileOfItsCommandLine) {
     TempDir temp;
-    std::filesystem::create_directories(temp.path() / "input");
-    std::filesystem::create_directories(temp.path() / "elsewhere");
+    std::filesystem::create_directories(temp.Path() / "input");
+    std::filesystem::create_directories(temp.Path() / "elsewhere");
     const std::string input = temp / "input/hundred.bin";
     WriteBytes(input, SeededBytes(100, 21));
     const std::filesystem::path startFolder = std::filesystem::current_path();
-    std::filesystem::current_path(temp.path() / "elsewhere");
+    std::filesystem::current_path(temp.Path() / "elsewhere");
     Program program({input}, temp / "stderr.txt");
     std::filesystem::current_path(startFolder);
-    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.Started());
 
     const unsigned long window = program.Window();
     ASSERT_NE(window, 0u) << "no dialog appeared";
@@ -165,7 +165,7 @@ TEST(DialogApp, GeneratesForTheFileOfItsCommandLine) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     PressKey(window, "Escape");
     EXPECT_EQ(program.WaitForExit(), 0);
-    EXPECT_TRUE(std::filesystem::is_empty(temp.path() / "elsewhere"));
+    EXPECT_TRUE(std::filesystem::is_empty(temp.Path() / "elsewhere"));
 }
 
 // Root reads every file, so the program runs as an ordinary user here: a file
@@ -176,14 +176,14 @@ TEST(DialogApp, AFileItCannotReadIsNotChosen) {
     const std::string secret = temp / "secret.bin";
     WriteBytes(secret, SeededBytes(100, 22));
     ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
-    ASSERT_EQ(chmod(temp.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(temp.Path().c_str(), 0755), 0);
     const std::vector<std::string> asNobody = {"setpriv", "--reuid=nobody", "--regid=nogroup",
                                                "--clear-groups"};
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root to run the program as another user";
     }
     Program program({secret}, temp / "stderr.txt", asNobody);
-    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.Started());
     const unsigned long window = program.Window();
     ASSERT_NE(window, 0u) << "no dialog appeared";
     PressKey(window, "alt+m");
@@ -260,8 +260,8 @@ TEST(DialogApp, RestoresTheImagesItIsOpenedWithAndShowsOneBox) {
     for (const RestoreCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir temp;
-        std::filesystem::create_directories(temp.path() / "images");
-        std::filesystem::create_directories(temp.path() / "elsewhere");
+        std::filesystem::create_directories(temp.Path() / "images");
+        std::filesystem::create_directories(temp.Path() / "elsewhere");
         const std::vector<std::uint8_t> contents = SeededBytes(700, 23);
         const std::string original = temp / "notes.bin";
         WriteBytes(original, contents);
@@ -280,10 +280,10 @@ TEST(DialogApp, RestoresTheImagesItIsOpenedWithAndShowsOneBox) {
         }
 
         const std::filesystem::path startFolder = std::filesystem::current_path();
-        std::filesystem::current_path(temp.path() / "elsewhere");
+        std::filesystem::current_path(temp.Path() / "elsewhere");
         Program program({"--restore", image}, temp / "stderr.txt");
         std::filesystem::current_path(startFolder);
-        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program.Started());
         const unsigned long box = program.WindowNamed("^Vantrel 復元$");
         ASSERT_NE(box, 0u) << "no message box appeared";
         PressKey(box, "Return");
@@ -295,7 +295,7 @@ TEST(DialogApp, RestoresTheImagesItIsOpenedWithAndShowsOneBox) {
         } else {
             EXPECT_FALSE(std::filesystem::exists(restored));
         }
-        EXPECT_TRUE(std::filesystem::is_empty(temp.path() / "elsewhere"));
+        EXPECT_TRUE(std::filesystem::is_empty(temp.Path() / "elsewhere"));
     }
 }
 
@@ -304,7 +304,7 @@ TEST(DialogApp, RestoresTheImagesItIsOpenedWithAndShowsOneBox) {
 TEST(DialogApp, RestoreWithoutImagesAsksForOne) {
     TempDir temp;
     Program program({"--restore"}, temp / "stderr.txt");
-    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.Started());
     const unsigned long chooser = program.WindowNamed("^ファイルを開く$");
     ASSERT_NE(chooser, 0u) << "no chooser appeared";
     std::this_thread::sleep_for(std::chrono::milliseconds(600));  // let it settle

@@ -63,7 +63,7 @@ TEST(DialogDesktopEntry, BothEntriesPassTheDesktopsValidator) {
 // and the restore for the images people make of symbols.
 TEST(DialogDesktopEntry, IsOfferedForTheFilesItMakesSymbolsOfAndRestoresFrom) {
     TempDir data;
-    const std::filesystem::path applications = data.path() / "applications";
+    const std::filesystem::path applications = data.Path() / "applications";
     std::filesystem::create_directories(applications);
     std::filesystem::copy_file(entryPath, applications / "vantrel.desktop");
     std::filesystem::copy_file(restoreEntryPath, applications / "vantrel-restore.desktop");
@@ -92,7 +92,7 @@ TEST(DialogDesktopEntry, IsOfferedForTheFilesItMakesSymbolsOfAndRestoresFrom) {
         const std::string handlers =
             // The registry lists only entries whose program is on the PATH.
             CommandOutput("PATH='" + ProgramFolder() + "':\"$PATH\" XDG_DATA_HOME='" +
-                          data.path().string() + "' '" + VANTREL_LAUNCHER_PROBE + "' --handlers " +
+                          data.Path().string() + "' '" + VANTREL_LAUNCHER_PROBE + "' --handlers " +
                           offer.type);
         const auto listed = [&](const std::string& id) {
             return ("\n" + handlers + "\n").find("\n" + id + "\n") != std::string::npos;

@@ -26,8 +26,8 @@ class DialogLauncher : public ::testing::Test {
                               << "done\n"
                               << "cp \"$1\" '" << (temp / "opened.bmp") << "'\n";
         chmod(viewer.c_str(), 0755);
-        std::filesystem::create_directories(temp.path() / "data/applications");
-        std::filesystem::create_directories(temp.path() / "config");
+        std::filesystem::create_directories(temp.Path() / "data/applications");
+        std::filesystem::create_directories(temp.Path() / "config");
         std::ofstream(temp / "data/applications/vantrel-test-viewer.desktop")
             << "[Desktop Entry]\nType=Application\nName=Test viewer\n"
             << "Exec=" << viewer << " %f\nMimeType=image/bmp;\n";
@@ -60,7 +60,7 @@ TEST_F(DialogLauncher, OpensTheFileWithoutShellOrWaiting) {
 
 TEST_F(DialogLauncher, WithoutAHandlerItGivesTheDesktopsReason) {
     // No application anywhere, only the type database.
-    std::filesystem::create_directories(temp.path() / "empty");
+    std::filesystem::create_directories(temp.Path() / "empty");
     const std::string symbol = temp / "symbol.bmp";
     WriteBytes(symbol, SeededBytes(62, 12));
     const std::string reason = CommandOutput(

@@ -88,7 +88,7 @@ TEST_F(DialogGeometry, FileChoosersFitTheScreenCentredOnTheDialog) {
     };
     FileDialogRequest open;
     open.filter = openDialogFilter;
-    open.initialFolder = temp.path().string();
+    open.initialFolder = temp.Path().string();
     const FileDialogRequest save = ReportSaveRequest();
     // Its own default size is larger than the screen; a remembered smaller one
     // shows the centring.

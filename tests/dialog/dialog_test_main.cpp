@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         if (!display.Start(800, 600)) {
             return 1;
         }
-        setenv("DISPLAY", display.name().c_str(), 1);
+        setenv("DISPLAY", display.Name().c_str(), 1);
     }
     setenv("GDK_BACKEND", "x11", 0);
     setenv("NO_AT_BRIDGE", "1", 0);

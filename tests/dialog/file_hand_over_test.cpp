@@ -21,9 +21,9 @@ constexpr const char* noSize = "サイズが取得できません";
 TEST_F(DialogHandOver, StartupFileIsChosenAsBrowsingWouldOrNotAtAll) {
     WriteBytes(temp / "hundred.bin", SeededBytes(100, 41));
     WriteBytes(temp / "empty.txt", {});
-    std::filesystem::create_directories(temp.path() / "folder");
+    std::filesystem::create_directories(temp.Path() / "folder");
     ASSERT_EQ(mkfifo((temp / "pipe").c_str(), 0600), 0);
-    ASSERT_EQ(chdir(temp.path().c_str()), 0);
+    ASSERT_EQ(chdir(temp.Path().c_str()), 0);
     struct StartupCase {
         std::string argument;
         std::string path;  // shown in the edit
@@ -58,7 +58,7 @@ TEST_F(DialogHandOver, OneDroppedFileIsChosenSeveralOrAFolderAreRefused) {
     WriteBytes(temp / "kept.bin", SeededBytes(30, 42));
     WriteBytes(temp / "hundred.bin", SeededBytes(100, 43));
     WriteBytes(temp / "second.bin", SeededBytes(5, 44));
-    std::filesystem::create_directories(temp.path() / "folder");
+    std::filesystem::create_directories(temp.Path() / "folder");
     struct DropCase {
         const char* what;
         std::vector<std::string> names;
@@ -110,7 +110,7 @@ TEST_F(DialogHandOver, OneDroppedFileIsChosenSeveralOrAFolderAreRefused) {
 TEST_F(DialogHandOver, FilesDraggedFromAnotherProgramArriveAsDropped) {
     WriteBytes(temp / "hundred.bin", SeededBytes(100, 46));
     WriteBytes(temp / "second.bin", SeededBytes(5, 47));
-    std::filesystem::create_directories(temp.path() / "folder");
+    std::filesystem::create_directories(temp.Path() / "folder");
     struct DragCase {
         const char* what;
         std::vector<std::string> paths;
@@ -170,7 +170,7 @@ TEST_F(DialogHandOver, FilesDraggedFromAnotherProgramArriveAsDropped) {
 
 TEST_F(DialogHandOver, SaveDialogStartsWhereTheLastSymbolWentElseBesideTheInput) {
     for (const char* folder : {"input", "symbols", "other"}) {
-        std::filesystem::create_directories(temp.path() / folder);
+        std::filesystem::create_directories(temp.Path() / folder);
     }
     const std::string input = temp / "input/report.pdf";
     WriteBytes(input, SeededBytes(100, 45));

@@ -189,7 +189,7 @@ TEST_F(DialogGenerateEnd, PackingWithoutArchiverModuleIsReported) {
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_EQ(generateSettings.outputPath, output);
     // No archive is left in the input's folder.
-    for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(temp.Path())) {
         EXPECT_NE(entry.path().extension(), ".lzh") << entry.path();
     }
 }

@@ -65,7 +65,7 @@ class MainDialogTest : public ::testing::Test {
         save.filter = saveDialogFilter;
         save.defaultExtension = saveDialogDefaultExtension;
         save.initialFileName = "report.pdf_QRCODE";
-        save.initialFolder = temp.path().string();
+        save.initialFolder = temp.Path().string();
         return save;
     }
 

@@ -179,7 +179,7 @@ TEST_F(DialogMain, SaveDialogOffersInputNameAndCancelChangesNothing) {
     EXPECT_TRUE(services.messages.empty());
     EXPECT_EQ(generateSettings.outputPath, "/kept/from/before.bmp");
     EXPECT_EQ(SizeText(), "unchanged");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()),
                             std::filesystem::directory_iterator()),
               1);  // only the input
 }

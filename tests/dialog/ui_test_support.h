@@ -47,7 +47,7 @@ class TempDir {
   public:
     TempDir();
     ~TempDir();
-    const std::filesystem::path& path() const { return m_path; }
+    const std::filesystem::path& Path() const { return m_path; }
     std::string operator/(const std::string& name) const { return (m_path / name).string(); }
 
   private:

@@ -14,10 +14,10 @@ class XvfbDisplay {
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
     // Starts the server with one screen of the given size; on success the
-    // display name (":N") is in name(). False with the reason on stderr.
+    // display name (":N") is in Name(). False with the reason on stderr.
     bool Start(int width, int height);
 
-    const std::string& name() const { return m_name; }
+    const std::string& Name() const { return m_name; }
 
   private:
     pid_t m_pid = -1;

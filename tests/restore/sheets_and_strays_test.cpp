@@ -82,14 +82,15 @@ TEST_F(SheetsAndStrays, ACompleteSetBesideStraysRestoresAndNamesThem) {
     EXPECT_FALSE(fs::exists(folder / "out"));
 
     // An incomplete set says what each image held, and the missing position.
-    const CliRun short_ = RunCli({"-d", "-o", folder / "out", folder / "third-01.png",
-                                  folder / "third-02.png", folder / "third-04.png"},
-                                 folder);
-    EXPECT_EQ(short_.exitCode, 65) << short_.err;
-    EXPECT_NE(short_.err.find(folder / "third-02.png" + ": 見つかったＱＲコード: 2 / 4 (パリティ "),
-              std::string::npos)
-        << short_.err;
-    EXPECT_TRUE(short_.err.ends_with("vantrel-cli: 3 of 4 missing\n")) << short_.err;
+    const CliRun shortRun = RunCli({"-d", "-o", folder / "out", folder / "third-01.png",
+                                    folder / "third-02.png", folder / "third-04.png"},
+                                   folder);
+    EXPECT_EQ(shortRun.exitCode, 65) << shortRun.err;
+    EXPECT_NE(
+        shortRun.err.find(folder / "third-02.png" + ": 見つかったＱＲコード: 2 / 4 (パリティ "),
+        std::string::npos)
+        << shortRun.err;
+    EXPECT_TRUE(shortRun.err.ends_with("vantrel-cli: 3 of 4 missing\n")) << shortRun.err;
 }
 
 // A page of four symbols where one is plainly there but unreadable (its data painted over,

@@ -22,12 +22,12 @@ namespace archiver_test {
 // in '/', ready for a file name.
 class ScratchFolder {
   public:
-    ScratchFolder() : path_(folder_.path.empty() ? std::string() : folder_.path + "/") {}
-    const std::string& path() const { return path_; }
+    ScratchFolder() : withSlash(folder.path.empty() ? std::string() : folder.path + "/") {}
+    const std::string& Path() const { return withSlash; }
 
   private:
-    TempFolder folder_;
-    std::string path_;
+    TempFolder folder;
+    std::string withSlash;
 };
 
 inline std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {

@@ -112,7 +112,7 @@ inline void LinkCatalogsBeside(const std::string& programFolder) {
 }
 
 // A pipe whose far end a child process fills with `bytes` and then closes, as
-// a program before `|` would. Pass readEnd() as CliLimits::standardInput.
+// a program before `|` would. Pass ReadEnd() as CliLimits::standardInput.
 class FedPipe {
   public:
     explicit FedPipe(const std::vector<std::uint8_t>& bytes) {
@@ -147,7 +147,7 @@ class FedPipe {
     }
     FedPipe(const FedPipe&) = delete;
     FedPipe& operator=(const FedPipe&) = delete;
-    int readEnd() const { return reader; }
+    int ReadEnd() const { return reader; }
 
   private:
     int reader = -1;
@@ -158,7 +158,7 @@ class FedPipe {
 inline CliRun RunCliPiped(const std::vector<std::string>& args, const TempFolder& scratch,
                           const std::vector<std::uint8_t>& bytes, CliLimits limits = {}) {
     FedPipe input(bytes);
-    limits.standardInput = input.readEnd();
+    limits.standardInput = input.ReadEnd();
     return RunCli(args, scratch, limits);
 }
 

@@ -14,15 +14,15 @@ class JapaneseMessages {
   public:
     JapaneseMessages() {
         if (const char* was = std::getenv("LC_ALL")) {
-            previous_ = was;
+            previous = was;
         }
         setenv("LC_ALL", "ja_JP.UTF-8", 1);
         UseUserLanguage();  // the catalog beside the test program, as beside the tool
     }
     ~JapaneseMessages() {
         std::setlocale(LC_ALL, "C");  // the messages are as written again
-        if (previous_) {
-            setenv("LC_ALL", previous_->c_str(), 1);
+        if (previous) {
+            setenv("LC_ALL", previous->c_str(), 1);
         } else {
             unsetenv("LC_ALL");
         }
@@ -31,5 +31,5 @@ class JapaneseMessages {
     JapaneseMessages& operator=(const JapaneseMessages&) = delete;
 
   private:
-    std::optional<std::string> previous_;
+    std::optional<std::string> previous;
 };

@@ -6,24 +6,24 @@ namespace {
 
 class BitReader {
   public:
-    explicit BitReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    explicit BitReader(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
 
     bool Read(int width, std::uint32_t& value) {
         value = 0;
         for (int i = 0; i < width; ++i) {
-            if (position_ >= bytes_.size() * 8) {
+            if (position >= bytes.size() * 8) {
                 return false;
             }
-            const int bit = (bytes_[position_ / 8] >> (7 - position_ % 8)) & 1;
+            const int bit = (bytes[position / 8] >> (7 - position % 8)) & 1;
             value = value << 1 | static_cast<std::uint32_t>(bit);
-            ++position_;
+            ++position;
         }
         return true;
     }
-    std::size_t left() const { return bytes_.size() * 8 - position_; }
+    std::size_t Left() const { return bytes.size() * 8 - position; }
     bool RestIsZero() const {
-        for (std::size_t p = position_; p < bytes_.size() * 8; ++p) {
-            if ((bytes_[p / 8] >> (7 - p % 8)) & 1) {
+        for (std::size_t p = position; p < bytes.size() * 8; ++p) {
+            if ((bytes[p / 8] >> (7 - p % 8)) & 1) {
                 return false;
             }
         }
@@ -31,8 +31,8 @@ class BitReader {
     }
 
   private:
-    std::span<const std::uint8_t> bytes_;
-    std::size_t position_ = 0;
+    std::span<const std::uint8_t> bytes;
+    std::size_t position = 0;
 };
 
 // A canonical Huffman decoder; single form when `single` >= 0.
@@ -227,7 +227,7 @@ std::string DecodeLh5Stream(std::span<const std::uint8_t> stream, std::size_t or
     while (out.size() < originalSize) {
         // libarchive loads 8 bytes at the start of a block and takes fewer
         // for the end of the data. Whole bytes after the current one count.
-        if (blocks > 0 && in.left() / 8 < 8) {
+        if (blocks > 0 && in.Left() / 8 < 8) {
             return "a block starts fewer than 8 bytes before the end";
         }
         std::uint32_t symbols = 0;
@@ -287,9 +287,9 @@ std::string DecodeLh5Stream(std::span<const std::uint8_t> stream, std::size_t or
         }
     }
     if (zeroBitEnd != nullptr) {
-        *zeroBitEnd = lastTookNoBits && in.left() == 0;
+        *zeroBitEnd = lastTookNoBits && in.Left() == 0;
     }
-    if (in.left() >= 8) {
+    if (in.Left() >= 8) {
         return "bytes left after the stream";
     }
     if (!in.RestIsZero()) {
