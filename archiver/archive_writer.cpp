@@ -13,7 +13,6 @@
 #include "lzh_header.h"
 #include "unlha.h"
 
-namespace lzh {
 namespace {
 
 constexpr std::uint64_t kMaxOriginalSize = 0xFFFFFFFFu;
@@ -228,5 +227,3 @@ int WriteArchive(const std::string& archivePath, const std::string& inputPath, i
     }
     return UnlhaOk;
 }
-
-}  // namespace lzh

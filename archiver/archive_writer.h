@@ -3,8 +3,6 @@
 
 #include <string>
 
-namespace lzh {
-
 // The member name for an input path: the text after the last '/', with any
 // '\' made '_' (LZH readers take '\' for a directory separator).
 std::string MemberName(const std::string& inputPath);
@@ -19,5 +17,3 @@ std::string MemberName(const std::string& inputPath);
 // untouched. `error` receives the errno of a failing call, or 0.
 int WriteArchive(const std::string& archivePath, const std::string& inputPath);
 int WriteArchive(const std::string& archivePath, const std::string& inputPath, int& error);
-
-}  // namespace lzh

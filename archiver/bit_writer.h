@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-namespace lzh {
-
 class BitWriter {
   public:
     // Appends the low `width` bits of `value` (width 0-32), first bit first.
@@ -65,5 +63,3 @@ class BitCounter {
   private:
     std::uint64_t bitCount_ = 0;
 };
-
-}  // namespace lzh

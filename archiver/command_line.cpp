@@ -6,7 +6,6 @@
 
 #include "unlha.h"
 
-namespace lzh {
 namespace {
 
 bool IsBlank(char c) {
@@ -90,5 +89,3 @@ int ParseCommandLine(const char* line, ArchiverCommand& command) {
     command.inputPath.assign(paths[1]);
     return UnlhaOk;
 }
-
-}  // namespace lzh

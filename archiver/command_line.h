@@ -3,8 +3,6 @@
 
 #include <string>
 
-namespace lzh {
-
 struct ArchiverCommand {
     std::string archivePath;
     std::string inputPath;
@@ -13,5 +11,3 @@ struct ArchiverCommand {
 // Fills `command` and returns UnlhaOk, or returns the UnlhaResult that says
 // what is wrong with the line.
 int ParseCommandLine(const char* line, ArchiverCommand& command);
-
-}  // namespace lzh

@@ -2,7 +2,6 @@
 
 #include <array>
 
-namespace lzh {
 namespace {
 
 constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
@@ -35,5 +34,3 @@ std::uint16_t ComputeCrc16(const std::uint8_t* data, std::size_t size) {
     crc.Update(data, size);
     return crc.value();
 }
-
-}  // namespace lzh

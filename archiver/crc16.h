@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace lzh {
-
 class Crc16 {
   public:
     void Update(const std::uint8_t* data, std::size_t size);
@@ -18,5 +16,3 @@ class Crc16 {
 };
 
 std::uint16_t ComputeCrc16(const std::uint8_t* data, std::size_t size);
-
-}  // namespace lzh

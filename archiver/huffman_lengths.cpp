@@ -4,7 +4,6 @@
 #include <array>
 #include <cassert>
 
-namespace lzh {
 namespace {
 
 // The used symbols, lightest first: the order both builders below work in.
@@ -208,5 +207,3 @@ std::uint32_t KraftSum(std::span<const std::uint8_t> lengths) {
     }
     return sum;
 }
-
-}  // namespace lzh

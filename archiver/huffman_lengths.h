@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <span>
 
-namespace lzh {
-
 inline constexpr int kMaxHuffmanSymbols = 512;
 inline constexpr int kMaxCodeLengthLimit = 16;
 
@@ -28,5 +26,3 @@ void BuildCanonicalCodes(std::span<const std::uint8_t> lengths, std::span<std::u
 
 // Kraft sum scaled to 2^16: 65536 means the code is complete.
 std::uint32_t KraftSum(std::span<const std::uint8_t> lengths);
-
-}  // namespace lzh

@@ -5,7 +5,6 @@
 
 #include "huffman_lengths.h"
 
-namespace lzh {
 namespace {
 
 // One element of the series of T symbols that sends the C lengths.
@@ -259,5 +258,3 @@ void WriteBlock(BitWriter& out, std::span<const Lh5Symbol> symbols, const Lh5Blo
         }
     }
 }
-
-}  // namespace lzh

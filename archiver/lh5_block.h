@@ -9,8 +9,6 @@
 #include "bit_writer.h"
 #include "lh5_format.h"
 
-namespace lzh {
-
 // The code lengths of one table. `single` >= 0 selects the single-symbol form
 // (the table names one symbol, which then costs zero bits); the lengths are
 // then unused.
@@ -49,5 +47,3 @@ std::uint64_t BlockBitCount(const Lh5BlockStats& stats, const Lh5BlockTables& ta
 // Writes one block; 1 <= symbols.size() <= 65535, and every symbol must have
 // a code in the tables.
 void WriteBlock(BitWriter& out, std::span<const Lh5Symbol> symbols, const Lh5BlockTables& tables);
-
-}  // namespace lzh

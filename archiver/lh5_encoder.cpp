@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace lzh {
 namespace {
 
 // Inputs that can fit a symbol are small, and packing them is part of making
@@ -216,5 +215,3 @@ bool Lh5Encoder::Finish() {
     Drain();
     return !failed_;
 }
-
-}  // namespace lzh

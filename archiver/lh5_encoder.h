@@ -11,8 +11,6 @@
 #include "bit_writer.h"
 #include "lh5_parser.h"
 
-namespace lzh {
-
 class ByteSink {
   public:
     virtual ~ByteSink() = default;
@@ -55,5 +53,3 @@ class Lh5Encoder {
     BitWriter bits_;
     std::uint64_t streamBytes_ = 0;
 };
-
-}  // namespace lzh

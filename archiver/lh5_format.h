@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace lzh {
-
 inline constexpr int kWindowBits = 13;                // DICBIT
 inline constexpr int kWindowSize = 1 << kWindowBits;  // largest distance, 8192
 inline constexpr int kMinMatch = 3;
@@ -54,5 +52,3 @@ static_assert(PositionClass(0) == 0 && PositionClass(1) == 1 && PositionClass(2)
 constexpr int PositionExtraBits(int positionClass) {
     return positionClass >= 2 ? positionClass - 1 : 0;
 }
-
-}  // namespace lzh

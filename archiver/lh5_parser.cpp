@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 
-namespace lzh {
 namespace {
 
 Lh5Symbol Literal(std::uint8_t byte) {
@@ -238,5 +237,3 @@ void Lh5Parser::ImproveByRounds(const std::uint8_t* data, std::size_t start, std
         prices = PricesFrom(stats);
     }
 }
-
-}  // namespace lzh

@@ -13,8 +13,6 @@
 #include "lh5_block.h"
 #include "match_finder.h"
 
-namespace lzh {
-
 struct ParseEffort {
     int maxChain;   // earlier positions looked at per position
     int rounds;     // shortest-path rounds after the lazy parse, at least 1
@@ -61,5 +59,3 @@ class Lh5Parser {
     std::array<float, kMaxCandidates> suffixPrice_{};  // per candidate of one position
     std::array<std::uint16_t, kMaxCandidates> suffixQ_{};
 };
-
-}  // namespace lzh

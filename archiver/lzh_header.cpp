@@ -5,7 +5,6 @@
 
 #include "crc16.h"
 
-namespace lzh {
 namespace {
 
 constexpr std::uint8_t kArchiveAttribute = 0x20;
@@ -138,5 +137,3 @@ std::uint32_t DosDateTime(std::time_t t) {
         (local.tm_hour << 11) | (local.tm_min << 5) | (std::min(local.tm_sec, 59) / 2));
     return date << 16 | time;
 }
-
-}  // namespace lzh

@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-namespace lzh {
-
 enum class LzhMethod { Stored, Lh5 };
 
 // The longest name every extractor takes in a level 0 header.
@@ -50,5 +48,3 @@ std::vector<std::uint8_t> BuildMemberHeaderAtLevel(const LzhMember& member, int 
 // MS-DOS date (high half) and time (low half) of `t` in the local time zone,
 // with 2-second resolution, clamped to 1980-01-01 00:00:00 ... 2107-12-31 23:59:58.
 std::uint32_t DosDateTime(std::time_t t);
-
-}  // namespace lzh

@@ -7,7 +7,6 @@
 
 #include "lh5_format.h"
 
-namespace lzh {
 namespace {
 
 std::uint64_t Load64(const std::uint8_t* bytes) {
@@ -182,5 +181,3 @@ void MatchFinder::FindAll(const std::uint8_t* data, std::size_t start, std::size
         first[pos - start] = used;
     }
 }
-
-}  // namespace lzh

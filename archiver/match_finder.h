@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-namespace lzh {
-
 struct MatchCandidate {
     std::uint16_t length;  // 3-256
     std::uint16_t q;       // distance - 1
@@ -64,5 +62,3 @@ class MatchFinder {
     std::vector<std::uint16_t> head_;  // per hash: position + 1 of the latest entry, 0 for none
     std::vector<std::uint16_t> prev_;  // per position: position + 1 of the previous one
 };
-
-}  // namespace lzh

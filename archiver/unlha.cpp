@@ -44,12 +44,12 @@ void PutMessage(char* output, unsigned long outputSize, const char* message, int
 }
 
 int Run(const char* commandLine, int& error) {
-    lzh::ArchiverCommand command;
-    const int parsed = lzh::ParseCommandLine(commandLine, command);
+    ArchiverCommand command;
+    const int parsed = ParseCommandLine(commandLine, command);
     if (parsed != UnlhaOk) {
         return parsed;
     }
-    return lzh::WriteArchive(command.archivePath, command.inputPath, error);
+    return WriteArchive(command.archivePath, command.inputPath, error);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ UnlhaFunction LoadUnlha() {
     return unlha;  // stays loaded for the life of the process
 }
 
-class CountingSink : public lzh::ByteSink {
+class CountingSink : public ByteSink {
   public:
     bool Write(const std::uint8_t*, std::size_t size) override {
         bytes += size;
@@ -94,7 +94,7 @@ class CountingSink : public lzh::ByteSink {
 // The -lh5- stream of one sample, as the archive writer makes it, with the bytes dropped.
 std::size_t Lh5StreamBytes(const std::vector<std::uint8_t>& input) {
     CountingSink sink;
-    lzh::Lh5Encoder encoder(sink);
+    Lh5Encoder encoder(sink);
     encoder.Write(input.data(), input.size());
     return encoder.Finish() ? sink.bytes : 0;
 }

@@ -74,7 +74,7 @@ bool SoundLevel2Header(std::span<const std::uint8_t> b) {
             const std::uint32_t stored = Le16(b, at + 1);
             std::vector<std::uint8_t> header(b.begin(), b.begin() + total);
             header[at + 1] = header[at + 2] = 0;
-            return lzh::ComputeCrc16(header.data(), header.size()) == stored;
+            return ComputeCrc16(header.data(), header.size()) == stored;
         }
         at += size;
         size = Le16(b, at - 2);

@@ -33,7 +33,7 @@ TEST(ArchiverWriter, ExistingArchivesAreLeftAsTheyWere) {
               0);
     const std::vector<std::string> before = FolderEntries(folder.Path());
     for (const char* name : {"full.lzh", "link.lzh", "dangling.lzh", "dir.lzh"}) {
-        EXPECT_EQ(lzh::WriteArchive(folder.Path() + name, input), UnlhaArchiveExists) << name;
+        EXPECT_EQ(WriteArchive(folder.Path() + name, input), UnlhaArchiveExists) << name;
         EXPECT_EQ(FolderEntries(folder.Path()), before) << name;
     }
     EXPECT_EQ(ReadFileBytes(folder.Path() + "full.lzh"), (Bytes{'o', 'l', 'd'}));
@@ -46,7 +46,7 @@ TEST(ArchiverWriter, AnEmptyReservationIsReplacedByTheArchive) {
     const Bytes content = SourceText(2000);
     WriteFileBytes(folder.Path() + "in.c", content);
     WriteFileBytes(folder.Path() + "123.lzh", {});
-    ASSERT_EQ(lzh::WriteArchive(folder.Path() + "123.lzh", folder.Path() + "in.c"), UnlhaOk);
+    ASSERT_EQ(WriteArchive(folder.Path() + "123.lzh", folder.Path() + "in.c"), UnlhaOk);
     LzhTestMember member;
     ASSERT_EQ(ReadLzhArchive(ReadFileBytes(folder.Path() + "123.lzh"), member), "");
     EXPECT_TRUE(member.data == content);
@@ -70,7 +70,7 @@ TEST(ArchiverWriter, UnusableInputsAndFoldersWriteNothing) {
     };
     const std::vector<std::string> before = FolderEntries(folder.Path());
     for (const auto& c : cases) {
-        EXPECT_EQ(lzh::WriteArchive(folder.Path() + c.archive, folder.Path() + c.input), c.result)
+        EXPECT_EQ(WriteArchive(folder.Path() + c.archive, folder.Path() + c.input), c.result)
             << c.what;
         EXPECT_EQ(FolderEntries(folder.Path()), before) << c.what;
         EXPECT_EQ(FolderEntries(folder.Path() + "sub"), std::vector<std::string>{}) << c.what;
@@ -84,7 +84,7 @@ int WriteArchiveWithFileLimit(const std::string& archive, const std::string& inp
         signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
         const rlimit fileSize{limit, limit};
         setrlimit(RLIMIT_FSIZE, &fileSize);
-        _exit(lzh::WriteArchive(archive, input));
+        _exit(WriteArchive(archive, input));
     }
     int status = 0;
     return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -131,7 +131,7 @@ TEST(ArchiverWriter, StoresWhatCompressionWouldNotShrink) {
     for (const auto& c : cases) {
         WriteFileBytes(folder.Path() + "in.bin", c.content);
         const std::string archive = folder.Path() + "a.lzh";
-        ASSERT_EQ(lzh::WriteArchive(archive, folder.Path() + "in.bin"), UnlhaOk) << c.what;
+        ASSERT_EQ(WriteArchive(archive, folder.Path() + "in.bin"), UnlhaOk) << c.what;
         LzhTestMember member;
         ASSERT_EQ(ReadLzhArchive(ReadFileBytes(archive), member), "") << c.what;
         EXPECT_EQ(member.method, c.method) << c.what;
@@ -154,7 +154,7 @@ TEST(ArchiverWriter, MemberNameIsTheBaseNameWithoutSeparators) {
         {"/tmp/d/", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(lzh::MemberName(c.path), c.name) << c.path;
+        EXPECT_EQ(MemberName(c.path), c.name) << c.path;
     }
 }
 
@@ -169,7 +169,7 @@ TEST(ArchiverWriter, TheArchiveIsReadableByItsOwnerAlone) {
     WriteFileBytes(folder.Path() + "in.txt", EnglishText(3000, 9));
     chmod((folder.Path() + "in.txt").c_str(), 0600);
     const mode_t previous = umask(0);
-    const int result = lzh::WriteArchive(folder.Path() + "a.lzh", folder.Path() + "in.txt");
+    const int result = WriteArchive(folder.Path() + "a.lzh", folder.Path() + "in.txt");
     umask(previous);
     ASSERT_EQ(result, UnlhaOk);
     struct stat info {};

@@ -28,8 +28,8 @@ TEST(ArchiverCommandLine, AcceptsTheProgramsLineAndItsSpacing) {
         {"  a\t-ji0   -a1 \"x.lzh\"\t\"日本語 ファイル.txt\"  ", "x.lzh", "日本語 ファイル.txt"},
     };
     for (const auto& c : cases) {
-        lzh::ArchiverCommand command;
-        ASSERT_EQ(lzh::ParseCommandLine(c.line.c_str(), command), UnlhaOk) << c.line;
+        ArchiverCommand command;
+        ASSERT_EQ(ParseCommandLine(c.line.c_str(), command), UnlhaOk) << c.line;
         EXPECT_EQ(command.archivePath, c.archive);
         EXPECT_EQ(command.inputPath, c.input);
     }

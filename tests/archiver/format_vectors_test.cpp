@@ -52,29 +52,29 @@ TEST(ArchiverCrc16, MatchesTheCheckValues) {
     };
     for (const auto& c : cases) {
         const Bytes bytes = BytesOf(c.input);
-        EXPECT_EQ(lzh::ComputeCrc16(bytes.data(), bytes.size()), c.crc) << c.input;
+        EXPECT_EQ(ComputeCrc16(bytes.data(), bytes.size()), c.crc) << c.input;
         // Fed in two pieces, as the archiver reads a file.
-        lzh::Crc16 crc;
+        Crc16 crc;
         crc.Update(bytes.data(), bytes.size() / 2);
         crc.Update(bytes.data() + bytes.size() / 2, bytes.size() - bytes.size() / 2);
         EXPECT_EQ(crc.value(), c.crc) << c.input;
     }
     const Bytes random = archiver_test::RandomBytes(5000, 7);
-    EXPECT_EQ(lzh::ComputeCrc16(random.data(), random.size()), ReferenceCrc16(random));
+    EXPECT_EQ(ComputeCrc16(random.data(), random.size()), ReferenceCrc16(random));
 }
 
 TEST_F(ArchiverFormat, DosTimeIsLocalWithTwoSecondSteps) {
-    EXPECT_EQ(lzh::DosDateTime(kExampleTime), 0x5C221883u);
-    EXPECT_EQ(lzh::DosDateTime(kExampleTime + 1), 0x5C221883u);  // 2-second resolution
-    EXPECT_EQ(lzh::DosDateTime(0), 0x00210000u);                 // before 1980: 1980-01-01
+    EXPECT_EQ(DosDateTime(kExampleTime), 0x5C221883u);
+    EXPECT_EQ(DosDateTime(kExampleTime + 1), 0x5C221883u);  // 2-second resolution
+    EXPECT_EQ(DosDateTime(0), 0x00210000u);                 // before 1980: 1980-01-01
     setenv("TZ", "Asia/Tokyo", 1);
     tzset();
-    EXPECT_EQ(lzh::DosDateTime(kExampleTime), 0x5C226083u);  // 12:04:06 in Tokyo
+    EXPECT_EQ(DosDateTime(kExampleTime), 0x5C226083u);  // 12:04:06 in Tokyo
 }
 
-lzh::LzhMember HelloMember(lzh::LzhMethod method, std::uint32_t compressedSize,
-                           std::uint32_t originalSize, std::uint16_t crc, const std::string& name) {
-    lzh::LzhMember member;
+LzhMember HelloMember(LzhMethod method, std::uint32_t compressedSize, std::uint32_t originalSize,
+                      std::uint16_t crc, const std::string& name) {
+    LzhMember member;
     member.name = name;
     member.method = method;
     member.compressedSize = compressedSize;
@@ -106,16 +106,16 @@ TEST_F(ArchiverFormat, StoredHeadersAtLevelsZeroAndTwo) {
                           0x97, 0x55, 0x05, 0x00, 0x00, 0xCB, 0x0E, 0x08, 0x00, 0x01, 0x61,
                           0x2E, 0x74, 0x78, 0x74, 0x00, 0x00, 0x68, 0x65, 0x6C, 0x6C, 0x6F,
                           0x20, 0x77, 0x6F, 0x72, 0x6C, 0x64, 0x0A, 0x00};
-    const lzh::LzhMember member = HelloMember(lzh::LzhMethod::Stored, 12, 12, 0x9778, "a.txt");
+    const LzhMember member = HelloMember(LzhMethod::Stored, 12, 12, 0x9778, "a.txt");
     const Bytes data = BytesOf("hello world\n");
-    EXPECT_EQ(Archive(lzh::BuildMemberHeaderAtLevel(member, 0), data), level0);
-    EXPECT_EQ(Archive(lzh::BuildMemberHeaderAtLevel(member, 2), data), level2);
+    EXPECT_EQ(Archive(BuildMemberHeaderAtLevel(member, 0), data), level0);
+    EXPECT_EQ(Archive(BuildMemberHeaderAtLevel(member, 2), data), level2);
     // Level 2 is what the archiver writes: its time is Unix time, right in every zone.
-    EXPECT_EQ(lzh::BuildMemberHeader(member), lzh::BuildMemberHeaderAtLevel(member, 2));
+    EXPECT_EQ(BuildMemberHeader(member), BuildMemberHeaderAtLevel(member, 2));
 }
 
 TEST_F(ArchiverFormat, CompressedHeadersAtLevelsZeroAndTwo) {
-    const lzh::LzhMember member = HelloMember(lzh::LzhMethod::Lh5, 23, 36, 0x8C13, "ex.txt");
+    const LzhMember member = HelloMember(LzhMethod::Lh5, 23, 36, 0x8C13, "ex.txt");
     const Bytes level0Header = {0x1C, 0xE7, 0x2D, 0x6C, 0x68, 0x35, 0x2D, 0x17, 0x00, 0x00,
                                 0x00, 0x24, 0x00, 0x00, 0x00, 0x83, 0x18, 0x22, 0x5C, 0x20,
                                 0x00, 0x06, 0x65, 0x78, 0x2E, 0x74, 0x78, 0x74, 0x13, 0x8C};
@@ -123,37 +123,37 @@ TEST_F(ArchiverFormat, CompressedHeadersAtLevelsZeroAndTwo) {
                                 0x00, 0x24, 0x00, 0x00, 0x00, 0xA6, 0x35, 0x57, 0x69, 0x20,
                                 0x02, 0x13, 0x8C, 0x55, 0x05, 0x00, 0x00, 0xC4, 0xF5, 0x09,
                                 0x00, 0x01, 0x65, 0x78, 0x2E, 0x74, 0x78, 0x74, 0x00, 0x00};
-    EXPECT_EQ(lzh::BuildMemberHeaderAtLevel(member, 0), level0Header);
-    EXPECT_EQ(lzh::BuildMemberHeaderAtLevel(member, 2), level2Header);
+    EXPECT_EQ(BuildMemberHeaderAtLevel(member, 0), level0Header);
+    EXPECT_EQ(BuildMemberHeaderAtLevel(member, 2), level2Header);
 }
 
 TEST_F(ArchiverFormat, EveryNameTakesLevelTwoPaddedOffAMultipleOf256) {
     for (std::size_t nameBytes : {1u, 221u, 222u, 223u, 255u}) {
-        lzh::LzhMember member =
-            HelloMember(lzh::LzhMethod::Stored, 12, 12, 0x9778, std::string(nameBytes, 'n'));
-        const Bytes header = lzh::BuildMemberHeader(member);
-        EXPECT_EQ(header.size(), lzh::MemberHeaderSize(nameBytes));
+        LzhMember member =
+            HelloMember(LzhMethod::Stored, 12, 12, 0x9778, std::string(nameBytes, 'n'));
+        const Bytes header = BuildMemberHeader(member);
+        EXPECT_EQ(header.size(), MemberHeaderSize(nameBytes));
         LzhTestMember read;
         ASSERT_EQ(ReadLzhArchive(Archive(header, BytesOf("hello world\n")), read), "") << nameBytes;
         EXPECT_EQ(read.level, 2);
         EXPECT_EQ(read.name, member.name);
     }
     // 34 + 222 = 256 would begin with a 0x00 byte: one padding byte follows.
-    EXPECT_EQ(lzh::MemberHeaderSize(222), 257u);
-    EXPECT_EQ(lzh::MemberHeaderSize(223), 257u);
+    EXPECT_EQ(MemberHeaderSize(222), 257u);
+    EXPECT_EQ(MemberHeaderSize(223), 257u);
 }
 
 TEST(ArchiverLh5Block, AbracadabraTablesGiveTheWorkedStreamBitForBit) {
-    std::vector<lzh::Lh5Symbol> symbols;
+    std::vector<Lh5Symbol> symbols;
     for (char c : std::string("abracad")) {
         symbols.push_back({static_cast<std::uint16_t>(c), 0});
     }
-    symbols.push_back({static_cast<std::uint16_t>(lzh::MatchCode(4)), 6});
+    symbols.push_back({static_cast<std::uint16_t>(MatchCode(4)), 6});
     symbols.push_back({' ', 0});
-    symbols.push_back({static_cast<std::uint16_t>(lzh::MatchCode(23)), 11});
+    symbols.push_back({static_cast<std::uint16_t>(MatchCode(23)), 11});
     symbols.push_back({'\n', 0});
 
-    lzh::Lh5BlockTables tables;
+    Lh5BlockTables tables;
     tables.t.lengths = {0, 3, 2, 0, 3, 2, 2};
     for (const auto& [symbol, length] : std::vector<std::pair<int, int>>{
              {10, 4}, {32, 4}, {97, 2}, {98, 4}, {99, 4}, {100, 3}, {114, 3}, {257, 3}, {276, 3}}) {
@@ -162,16 +162,16 @@ TEST(ArchiverLh5Block, AbracadabraTablesGiveTheWorkedStreamBitForBit) {
     tables.p.lengths[3] = 1;
     tables.p.lengths[4] = 1;
 
-    lzh::BitWriter bits;
-    lzh::WriteBlock(bits, symbols, tables);
+    BitWriter bits;
+    WriteBlock(bits, symbols, tables);
     EXPECT_EQ(bits.bitCount(), 183u);
-    EXPECT_EQ(lzh::BlockBitCount(lzh::CountSymbols(symbols), tables), 183u);
+    EXPECT_EQ(BlockBitCount(CountSymbols(symbols), tables), 183u);
     bits.PadToByte();
     EXPECT_EQ(bits.bytes(), kAbracadabraStream);
 
     // Tables chosen from the counts are at least as small as the worked ones.
-    const lzh::Lh5BlockTables chosen = lzh::ChooseTables(lzh::CountSymbols(symbols));
-    EXPECT_LE(lzh::BlockBitCount(lzh::CountSymbols(symbols), chosen), 183u);
+    const Lh5BlockTables chosen = ChooseTables(CountSymbols(symbols));
+    EXPECT_LE(BlockBitCount(CountSymbols(symbols), chosen), 183u);
 }
 
 TEST_F(ArchiverFormat, WrittenArchivesOfTheWorkedInputs) {
@@ -198,7 +198,7 @@ TEST_F(ArchiverFormat, WrittenArchivesOfTheWorkedInputs) {
         const timespec times[2] = {{kExampleTime, 0}, {kExampleTime, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
         const std::string archive = folder.Path() + c.name + ".lzh";
-        ASSERT_EQ(lzh::WriteArchive(archive, input), UnlhaOk);
+        ASSERT_EQ(WriteArchive(archive, input), UnlhaOk);
         const Bytes bytes = ReadFileBytes(archive);
         if (!c.expected.empty()) {
             EXPECT_EQ(bytes, c.expected);

@@ -23,14 +23,14 @@ TEST(ArchiverAllocation, CodeLengthsAndTablesAllocateNothing) {
 
     // Literals and lengths as a text block has them, and Fibonacci weights over 22 symbols, which
     // need 21-bit codes without the limit of 16.
-    lzh::Lh5BlockStats text;
-    for (int s = 0; s < lzh::kNC; ++s) {
+    Lh5BlockStats text;
+    for (int s = 0; s < kNC; ++s) {
         text.c[static_cast<std::size_t>(s)] = s % 5 == 0 ? 0 : static_cast<std::uint32_t>(s % 37);
     }
-    for (int p = 0; p < lzh::kNP; ++p) {
+    for (int p = 0; p < kNP; ++p) {
         text.p[static_cast<std::size_t>(p)] = static_cast<std::uint32_t>(p + 1);
     }
-    lzh::Lh5BlockStats fibonacci;
+    Lh5BlockStats fibonacci;
     std::uint32_t a = 1;
     std::uint32_t b = 1;
     for (int s = 0; s < 22; ++s) {
@@ -41,17 +41,17 @@ TEST(ArchiverAllocation, CodeLengthsAndTablesAllocateNothing) {
     }
     fibonacci.p[3] = 1;  // a single position class: the single-symbol form
 
-    for (const lzh::Lh5BlockStats* stats : {&text, &fibonacci}) {
-        std::array<std::uint8_t, lzh::kNC> lengths{};
-        lzh::Lh5BlockTables tables;
+    for (const Lh5BlockStats* stats : {&text, &fibonacci}) {
+        std::array<std::uint8_t, kNC> lengths{};
+        Lh5BlockTables tables;
         std::uint64_t bits = 0;
         const long counted = AllocationsDuring([&] {
-            lzh::BuildLimitedLengths(stats->c, lzh::kMaxCodeLength, lengths);
-            tables = lzh::ChooseTables(*stats);
-            bits = lzh::BlockBitCount(*stats, tables);
+            BuildLimitedLengths(stats->c, kMaxCodeLength, lengths);
+            tables = ChooseTables(*stats);
+            bits = BlockBitCount(*stats, tables);
         });
         EXPECT_EQ(counted, 0);
-        EXPECT_EQ(lzh::KraftSum(lengths), 65536u);  // the work was done
+        EXPECT_EQ(KraftSum(lengths), 65536u);  // the work was done
         EXPECT_GT(bits, 0u);
     }
 }

@@ -113,11 +113,11 @@ std::vector<LengthCase> Cases() {
 TEST(ArchiverHuffmanLengths, CompleteWithinTheLimitAndAsSmallAsTheLimitAllows) {
     for (const LengthCase& c : Cases()) {
         std::vector<std::uint8_t> lengths(c.frequencies.size());
-        const int used = lzh::BuildLimitedLengths(c.frequencies, c.maxLength, lengths);
+        const int used = BuildLimitedLengths(c.frequencies, c.maxLength, lengths);
         EXPECT_EQ(used, std::count_if(c.frequencies.begin(), c.frequencies.end(),
                                       [](std::uint32_t f) { return f > 0; }))
             << c.what;
-        EXPECT_EQ(lzh::KraftSum(lengths), 65536u) << c.what;
+        EXPECT_EQ(KraftSum(lengths), 65536u) << c.what;
         for (std::size_t s = 0; s < lengths.size(); ++s) {
             EXPECT_EQ(lengths[s] > 0, c.frequencies[s] > 0) << c.what << " symbol " << s;
             EXPECT_LE(lengths[s], c.maxLength) << c.what;
@@ -140,11 +140,11 @@ TEST(ArchiverHuffmanLengths, CompleteWithinTheLimitAndAsSmallAsTheLimitAllows) {
 
 TEST(ArchiverHuffmanLengths, OneOrNoSymbolLeavesTheSingleForm) {
     std::vector<std::uint8_t> lengths(19, 9);
-    EXPECT_EQ(lzh::BuildLimitedLengths(std::vector<std::uint32_t>(19, 0), 16, lengths), 0);
+    EXPECT_EQ(BuildLimitedLengths(std::vector<std::uint32_t>(19, 0), 16, lengths), 0);
     EXPECT_EQ(std::count(lengths.begin(), lengths.end(), 0), 19);
     std::vector<std::uint32_t> one(19, 0);
     one[7] = 40;
-    EXPECT_EQ(lzh::BuildLimitedLengths(one, 16, lengths), 1);
+    EXPECT_EQ(BuildLimitedLengths(one, 16, lengths), 1);
     EXPECT_EQ(std::count(lengths.begin(), lengths.end(), 0), 19);
 }
 
@@ -156,7 +156,7 @@ TEST(ArchiverHuffmanLengths, CanonicalCodesOfTheWorkedExample) {
         lengths[static_cast<std::size_t>(symbol)] = static_cast<std::uint8_t>(length);
     }
     std::vector<std::uint16_t> codes(510);
-    lzh::BuildCanonicalCodes(lengths, codes);
+    BuildCanonicalCodes(lengths, codes);
     // 97→00; 100→010 114→011 257→100 276→101; 10→1100 32→1101 98→1110 99→1111
     const std::vector<std::pair<int, int>> expected = {{97, 0b00},   {100, 0b010}, {114, 0b011},
                                                        {257, 0b100}, {276, 0b101}, {10, 0b1100},

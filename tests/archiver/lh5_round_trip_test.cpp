@@ -15,7 +15,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class VectorSink : public lzh::ByteSink {
+class VectorSink : public ByteSink {
   public:
     bool Write(const std::uint8_t* data, std::size_t size) override {
         bytes.insert(bytes.end(), data, data + size);
@@ -27,7 +27,7 @@ class VectorSink : public lzh::ByteSink {
 // Feeds the input in pieces of seeded random sizes up to `largestPiece`.
 Bytes Encode(const Bytes& input, std::size_t largestPiece, std::uint32_t seed) {
     VectorSink sink;
-    lzh::Lh5Encoder encoder(sink);
+    Lh5Encoder encoder(sink);
     std::mt19937 random(seed);
     for (std::size_t at = 0; at < input.size();) {
         const std::size_t piece =

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         std::abort();
     }
 
-    if (lzh::WriteArchive(archivePath, inputPath) != UnlhaOk) {
+    if (WriteArchive(archivePath, inputPath) != UnlhaOk) {
         Fail("the writer failed on a readable file");
     }
     const std::vector<std::uint8_t> archive = fuzzing::ReadFileBytes(archivePath);

@@ -39,7 +39,7 @@ inline std::vector<std::uint8_t> Level0Member(const HandMadeMember& m) {
     b.push_back(static_cast<std::uint8_t>(m.name.size()));
     b.insert(b.end(), m.name.begin(), m.name.end());
     const auto* data = reinterpret_cast<const std::uint8_t*>(m.data.data());
-    u16(lzh::ComputeCrc16(data, m.data.size()) ^ m.crcChange);
+    u16(ComputeCrc16(data, m.data.size()) ^ m.crcChange);
     unsigned sum = 0;
     for (std::size_t i = 2; i < b.size(); ++i) {
         sum += b[i];
