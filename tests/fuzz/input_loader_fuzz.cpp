@@ -50,12 +50,7 @@ class OddReads : public FileOps {
     int reads = 0;
 };
 
-[[noreturn]] void Fail(const char* what, int kind) {
-    std::fprintf(stderr, "input loader invariant broken (kind %d): %s\n", kind, what);
-    std::abort();
-}
-
-enum Kind {
+enum class Kind {
     Regular,
     Empty,
     Fifo,
@@ -66,6 +61,12 @@ enum Kind {
     FailingRead,
     ShortReads
 };
+
+[[noreturn]] void Fail(const char* what, Kind kind) {
+    std::fprintf(stderr, "input loader invariant broken (kind %d): %s\n", static_cast<int>(kind),
+                 what);
+    std::abort();
+}
 
 }  // namespace
 
@@ -78,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     if (size < 2) {
         return 0;
     }
-    const int kind = input[0] % 9;
+    using enum Kind;
+    const auto kind = static_cast<Kind>(input[0] % 9);
     const int sizeOnly = input[1] & 1;
     const int parameter = input[1] >> 1;
     const std::vector<std::uint8_t> content(input + 2, input + size);
