@@ -7,6 +7,7 @@
 
 #include "exit_status.h"
 #include "failure_cause.h"
+#include "generate_settings.h"
 
 struct CommandResult {
     ExitStatus status = ExitStatus::Ok;
@@ -24,4 +25,17 @@ inline CommandResult Succeeded() {
 
 inline CommandResult Failed(ExitStatus status, FailureCause cause = {}) {
     return {status, std::move(cause)};
+}
+
+// The exit status of a generate command's result: the same number.
+constexpr ExitStatus ExitStatusOf(GenerateStatus status) {
+    return static_cast<ExitStatus>(ExitCode(status));
+}
+
+// The generate command's result for the closing message of a status: the first five are the
+// same number; any other reads as Ok, as ClosingMessage reads unknown values.
+constexpr GenerateStatus ClosingStatusOf(ExitStatus status) {
+    return ExitCode(status) <= ExitCode(GenerateStatus::ArchiverUnavailable)
+               ? static_cast<GenerateStatus>(ExitCode(status))
+               : GenerateStatus::Ok;
 }

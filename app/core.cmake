@@ -2,12 +2,15 @@
 add_library(vantrel_app_core STATIC
   generate_settings.cpp
   load_input_file.cpp
+  input_reading.cpp
   input_packing.cpp
   symbol_bitmap.cpp
+  encode_input.cpp
   generate_command.cpp
   split_plan.cpp
   symbol_set.cpp
   split_command.cpp
+  encode_command.cpp
 )
 target_include_directories(vantrel_app_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # unlha.h: the archiver module's entry point and result codes, its only interface.

@@ -1,11 +1,10 @@
 #include "generate_command.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "file_ops.h"
 #include "file_size_limit.h"
-#include "input_file.h"
-#include "input_packing.h"
 #include "load_input_file.h"
 #include "private_folder.h"
 #include "symbol_bitmap.h"
@@ -23,58 +22,6 @@ void KeepCopy(const GenerateSettings& settings, std::vector<std::uint8_t>* copy)
     } catch (...) {
         copy->clear();
     }
-}
-
-// Loads the input, packed first when asked, into settings.inputData: the bytes
-// already read when `streamed`. Returns Ok or the status that ends the
-// command; the size is that of what was loaded.
-GenerateStatus LoadForEncoding(GenerateSettings& settings, InputFile& input,
-                               const std::string& inputPath, bool lhaPacking, bool streamed,
-                               const GenerateHooks& hooks, FileOps& fileOps,
-                               GenerateOutcome& outcome) {
-    if (streamed) {
-        outcome.inputSize =
-            LoadInputBytes(hooks.inputBytes->data(), hooks.inputBytes->size(), settings);
-        if (hooks.inputBytes->empty()) {
-            outcome.cause.RecordText(inputPath, emptyInputText);
-        }
-    } else if (!lhaPacking) {
-        outcome.inputSize = LoadOpenInput(input, inputPath, settings, outcome.cause);
-    } else {
-        // An archive of nothing would still make a symbol; an empty input
-        // is refused with packing as without it.
-        if (input.Size() == 0) {
-            outcome.cause.RecordText(inputPath, emptyInputText);
-            return GenerateStatus::InputUnreadable;
-        }
-        input.Close();
-        // The archive lives in a folder of its own that no other user can
-        // look into, and goes with everything in it when this scope ends.
-        PrivateFolder folder;
-        if (!folder.Create(outcome.cause)) {
-            return GenerateStatus::SaveFailed;
-        }
-        // Handed over through the folder's descriptor, a path no other user can redirect.
-        std::string archivePath;
-        const GenerateStatus packed =
-            hooks.packInput != nullptr
-                ? hooks.packInput(inputPath, folder.heldPath(), archivePath, outcome.cause)
-                : PackInputFile(inputPath, folder.heldPath(), archivePath, outcome.cause);
-        if (packed == GenerateStatus::Ok) {
-            outcome.inputSize = LoadInputFile(archivePath, 0, settings, fileOps, outcome.cause);
-        }
-        outcome.cause.path = folder.Shown(outcome.cause.path);
-        if (packed != GenerateStatus::Ok) {
-            return packed;
-        }
-    }
-    outcome.sizeShown = true;
-    outcome.sizeText = FormatSizeText(outcome.inputSize);
-    if (settings.inputData != nullptr) {
-        return GenerateStatus::Ok;
-    }
-    return outcome.inputSize > largestSymbolInput ? GenerateStatus::CapacityExceeded
-                                                  : GenerateStatus::InputUnreadable;
 }
 
 }  // namespace
@@ -100,35 +47,47 @@ GenerateOutcome RunGenerateCommand(GenerateSettings& settings, const std::string
     // end of the process.
     IgnoreFileSizeSignal();
 
-    // Bytes already read stand for the file; a file is opened here once, to
-    // know it before anything is written.
-    InputFile input(fileOps);
-    const bool streamed = hooks.inputBytes != nullptr && !lhaPacking;
-    if (!streamed && !input.Open(inputPath.c_str(), &outcome.cause)) {
-        if (input.notRegular()) {
-            outcome.cause.RecordText(inputPath, notARegularFileText);
-        }
-        outcome.status = GenerateStatus::InputUnreadable;
+    EncodeInput file;
+    file.path = inputPath;
+    MessageReading reading;
+    reading.lhaPacking = lhaPacking;
+    reading.limit = largestSymbolInput;
+    reading.fileOps = &fileOps;
+    reading.keepOriginal = hooks.keepOriginal;
+    reading.packInput = hooks.packInput;
+    // A symbol poured into a descriptor replaces no file.
+    if (hooks.image == nullptr || hooks.image->descriptor < 0) {
+        reading.refusedOutput = settings.outputPath;
+    }
+    PrivateFolder spool;  // a streamed input's copy for packing, gone when the command ends
+    InputMessage read;
+    InputMessage& message = hooks.message != nullptr ? *hooks.message : read;
+    static_cast<CommandResult&>(outcome) =
+        ReadInputMessage(hooks.input != nullptr ? *hooks.input : file, reading, spool, message);
+    outcome.inputSize = message.size;
+    // The size text shows what was loaded, and that nothing was where the input could not be
+    // had; it stays as it was where no input was looked at (the archiver missing, or the
+    // output refused before anything was read).
+    const bool refused = outcome.status == ExitStatus::SaveFailed && outcome.cause.error == 0 &&
+                         outcome.cause.text == outputIsInputText;
+    if (outcome.status != ExitStatus::ArchiverUnavailable && !refused) {
         outcome.sizeShown = true;
-        outcome.sizeText = FormatSizeText(0);
-    } else if (!streamed && (hooks.image == nullptr || hooks.image->descriptor < 0) &&
-               input.SameFileAs(settings.outputPath.c_str())) {
-        // Writing the symbol there would replace the user's file with it.
-        outcome.cause.RecordText(settings.outputPath, outputIsInputText);
-        outcome.status = GenerateStatus::SaveFailed;
-    } else {
-        outcome.status = LoadForEncoding(settings, input, inputPath, lhaPacking, streamed, hooks,
-                                         fileOps, outcome);
-        if (outcome.status == GenerateStatus::Ok) {
-            KeepCopy(settings, hooks.encodedBytes);
-            outcome.status = hooks.image != nullptr
-                                 ? WriteSymbolImage(settings, *hooks.image, fileOps, &outcome.cause)
-                                 : WriteSymbolBitmap(settings, fileOps, &outcome.cause);
-        } else if (outcome.status != GenerateStatus::ArchiverUnavailable && !outcome.sizeShown) {
-            // The archiver ran but left no archive to load.
-            outcome.sizeShown = true;
-            outcome.sizeText = FormatSizeText(0);
+        outcome.sizeText = FormatSizeText(outcome.inputSize);
+    }
+    if (outcome.ok()) {
+        LoadInputBytes(message.bytes.data(), message.bytes.size(), settings);
+        if (settings.inputData == nullptr) {
+            outcome.status = ExitStatus::InputUnreadable;
+            outcome.cause.Record({}, ENOMEM);
         }
+    }
+    if (outcome.ok()) {
+        KeepCopy(settings, hooks.encodedBytes);
+        const GenerateStatus written =
+            hooks.image != nullptr
+                ? WriteSymbolImage(settings, *hooks.image, fileOps, &outcome.cause)
+                : WriteSymbolBitmap(settings, fileOps, &outcome.cause);
+        outcome.status = ExitStatusOf(written);
     }
 
     FreeInputData(settings);

@@ -6,30 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "command_result.h"
+#include "encode_input.h"
 #include "failure_cause.h"
 #include "generate_settings.h"
 #include "translated_text.h"
 
-struct GenerateOutcome {
-    GenerateStatus status = GenerateStatus::Ok;
+// What the command gave: its status and cause, and what the dialog shows besides.
+struct GenerateOutcome : CommandResult {
     bool showMessage = true;      // false only when the guard against a held input stopped it
     bool sizeShown = false;       // the size text is to be replaced by sizeText
     std::uint64_t inputSize = 0;  // size of what was loaded (the archive's when packed)
     std::string sizeText;  // "%u byte" or "サイズが取得できません", when sizeShown
-    // Why a status other than Ok came about: the path of the failing open,
-    // read, create, write or rename and the system's reason, or a reason in
-    // words (an empty input, an output that is the input). Unknown when the
-    // status says it all (CapacityExceeded).
-    FailureCause cause;
 };
-
-// The reason given when the output path names the input file itself (the
-// same file through any name or link); the status is SaveFailed and nothing
-// is written.
-inline constexpr const char* outputIsInputText =
-    MarkedForTranslation("The output is the input file itself");
-// The dialog's words for it, Japanese under every locale as all its texts.
-inline constexpr const char* outputIsInputDialogText = "出力先が入力ファイルそのものです";
 
 // Runs the command for the settings already taken from the user (level,
 // version, moduleSize, maskPattern and outputPath set). With lhaPacking the
@@ -52,10 +41,13 @@ struct GenerateHooks {
     // packed), for checking the written symbol afterwards. Reserve
     // largestSymbolInput bytes beforehand so that the copy cannot fail.
     std::vector<std::uint8_t>* encodedBytes = nullptr;
-    // The input's bytes, already read (from standard input or a pipe): used
-    // instead of loading the file inputPath, which then only names them.
-    // Not with lhaPacking.
-    const std::vector<std::uint8_t>* inputBytes = nullptr;
+    // The input when it is not the file inputPath (standard input, a pipe, the words of
+    // --text), with the member name of a streamed input packed.
+    const EncodeInput* input = nullptr;
+    // Receives what reading the input gave (sizes, the file it came from); with keepOriginal
+    // and packing also the packed file's bytes.
+    InputMessage* message = nullptr;
+    bool keepOriginal = false;
     // The image's type, margin, resolution and destination (WriteSymbolImage);
     // null: the BMP file at outputPath.
     const ImageRequest* image = nullptr;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "input_file.h"
 
@@ -31,29 +32,29 @@ std::uint64_t LoadInputFile(const std::string& path, int sizeOnly, GenerateSetti
     return LoadOpenInput(file, path, settings, cause);
 }
 
-std::uint64_t LoadOpenInput(InputFile& file, const std::string& path, GenerateSettings& settings,
-                            FailureCause& cause) {
+std::uint64_t ReadOpenInput(InputFile& file, const std::string& path, std::uint64_t limit,
+                            std::vector<std::uint8_t>& bytes, FailureCause& cause) {
+    bytes.clear();
     // A file that says it fits is read up to that size, so one that grows
-    // meanwhile is taken as it was. Any other is read one byte past what a
-    // symbol holds: a pseudo-file (sysfs, procfs) may say 4096 or 0 and hold
-    // 30 bytes, and a file that has more is too large whatever it says.
+    // meanwhile is taken as it was. Any other is read one byte past the limit:
+    // a pseudo-file (sysfs, procfs) may say 4096 or 0 and hold 30 bytes, and a
+    // file that has more is too large whatever it says.
     const std::uint64_t reported = file.Size();
-    const std::size_t limit = reported > 0 && reported <= largestSymbolInput
-                                  ? static_cast<std::size_t>(reported)
-                                  : static_cast<std::size_t>(largestSymbolInput + 1);
-    auto* buffer = static_cast<std::uint8_t*>(std::calloc(limit, 1));
-    if (buffer == nullptr) {
+    const std::size_t capacity = reported > 0 && reported <= limit
+                                     ? static_cast<std::size_t>(reported)
+                                     : static_cast<std::size_t>(limit + 1);
+    try {
+        bytes.resize(capacity);
+    } catch (const std::bad_alloc&) {
         cause.Record(path, ENOMEM);
-        settings.inputData = nullptr;
         return reported;
     }
-    const std::int64_t got = file.ReadAll(buffer, limit);
+    const std::int64_t got = file.ReadAll(bytes.data(), capacity);
     if (got < 0) {
         cause.Record(path, errno);
     }
-    if (got <= 0 || static_cast<std::uint64_t>(got) > largestSymbolInput) {
-        std::free(buffer);
-        settings.inputData = nullptr;
+    if (got <= 0 || static_cast<std::uint64_t>(got) > limit) {
+        bytes.clear();
         if (got == 0) {
             cause.RecordText(path, emptyInputText);
             return 0;
@@ -62,11 +63,21 @@ std::uint64_t LoadOpenInput(InputFile& file, const std::string& path, GenerateSe
                    ? static_cast<std::uint64_t>(got)
                    : reported;
     }
-    settings.inputData = buffer;
-    settings.inputLength = static_cast<std::uint32_t>(got);
+    bytes.resize(static_cast<std::size_t>(got));
     // What the file held, where its reported size was wrong.
-    return reported > largestSymbolInput || reported == 0 ? static_cast<std::uint64_t>(got)
-                                                          : reported;
+    return reported > limit || reported == 0 ? static_cast<std::uint64_t>(got) : reported;
+}
+
+std::uint64_t LoadOpenInput(InputFile& file, const std::string& path, GenerateSettings& settings,
+                            FailureCause& cause) {
+    std::vector<std::uint8_t> bytes;
+    const std::uint64_t size = ReadOpenInput(file, path, largestSymbolInput, bytes, cause);
+    settings.inputData = nullptr;
+    if (!bytes.empty() && LoadInputBytes(bytes.data(), bytes.size(), settings) != 0 &&
+        settings.inputData == nullptr) {
+        cause.Record(path, ENOMEM);
+    }
+    return size;
 }
 
 std::uint64_t LoadInputBytes(const std::uint8_t* bytes, std::size_t size,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "generate_settings.h"
 
@@ -41,6 +42,14 @@ std::uint64_t LoadInputFile(const std::string& path, int sizeOnly, GenerateSetti
                             FileOps& fileOps);
 std::uint64_t LoadInputFile(const std::string& path, int sizeOnly, GenerateSettings& settings,
                             FileOps& fileOps, FailureCause& cause);
+
+// Reads the file already open as `file` (named `path` in causes) into `bytes`: at most one
+// byte past `limit`, and no further than its size when that fits. Returns the size as
+// LoadInputFile does (what it held, where its reported size was wrong); `bytes` holds 1 to
+// `limit` bytes, or is empty with `cause` saying why (a read error, no memory, an empty file)
+// or, for a file larger than `limit`, without a cause.
+std::uint64_t ReadOpenInput(InputFile& file, const std::string& path, std::uint64_t limit,
+                            std::vector<std::uint8_t>& bytes, FailureCause& cause);
 
 // The loading part of LoadInputFile with sizeOnly 0, for a file already open.
 std::uint64_t LoadOpenInput(InputFile& file, const std::string& path, GenerateSettings& settings,

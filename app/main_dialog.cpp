@@ -303,14 +303,14 @@ void CMainDialog::OnGenerate(wxCommandEvent& /*event*/) {
     settings.outputPath = outputPath;
 
     const GenerateOutcome outcome = RunGenerateCommand(settings, inputPath, m_lhaCheck->GetValue());
-    if (outcome.status == GenerateStatus::Ok) {
+    if (outcome.ok()) {
         m_lastSymbolFolder = ParentFolder(outputPath);
     }
     if (outcome.sizeShown) {
         m_sizeText->SetLabelText(Text(outcome.sizeText));
     }
     if (outcome.showMessage) {
-        std::string message = ClosingMessage(outcome.status, settings.version);
+        std::string message = ClosingMessage(ClosingStatusOf(outcome.status), settings.version);
         // A refused output would otherwise read as a failed write: the box says why.
         if (outcome.cause.error == 0 && outcome.cause.text == outputIsInputText) {
             message += "\n" + std::string(outputIsInputDialogText);

@@ -25,8 +25,8 @@ SetOutcome WriteSingleSymbol(const std::vector<std::uint8_t>& message, const Spl
     }
     version = encoder->version;
     outcome.paths.push_back(request.outputPath);
-    if (!request.writeImage(*encoder, request.outputPath.c_str(), fileOps)) {
-        outcome.cause.Record(request.outputPath, errno != 0 ? errno : EIO);
+    if (!request.writeImage(*encoder, request.outputPath.c_str(), fileOps, outcome.cause)) {
+        outcome.cause.Record(request.outputPath, EIO);  // when the writer said nothing
         outcome.status = GenerateStatus::SaveFailed;
         return outcome;
     }

@@ -95,8 +95,8 @@ SetOutcome WriteSymbolSet(const SplitPlan& plan, const std::uint8_t* message, st
                 return outcome;
             }
             outcome.paths.push_back(SetMemberPath(outputPath, position));
-            if (!write(*encoder, outcome.paths.back().c_str(), fileOps)) {
-                outcome.cause.Record(outcome.paths.back(), errno != 0 ? errno : EIO);
+            if (!write(*encoder, outcome.paths.back().c_str(), fileOps, outcome.cause)) {
+                outcome.cause.Record(outcome.paths.back(), EIO);  // when the writer said nothing
                 outcome.status = GenerateStatus::SaveFailed;
                 return outcome;
             }
@@ -112,8 +112,8 @@ SetOutcome WriteSymbolSet(const SplitPlan& plan, const std::uint8_t* message, st
                 return outcome;
             }
             outcome.paths.push_back(SetRecoveryPath(outputPath, row));
-            if (!write(*encoder, outcome.paths.back().c_str(), fileOps)) {
-                outcome.cause.Record(outcome.paths.back(), errno != 0 ? errno : EIO);
+            if (!write(*encoder, outcome.paths.back().c_str(), fileOps, outcome.cause)) {
+                outcome.cause.Record(outcome.paths.back(), EIO);  // when the writer said nothing
                 outcome.status = GenerateStatus::SaveFailed;
                 return outcome;
             }

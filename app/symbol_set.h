@@ -30,9 +30,9 @@ std::vector<std::vector<std::uint8_t>> RecoverySymbolsOf(const SplitPlan& plan,
                                                          const std::uint8_t* message);
 
 // Writes one finished symbol as an image file at `path`, through `fileOps`, in one atomic
-// write (the image type's writer); false when nothing was written, errno saying why.
-using SymbolImageWriter =
-    std::function<bool(const SymbolEncoder& symbol, const char* path, FileOps& fileOps)>;
+// write (the image type's writer); false when nothing was written, with `cause` saying why.
+using SymbolImageWriter = std::function<bool(const SymbolEncoder& symbol, const char* path,
+                                             FileOps& fileOps, FailureCause& cause)>;
 
 // The finished symbol of `encoder` as the sheet takes it.
 SheetSymbol SheetSymbolOf(const SymbolEncoder& encoder);

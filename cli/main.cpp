@@ -6,36 +6,23 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "capacity_hint.h"
 #include "cli_options.h"
-#include "deferred_library.h"
-#include "file_identity.h"
-#include "file_ops.h"
+#include "encode_command.h"
+#include "encode_options.h"
 #include "file_size_limit.h"
-#include "generate_command.h"
 #include "generate_settings.h"
-#include "image_sink.h"
-#include "input_packing.h"
-#include "input_stream.h"
 #include "json_writer.h"
-#include "load_input_file.h"
-#include "member_extraction.h"
 #include "memory_reserve.h"
-#include "private_folder.h"
 #include "restore_command.h"
-#include "restore_module.h"
 #include "split_generate.h"
 #include "split_plan.h"
-#include "stream_input.h"
-#include "symbol_bitmap.h"
 #include "symbol_check.h"
 #include "translated_text.h"
-#include "whole_file.h"
 
 namespace {
 
@@ -43,25 +30,11 @@ namespace {
 // symbol_check.h.
 constexpr int exitUsage = 64;  // EX_USAGE
 
-// Whether --verify checks the archive's member against the input file: it
-// does when the input was packed from a file, which it reads again. Packed
-// standard input cannot be read twice, so the archive's bytes are compared.
+// Whether --verify checks the archive's member against the input: it does
+// when the input was packed, whose bytes the core read for the check.
 bool ChecksMember(const CliOptions& options) {
     return options.lhaPacking;
 }
-
-// What a restore of the written symbol must give back: the bytes encoded, or
-// the input file itself when it was packed into an archive.
-std::vector<std::uint8_t> ExpectedRestore(const CliOptions& options, const std::string& packedPath,
-                                          const std::vector<std::uint8_t>& encoded) {
-    std::vector<std::uint8_t> input;
-    if (!ChecksMember(options)) {
-        return encoded;
-    }
-    return ReadWholeFile(packedPath, maxMemberBytes, input) ? input : std::vector<std::uint8_t>{};
-}
-
-constexpr const char* emptyStreamText = MarkedForTranslation("the input is empty");
 
 // The second line of a failure: what it concerns and why.
 void PrintCause(const std::string& what, const char* reason) {
@@ -77,167 +50,50 @@ void PrintClosingMessage(GenerateStatus status) {
     std::fprintf(stderr, "%s%s\n", inputLabel.c_str(), TranslatedClosingMessage(status, 0).c_str());
 }
 
-// Both lines of a failure whose second line is its cause; returns the status.
-int ReportFailure(GenerateStatus status, const FailureCause& cause) {
-    PrintClosingMessage(status);
-    std::fprintf(stderr, "vantrel-cli: %s\n", cause.Describe().c_str());
-    return ExitCode(status);
-}
-
-// Reads a streamed input whole, but never more than one byte beyond what a
-// symbol holds. Returns Ok, or the status of the failure after printing its
-// two lines.
-int ReadStreamedInput(const CliOptions& options, std::vector<std::uint8_t>& bytes) {
-    InputStream stream(options.inputPath);
-    FailureCause cause;
-    if (!stream.ReadAll(largestSymbolInput, bytes) && errno != EFBIG) {
-        cause.Record(stream.name, errno);
-        return ReportFailure(GenerateStatus::InputUnreadable, cause);
-    }
-    if (bytes.empty()) {
-        cause.RecordText(stream.name, emptyStreamText);
-        return ReportFailure(GenerateStatus::InputUnreadable, cause);
-    }
-    if (bytes.size() > largestSymbolInput) {
-        PrintClosingMessage(GenerateStatus::CapacityExceeded);
-        FitOutlook outlook;
-        outlook.setCapacity = LargestSetInput(options.level);
-        std::fprintf(stderr, "%s\n",
-                     CapacityHint(largestSymbolInput, options.level, true, outlook).c_str());
-        return ExitCode(GenerateStatus::CapacityExceeded);
-    }
-    return ExitCode(GenerateStatus::Ok);
-}
-
-// Copies a streamed input that is to be packed into the file NAME (--name,
-// else "stdin") of a private folder, for the archiver to read as any input
-// file: up to maxMemberBytes, the most a restore unpacks, in pieces, so that
-// no more than a piece is ever held. Returns Ok with `path` naming the copy,
-// or the status of the failure after printing its two lines.
-int SpoolStreamForPacking(const CliOptions& options, PrivateFolder& folder, std::string& path) {
-    const std::string member = !options.memberName.empty() ? options.memberName
-                               : options.textGiven         ? "text"
-                                                           : "stdin";
-    FailureCause cause;
-    const int out = folder.Create(cause) ? folder.CreateFile(member, cause) : -1;
-    if (out < 0) {
-        return ReportFailure(GenerateStatus::SaveFailed, cause);
-    }
-    if (options.textGiven) {
-        // The words of --text are the member's bytes.
-        StreamSink file(SystemFileOps(), out);
-        const bool written = file.Write(options.text.data(), options.text.size());
-        if (!written) {
-            cause.Record(folder.PathOf(member), errno);
-        }
-        if (close(out) != 0 && written) {
-            cause.Record(folder.PathOf(member), errno);
-        }
-        if (cause.known()) {
-            return ReportFailure(GenerateStatus::SaveFailed, cause);
-        }
-        if (options.text.empty()) {
-            cause.RecordText("--text", emptyStreamText);
-            return ReportFailure(GenerateStatus::InputUnreadable, cause);
-        }
-        path = folder.PathOf(member);
-        return ExitCode(GenerateStatus::Ok);
-    }
-    InputStream stream(options.inputPath);
-    StreamSink file(SystemFileOps(), out);
-    std::vector<std::uint8_t> piece(64 * 1024);
-    std::uint64_t total = 0;
-    GenerateStatus status = GenerateStatus::Ok;
-    while (status == GenerateStatus::Ok) {
-        const std::int64_t got = stream.Read(piece.data(), piece.size());
-        if (got < 0) {
-            cause.Record(stream.name, errno);
-            status = GenerateStatus::InputUnreadable;
-        } else if (got == 0) {
-            break;
-        } else if ((total += static_cast<std::uint64_t>(got)) > maxMemberBytes) {
-            status = GenerateStatus::CapacityExceeded;
-        } else if (!file.Write(piece.data(), static_cast<std::size_t>(got))) {
-            cause.Record(folder.PathOf(member), errno);
-            status = GenerateStatus::SaveFailed;
-        }
-    }
-    if (close(out) != 0 && status == GenerateStatus::Ok) {
-        cause.Record(folder.PathOf(member), errno);
-        status = GenerateStatus::SaveFailed;
-    }
-    if (status == GenerateStatus::Ok && total == 0) {
-        cause.RecordText(stream.name, emptyStreamText);
-        status = GenerateStatus::InputUnreadable;
-    }
-    if (status == GenerateStatus::CapacityExceeded) {
-        PrintClosingMessage(status);
-        std::fprintf(stderr,
-                     Translated("%s is more than %llu bytes; --lha takes an input of up to %llu "
-                                "bytes.\n"),
-                     stream.name.c_str(), static_cast<unsigned long long>(maxMemberBytes),
-                     static_cast<unsigned long long>(maxMemberBytes));
-        return ExitCode(status);
-    }
-    if (status != GenerateStatus::Ok) {
-        return ReportFailure(status, cause);
-    }
-    // Read through the folder's descriptor, a path no other user can redirect.
-    path = folder.heldPath() + "/" + member;
-    return ExitCode(GenerateStatus::Ok);
-}
-
-// The file the input is, for the outputs to be checked against: for standard input the file it
-// is redirected from, if any.
-std::optional<FileIdentity> IdentityOfInput(const CliOptions& options) {
-    if (options.textGiven) {
-        return std::nullopt;  // the words of the command line are no file
-    }
-    return options.inputPath == standardStream ? IdentityOfDescriptor(STDIN_FILENO)
-                                               : IdentityOfPath(options.inputPath);
-}
-
-// Packing is tried for the hint only on inputs a symbol could plausibly hold once packed.
-constexpr std::uint64_t largestTrialPacking = 16u << 20;
-
 // What would work instead for an input too large for one symbol at the level:
-// packing it once tells whether --lha makes it fit (the packing stops as soon
-// as the archive outgrows the largest symbol), and the set's plan how many
-// symbols --split takes.
-FitOutlook OutlookFor(const CliOptions& options, const std::string& inputPath,
-                      std::uint64_t inputSize, bool streamed) {
+// whether --lha makes it fit (the core packed the input once to tell), and the
+// set's plan how many symbols --split takes.
+FitOutlook OutlookFor(const CliOptions& options, const EncodeReport& report) {
     FitOutlook outlook;
     outlook.setCapacity = LargestSetInput(options.level);
-    const SplitPlan plan = PlanSplit(inputSize, options.level, options.version);
+    if (!report.sizeKnown) {
+        return outlook;  // a stream that went on past what a symbol holds
+    }
+    const SplitPlan plan = PlanSplit(report.encodedSize, options.level, options.version);
     outlook.setSymbols = plan.status == GenerateStatus::Ok ? plan.total : 0;
     if (options.lhaPacking) {
         outlook.packing = PackingOutlook::Packed;
-        return outlook;
-    }
-    if (streamed || inputSize > largestTrialPacking) {
-        return outlook;  // Unknown: a stream is not read twice
-    }
-    PrivateFolder folder;
-    FailureCause cause;
-    std::string archivePath;
-    if (!folder.Create(cause)) {
-        return outlook;
-    }
-    const GenerateStatus packed =
-        PackInputFile(inputPath, folder.path(), archivePath, cause, largestSymbolInput);
-    if (packed == GenerateStatus::CapacityExceeded) {
-        outlook.packing = PackingOutlook::WouldNotFit;  // stopped early: packedSize 0
-    } else if (packed == GenerateStatus::Ok) {
-        std::vector<std::uint8_t> archive;
-        if (ReadWholeFile(archivePath, largestSymbolInput + 1, archive)) {
-            outlook.packedSize = archive.size();
-            outlook.packing = archive.size() <= largestSymbolInput ? PackingOutlook::WouldFit
-                                                                   : PackingOutlook::WouldNotFit;
-        }
-    } else {
-        outlook.packingPossible = false;  // no archiver, or the input not readable twice
+    } else if (report.packing) {
+        outlook.packing = report.packing->outlook;
+        outlook.packingPossible = report.packing->possible;
+        outlook.packedSize = report.packing->packedSize;
     }
     return outlook;
+}
+
+// Both lines of a failed run: the closing message, then the cause, or the
+// figures of what would fit.
+int ReportEncodeFailure(const CliOptions& options, const CommandResult& result,
+                        const EncodeReport& report) {
+    PrintClosingMessage(ClosingStatusOf(result.status));
+    if (report.copyTooLarge) {
+        PrintCopyTooLarge(report);
+    } else if (result.cause.known()) {
+        // An archive too large for one symbol may still fit a set.
+        const std::string remedy =
+            result.status == ExitStatus::CapacityExceeded && options.lhaPacking
+                ? FormattedText(Translated("; --split --lha holds an archive of up to %u bytes "
+                                           "in 16 symbols"),
+                                LargestSetInput(options.level))
+                : std::string();
+        PrintCauseLines(options, result.cause, remedy);
+    } else if (result.status == ExitStatus::CapacityExceeded) {
+        std::fprintf(stderr, "%s\n",
+                     CapacityHint(report.encodedSize, options.level, !report.sizeKnown,
+                                  OutlookFor(options, report))
+                         .c_str());
+    }
+    return ExitCode(result.status);
 }
 
 // What one input gave, for --json and for several inputs' lines.
@@ -257,25 +113,10 @@ std::uint64_t FileSizeOf(const std::string& path) {
                : 0;
 }
 
-// Shell-quoted, for a command line the user may copy.
-std::string ShellWord(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 int Generate(const CliOptions& options, EncodeResult& result) {
     result.input = options.inputPath;
     result.output = OutputPathFor(options);
-    GenerateSettings& settings = generateSettings;
-    settings.level = options.level;
-    settings.version = options.version;
-    settings.maskPattern = options.maskPattern;
-    settings.moduleSize = options.moduleSize;
-    settings.outputPath = OutputPathFor(options);
-    const bool toStandardOutput = settings.outputPath == standardStream;
+    const bool toStandardOutput = result.output == standardStream;
     // An image's bytes would only garble a terminal, so they are not written
     // to one; the text types are drawn for it.
     if (toStandardOutput && !IsTextType(options.type) && isatty(STDOUT_FILENO) == 1) {
@@ -287,116 +128,29 @@ int Generate(const CliOptions& options, EncodeResult& result) {
         return exitUsage;
     }
 
-    // Standard input redirected from the output file would be replaced by its own symbol.
-    const std::optional<FileIdentity> input = IdentityOfInput(options);
-    if (!toStandardOutput && options.inputPath == standardStream && input &&
-        PathNamesFile(settings.outputPath, *input)) {
-        FailureCause cause;
-        cause.RecordText(settings.outputPath, outputIsInputText);
-        return ReportFailure(GenerateStatus::SaveFailed, cause);
+    EncodeReport report;
+    const CommandResult encoded = EncodeSymbol(EncodeRequestFor(options, result.output), report);
+    if (!encoded.ok()) {
+        return result.status = ReportEncodeFailure(options, encoded, report);
     }
-
-    GenerateHooks hooks;
-    ImageRequest image;
-    image.type = options.type;
-    image.margin = options.margin;
-    image.dpi = options.dpi;
-    image.descriptor = toStandardOutput ? STDOUT_FILENO : -1;
-    hooks.image = &image;
-
-    // A stream is read here: whole when it fits a symbol, or into a file
-    // that the packing reads.
-    std::vector<std::uint8_t> streamed;
-    PrivateFolder spool;
-    std::string packedPath = options.inputPath;
-    if (options.textGiven && options.lhaPacking) {
-        const int status = SpoolStreamForPacking(options, spool, packedPath);
-        if (status != ExitCode(GenerateStatus::Ok)) {
-            return status;
-        }
-    } else if (options.textGiven) {
-        streamed.assign(options.text.begin(), options.text.end());
-        if (streamed.empty()) {
-            FailureCause cause;
-            cause.RecordText("--text", emptyStreamText);
-            return ReportFailure(GenerateStatus::InputUnreadable, cause);
-        }
-        hooks.inputBytes = &streamed;
-    } else if (options.inputPath == standardStream || IsStreamPath(options.inputPath.c_str())) {
-        const int status = options.lhaPacking ? SpoolStreamForPacking(options, spool, packedPath)
-                                              : ReadStreamedInput(options, streamed);
-        if (status != ExitCode(GenerateStatus::Ok)) {
-            return status;
-        }
-        if (!options.lhaPacking) {
-            hooks.inputBytes = &streamed;
-        }
-    }
-
-    std::vector<std::uint8_t> encoded;
-    if (options.verify) {
-        encoded.reserve(largestSymbolInput);
-        hooks.encodedBytes = &encoded;
-    }
-    const GenerateOutcome outcome =
-        RunGenerateCommand(settings, packedPath, options.lhaPacking, hooks);
-
-    if (outcome.status != GenerateStatus::Ok) {
-        PrintClosingMessage(outcome.status);
-        // The second line says why: the path and the system's reason, or the
-        // figures of what would fit.
-        if (outcome.cause.known()) {
-            FailureCause shown = outcome.cause;
-            shown.path = spool.Shown(shown.path);
-            // An archive too large for one symbol may still fit a set.
-            const std::string remedy =
-                outcome.status == GenerateStatus::CapacityExceeded && options.lhaPacking
-                    ? FormattedText(Translated("; --split --lha holds an archive of up to %u bytes "
-                                               "in 16 symbols"),
-                                    LargestSetInput(options.level))
-                    : std::string();
-            std::fprintf(stderr, "vantrel-cli: %s%s\n", shown.Describe().c_str(), remedy.c_str());
-            if (outcome.cause.error == ELIBACC && *DeferredLibraryFailure() != '\0') {
-                std::fprintf(stderr, "vantrel-cli: %s\n", DeferredLibraryFailure());
-            }
-            // Words meant to be encoded, given where a file is expected.
-            if (outcome.cause.error == ENOENT && outcome.cause.path == options.inputPath &&
-                LooksLikeText(options.inputPath)) {
-                std::fprintf(stderr,
-                             Translated("vantrel-cli: to encode these words themselves, give "
-                                        "them with --text: --text %s\n"),
-                             ShellWord(options.inputPath).c_str());
-            }
-        } else if (outcome.status == GenerateStatus::CapacityExceeded) {
-            const FitOutlook outlook =
-                OutlookFor(options, packedPath, outcome.inputSize, hooks.inputBytes != nullptr);
-            std::fprintf(stderr, "%s\n",
-                         CapacityHint(outcome.inputSize, options.level, false, outlook).c_str());
-        }
-        return result.status = ExitCode(outcome.status);
-    }
-
     if (options.verify) {
         const int status = ReportSymbolCheck(
-            CheckSymbolFile(settings.outputPath, ExpectedRestore(options, packedPath, encoded),
+            CheckSymbolFile(result.output, ChecksMember(options) ? report.original : report.encoded,
                             ChecksMember(options)),
-            settings.outputPath);
+            result.output);
         if (status != ExitCode(GenerateStatus::Ok)) {
             return status;
         }
     }
-    result.version = settings.version;
-    result.encodedSize = outcome.inputSize;
-    result.inputSize = options.textGiven             ? options.text.size()
-                       : hooks.inputBytes != nullptr ? streamed.size()
-                       : options.lhaPacking          ? FileSizeOf(packedPath)
-                                                     : outcome.inputSize;
+    result.version = report.version;
+    result.encodedSize = report.encodedSize;
+    result.inputSize = report.inputSize;
     // With the image on the standard output the message goes to the
     // standard error, so that the stream holds the image alone; --json's
     // object is the standard output's only line.
     if (!options.quiet && !options.json) {
         std::fprintf(toStandardOutput ? stderr : stdout, "%s%s\n", inputLabel.c_str(),
-                     TranslatedClosingMessage(GenerateStatus::Ok, settings.version).c_str());
+                     TranslatedClosingMessage(GenerateStatus::Ok, report.version).c_str());
     }
     return ExitCode(GenerateStatus::Ok);
 }
@@ -504,19 +258,8 @@ int Run(int argc, char** argv) {
         case CliAction::Generate:
             break;
     }
-    if (options.split && options.lhaPacking &&
-        (options.inputPath == standardStream || IsStreamPath(options.inputPath.c_str()))) {
-        // A set is planned from a file: the stream is first copied to one,
-        // named as its member, as a single packed symbol does.
-        PrivateFolder spool;
-        CliOptions fromCopy = options;
-        fromCopy.textGiven = false;  // the copy holds the words now
-        const std::optional<FileIdentity> input = IdentityOfInput(options);
-        const int status = SpoolStreamForPacking(options, spool, fromCopy.inputPath);
-        return status != ExitCode(GenerateStatus::Ok) ? status : GenerateSplit(fromCopy, input);
-    }
     if (options.split) {
-        const int status = GenerateSplit(options, IdentityOfInput(options));
+        const int status = GenerateSplit(options);
         if (options.json && status != ExitCode(GenerateStatus::Ok) && status != exitUsage) {
             // A failed set is one object too; what went wrong is on standard error.
             JsonWriter json;

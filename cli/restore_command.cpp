@@ -13,6 +13,7 @@
 #include "file_ops.h"
 #include "generate_settings.h"
 #include "held_folder.h"
+#include "input_reading.h"
 #include "recovery_symbol.h"
 #include "restore_module.h"
 #include "restore_report.h"
@@ -20,7 +21,6 @@
 #include "set_assembly.h"
 #include "stream_input.h"
 #include "translated_text.h"
-#include "whole_file.h"
 
 namespace {
 
@@ -210,8 +210,9 @@ int ReadImageSymbols(RestoreModule& module, ImageSymbols& read) {
     const std::string label = ImageLabel(image);
     std::vector<std::uint8_t>& file = read.file;
     bool readable = false;
+    FailureCause readCause;  // why the standard input could not be read
     if (image == "-") {
-        readable = read.folder.Open("") && ReadWholeFile(image, maxImageBytes, file);
+        readable = read.folder.Open("") && ReadWholeFile(image, maxImageBytes, file, readCause);
         struct stat info {};
         if (readable && fstat(STDIN_FILENO, &info) == 0) {
             read.identity = FileIdentity::Of(info);
@@ -224,7 +225,8 @@ int ReadImageSymbols(RestoreModule& module, ImageSymbols& read) {
     if (!readable) {
         return Fail(
             exitInputUnreadable, label,
-            FormattedText(Translated("cannot read the image: %s"), DescribeReadError().c_str()));
+            FormattedText(Translated("cannot read the image: %s"),
+                          (readCause.known() ? readCause.Reason() : DescribeReadError()).c_str()));
     }
     std::string cause;
     if (!module.ReadImage(file, false, read.report, cause)) {

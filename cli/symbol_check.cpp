@@ -6,11 +6,11 @@
 #include <new>
 #include <utility>
 
+#include "input_reading.h"
 #include "member_extraction.h"
 #include "restore_module.h"
 #include "set_assembly.h"
 #include "translated_text.h"
-#include "whole_file.h"
 
 namespace {
 
@@ -21,8 +21,9 @@ SymbolCheck ReadOnlySymbol(RestoreModule& module, const std::string& path,
     std::vector<std::uint8_t> image;
     std::vector<RestoreModule::Symbol> symbols;
     std::string cause;
-    if (!ReadWholeFile(path, maxMemberBytes, image)) {
-        return errno == ENOMEM ? SymbolCheck::OutOfMemory : SymbolCheck::Unreadable;
+    FailureCause unread;
+    if (!ReadWholeFile(path, maxMemberBytes, image, unread)) {
+        return unread.error == ENOMEM ? SymbolCheck::OutOfMemory : SymbolCheck::Unreadable;
     }
     if (!module.ReadSymbols(image, symbols, cause) || symbols.size() != 1) {
         return module.ranOutOfMemory() ? SymbolCheck::OutOfMemory : SymbolCheck::Unreadable;

@@ -75,13 +75,14 @@ TEST_F(AppGenerateCommand, WritesTheSymbolAndReportsTheVersionUsed) {
     hooks.encodedBytes = &encoded;
 
     const GenerateOutcome outcome = RunGenerateCommand(settings, input, false, hooks);
-    EXPECT_EQ(outcome.status, GenerateStatus::Ok);
+    EXPECT_EQ(outcome.status, ExitStatus::Ok);
     EXPECT_TRUE(outcome.showMessage);
     EXPECT_TRUE(outcome.sizeShown);
     EXPECT_EQ(outcome.sizeText, "100 byte");
     EXPECT_EQ(outcome.inputSize, 100u);
     EXPECT_EQ(settings.version, 5);
-    EXPECT_EQ(ClosingMessage(outcome.status, settings.version), "ＱＲコードを 5 型で生成しました");
+    EXPECT_EQ(ClosingMessage(ClosingStatusOf(outcome.status), settings.version),
+              "ＱＲコードを 5 型で生成しました");
     EXPECT_EQ(encoded, ReadBytes(input));
     ExpectNothingHeld();
 
@@ -92,7 +93,7 @@ TEST_F(AppGenerateCommand, WritesTheSymbolAndReportsTheVersionUsed) {
     // The next command starts clean and never reuses the earlier buffer.
     std::filesystem::remove(input);
     const GenerateOutcome again = RunGenerateCommand(settings, input, false, hooks);
-    EXPECT_EQ(again.status, GenerateStatus::InputUnreadable);
+    EXPECT_EQ(again.status, ExitStatus::InputUnreadable);
     EXPECT_EQ(again.sizeText, "サイズが取得できません");
     ExpectNothingHeld();
 }
@@ -105,24 +106,23 @@ TEST_F(AppGenerateCommand, EveryFailureHasItsStatusSizeTextAndWritesNoFile) {
         std::string input;
         int level;
         std::string output;
-        GenerateStatus status;
+        ExitStatus status;
         const char* sizeText;
     } cases[] = {
-        {"missing input", folder / "nothing", 1, "", GenerateStatus::InputUnreadable,
+        {"missing input", folder / "nothing", 1, "", ExitStatus::InputUnreadable,
          "サイズが取得できません"},
-        {"empty input", Input({}, "empty"), 1, "", GenerateStatus::InputUnreadable,
+        {"empty input", Input({}, "empty"), 1, "", ExitStatus::InputUnreadable,
          "サイズが取得できません"},
-        {"a directory", folder / "dir", 1, "", GenerateStatus::InputUnreadable,
+        {"a directory", folder / "dir", 1, "", ExitStatus::InputUnreadable,
          "サイズが取得できません"},
-        {"a FIFO", folder / "fifo", 1, "", GenerateStatus::InputUnreadable,
-         "サイズが取得できません"},
+        {"a FIFO", folder / "fifo", 1, "", ExitStatus::InputUnreadable, "サイズが取得できません"},
         {"too large for level H", Input(SeededBytes(1274, 2), "h.bin"), 3, "",
-         GenerateStatus::CapacityExceeded, "1274 byte"},
+         ExitStatus::CapacityExceeded, "1274 byte"},
         {"too large for any level", Input(SeededBytes(3000, 3), "big.bin"), 0, "",
-         GenerateStatus::CapacityExceeded, "3000 byte"},
+         ExitStatus::CapacityExceeded, "3000 byte"},
         {"output in a missing folder", Input(BytesOf("abc"), "abc"), 1, folder / "no/out.bmp",
-         GenerateStatus::SaveFailed, "3 byte"},
-        {"output is a directory", folder / "abc", 1, folder / "dir", GenerateStatus::SaveFailed,
+         ExitStatus::SaveFailed, "3 byte"},
+        {"output is a directory", folder / "abc", 1, folder / "dir", ExitStatus::SaveFailed,
          "3 byte"},
     };
     for (const auto& c : cases) {
@@ -136,7 +136,7 @@ TEST_F(AppGenerateCommand, EveryFailureHasItsStatusSizeTextAndWritesNoFile) {
         EXPECT_TRUE(outcome.showMessage);
         EXPECT_TRUE(outcome.sizeShown);
         EXPECT_EQ(outcome.sizeText, c.sizeText);
-        if (c.status != GenerateStatus::SaveFailed) {
+        if (c.status != ExitStatus::SaveFailed) {
             EXPECT_EQ(settings.version, 3) << "no symbol encoded";
         }
         EXPECT_EQ(folder.Entries(), before);
@@ -151,7 +151,7 @@ TEST_F(AppGenerateCommand, AWriteFailingMidwayKeepsTheEarlierOutput) {
     // Find the second write of a good run, then fail exactly there.
     FaultyFileOps probe;
     hooks.fileOps = &probe;
-    ASSERT_EQ(RunGenerateCommand(settings, input, false, hooks).status, GenerateStatus::Ok);
+    ASSERT_EQ(RunGenerateCommand(settings, input, false, hooks).status, ExitStatus::Ok);
     int writes = 0;
     int secondWrite = -1;
     for (std::size_t i = 0; i < probe.log.size() && secondWrite < 0; ++i) {
@@ -167,7 +167,7 @@ TEST_F(AppGenerateCommand, AWriteFailingMidwayKeepsTheEarlierOutput) {
     full.failErrno = ENOSPC;
     hooks.fileOps = &full;
     const GenerateOutcome outcome = RunGenerateCommand(settings, input, false, hooks);
-    EXPECT_EQ(outcome.status, GenerateStatus::SaveFailed);
+    EXPECT_EQ(outcome.status, ExitStatus::SaveFailed);
     EXPECT_EQ(ReadBytes(settings.outputPath), BytesOf("earlier symbol"));
     EXPECT_EQ(folder.Entries(), (std::set<std::string>{"input.bin", "out.bmp"}));
     ExpectNothingHeld();
@@ -182,7 +182,7 @@ TEST_F(AppGenerateCommand, AHeldInputStopsTheCommandSilentlyOnce) {
     EXPECT_EQ(settings.inputLength, 0u);
     EXPECT_FALSE(std::filesystem::exists(settings.outputPath));
 
-    EXPECT_EQ(RunGenerateCommand(settings, input, false, hooks).status, GenerateStatus::Ok);
+    EXPECT_EQ(RunGenerateCommand(settings, input, false, hooks).status, ExitStatus::Ok);
 }
 
 TEST_F(AppGenerateCommand, PackingEncodesTheArchiveAndAlwaysDeletesIt) {
@@ -190,11 +190,11 @@ TEST_F(AppGenerateCommand, PackingEncodesTheArchiveAndAlwaysDeletesIt) {
         const char* what;
         std::size_t inputBytes;
         std::string output;
-        GenerateStatus status;
+        ExitStatus status;
     } cases[] = {
-        {"written", 200, "", GenerateStatus::Ok},
-        {"archive too large", 3000, "", GenerateStatus::CapacityExceeded},
-        {"save fails", 200, folder / "no/out.bmp", GenerateStatus::SaveFailed},
+        {"written", 200, "", ExitStatus::Ok},
+        {"archive too large", 3000, "", ExitStatus::CapacityExceeded},
+        {"save fails", 200, folder / "no/out.bmp", ExitStatus::SaveFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,7 +210,7 @@ TEST_F(AppGenerateCommand, PackingEncodesTheArchiveAndAlwaysDeletesIt) {
         EXPECT_EQ(outcome.inputSize, c.inputBytes + 5) << "the archive's size";
         EXPECT_FALSE(std::filesystem::exists(FakeArchiver::lastArchive));
         EXPECT_TRUE(std::filesystem::exists(input)) << "the user's file stays";
-        if (c.status == GenerateStatus::Ok) {
+        if (c.status == ExitStatus::Ok) {
             std::vector<std::uint8_t> archive = BytesOf("-lh0-");
             const std::vector<std::uint8_t> bytes = ReadBytes(input);
             archive.insert(archive.end(), bytes.begin(), bytes.end());
@@ -225,13 +225,13 @@ TEST_F(AppGenerateCommand, AnArchiverThatFailsOrMakesNoArchive) {
     const std::string input = Input(BytesOf("abc"));
     FakeArchiver::result = GenerateStatus::ArchiverUnavailable;
     GenerateOutcome outcome = RunGenerateCommand(settings, input, true, hooks);
-    EXPECT_EQ(outcome.status, GenerateStatus::ArchiverUnavailable);
+    EXPECT_EQ(outcome.status, ExitStatus::ArchiverUnavailable);
     EXPECT_FALSE(outcome.sizeShown) << "the size text stays as it was";
 
     FakeArchiver::result = GenerateStatus::Ok;
     FakeArchiver::makeFile = false;
     outcome = RunGenerateCommand(settings, input, true, hooks);
-    EXPECT_EQ(outcome.status, GenerateStatus::InputUnreadable);
+    EXPECT_EQ(outcome.status, ExitStatus::InputUnreadable);
     EXPECT_TRUE(outcome.sizeShown);
     EXPECT_EQ(outcome.sizeText, "サイズが取得できません");
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"input.bin"});
@@ -246,11 +246,12 @@ TEST_F(AppGenerateCommand, PackingWithTheArchiverModuleLeavesNoArchiveBehind) {
     GenerateHooks real;
     real.encodedBytes = &encoded;
     const GenerateOutcome outcome = RunGenerateCommand(settings, input, true, real);
-    if (outcome.status == GenerateStatus::ArchiverUnavailable) {
-        EXPECT_EQ(ClosingMessage(outcome.status, 0), "Unlha32.dllが認識できません");
+    if (outcome.status == ExitStatus::ArchiverUnavailable) {
+        EXPECT_EQ(ClosingMessage(ClosingStatusOf(outcome.status), 0),
+                  "Unlha32.dllが認識できません");
         EXPECT_FALSE(outcome.sizeShown);
     } else {
-        ASSERT_EQ(outcome.status, GenerateStatus::Ok);
+        ASSERT_EQ(outcome.status, ExitStatus::Ok);
         EXPECT_EQ(outcome.inputSize, encoded.size()) << "the size is the archive's";
         EXPECT_EQ(outcome.sizeText, std::to_string(encoded.size()) + " byte");
         ASSERT_GT(encoded.size(), 7u);
@@ -258,7 +259,7 @@ TEST_F(AppGenerateCommand, PackingWithTheArchiverModuleLeavesNoArchiveBehind) {
         EXPECT_LT(encoded.size(), 1500u) << "1500 equal bytes pack small";
     }
     std::set<std::string> expected{"input.bin"};
-    if (outcome.status == GenerateStatus::Ok) {
+    if (outcome.status == ExitStatus::Ok) {
         expected.insert("out.bmp");
     }
     EXPECT_EQ(folder.Entries(), expected) << "no temporary .lzh remains";
@@ -284,27 +285,27 @@ TEST(AppGenerateCommandCause, EachFailureNamesItsPathAndReason) {
         std::string input;
         std::string output;
         bool packed;
-        GenerateStatus status;
+        ExitStatus status;
         std::string path;
         int error;
         std::string text;
     } cases[] = {
-        {"missing input", folder / "none", folder / "out.bmp", false,
-         GenerateStatus::InputUnreadable, folder / "none", ENOENT, ""},
-        {"a folder as input", folder.path, folder / "out.bmp", false,
-         GenerateStatus::InputUnreadable, folder.path, EISDIR, ""},
-        {"empty input", folder / "empty", folder / "out.bmp", false,
-         GenerateStatus::InputUnreadable, folder / "empty", 0, emptyInputText},
+        {"missing input", folder / "none", folder / "out.bmp", false, ExitStatus::InputUnreadable,
+         folder / "none", ENOENT, ""},
+        {"a folder as input", folder.path, folder / "out.bmp", false, ExitStatus::InputUnreadable,
+         folder.path, EISDIR, ""},
+        {"empty input", folder / "empty", folder / "out.bmp", false, ExitStatus::InputUnreadable,
+         folder / "empty", 0, emptyInputText},
         {"empty input, packed", folder / "empty", folder / "out.bmp", true,
-         GenerateStatus::InputUnreadable, folder / "empty", 0, emptyInputText},
-        {"output in a missing folder", input, folder / "no/out.bmp", false,
-         GenerateStatus::SaveFailed, folder / "no", ENOENT, ""},
-        {"the input as the output", input, input, false, GenerateStatus::SaveFailed, input, 0,
+         ExitStatus::InputUnreadable, folder / "empty", 0, emptyInputText},
+        {"output in a missing folder", input, folder / "no/out.bmp", false, ExitStatus::SaveFailed,
+         folder / "no", ENOENT, ""},
+        {"the input as the output", input, input, false, ExitStatus::SaveFailed, input, 0,
          outputIsInputText},
-        {"the input as the output, packed", input, input, true, GenerateStatus::SaveFailed, input,
-         0, outputIsInputText},
+        {"the input as the output, packed", input, input, true, ExitStatus::SaveFailed, input, 0,
+         outputIsInputText},
         {"a link to the input as the output", input, folder / "alias.bmp", false,
-         GenerateStatus::SaveFailed, folder / "alias.bmp", 0, outputIsInputText},
+         ExitStatus::SaveFailed, folder / "alias.bmp", 0, outputIsInputText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

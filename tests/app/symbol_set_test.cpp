@@ -33,8 +33,9 @@ TEST(SymbolSet, MemberNamesNumberTheStem) {
     }
 }
 
-bool WriteBmp(const SymbolEncoder& symbol, const char* path, FileOps& fileOps) {
-    return WriteMatrixBitmap(symbol.modules, symbol.symbolSize, 1, path, fileOps);
+bool WriteBmp(const SymbolEncoder& symbol, const char* path, FileOps& fileOps,
+              FailureCause& cause) {
+    return WriteMatrixBitmap(symbol.modules, symbol.symbolSize, 1, path, fileOps, &cause);
 }
 
 // A set of 7 at level H, written over an older set of the same names.

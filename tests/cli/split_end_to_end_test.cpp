@@ -787,6 +787,137 @@ TEST_F(SplitEndToEnd, AnOutputThatIsTheInputIsRefusedWithNothingChanged) {
     }
 }
 
+// A set reads, packs and refuses its input exactly as one symbol does: each input below gives the
+// same status and the same lines with --split as without it, and an empty input is refused in
+// every mode, worded for what it is (a file, a stream, the words of --text).
+TEST_F(SplitEndToEnd, EveryInputIsReadAsOneSymbolReadsIt) {
+    WriteBytes(folder / "e", {});
+    WriteBytes(folder / "in.txt", BytesOf("a few words"));
+    fs::create_directories(folder / "ro");
+    ASSERT_EQ(Shell("chmod 755 " + ShellQuoted(folder.path) + " && chmod 555 " +
+                    ShellQuoted(folder / "ro") + " && chmod 644 " + ShellQuoted(folder / "in.txt")),
+              0);
+    const std::string unreadable = "指定されたファイルが見つからないか、壊れています\n";
+    const std::string saveFailed = "ファイル保存に失敗しました\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        bool emptyStandardInput;
+        bool asNobodyWithReadOnlyTmp;  // an ordinary user whose $TMPDIR may not be written
+        int exitCode;
+        std::string err;  // exactly, with or without --split
+    } cases[] = {
+        {"an empty file",
+         {"e"},
+         false,
+         false,
+         1,
+         unreadable + "vantrel-cli: e: ファイルが空です\n"},
+        {"an empty file, packed",
+         {"--lha", "e"},
+         false,
+         false,
+         1,
+         unreadable + "vantrel-cli: e: ファイルが空です\n"},
+        {"empty standard input",
+         {"-", "-o", "x.bmp"},
+         true,
+         false,
+         1,
+         unreadable + "vantrel-cli: 標準入力: 入力が空です\n"},
+        {"empty standard input, packed",
+         {"--lha", "-", "-o", "x.bmp"},
+         true,
+         false,
+         1,
+         unreadable + "vantrel-cli: 標準入力: 入力が空です\n"},
+        {"an empty character device",
+         {"/dev/null", "-o", "x.bmp"},
+         false,
+         false,
+         1,
+         unreadable + "vantrel-cli: /dev/null: 入力が空です\n"},
+        {"empty --text",
+         {"--text", "", "-o", "x.bmp"},
+         false,
+         false,
+         1,
+         unreadable + "vantrel-cli: --text: 入力が空です\n"},
+        {"a folder, packed",
+         {"--lha", "ro"},
+         false,
+         false,
+         1,
+         unreadable + "vantrel-cli: ro: " + SystemReason(EISDIR) + "\n"},
+        {"words where a file was meant",
+         {"two words"},
+         false,
+         false,
+         1,
+         unreadable + "vantrel-cli: two words: " + SystemReason(ENOENT) +
+             "\nvantrel-cli: この文字列そのものを収めるには --text で指定します: --text "
+             "'two words'\n"},
+        {"a pseudo-file that reports no size, packed",
+         {"--lha", "/proc/self/status", "-o", "x.bmp"},
+         false,
+         false,
+         1,
+         unreadable + "vantrel-cli: /proc/self/status: ファイルが空です\n"},
+        {"packing with a read-only $TMPDIR",
+         {"--lha", "in.txt", "-o", "x.bmp"},
+         false,
+         true,
+         3,
+         saveFailed + "vantrel-cli: " + (folder / "ro") + ": " + SystemReason(EACCES) + "\n"},
+        {"packing standard input with a read-only $TMPDIR",
+         {"--lha", "-", "-o", "x.bmp"},
+         false,
+         true,
+         3,
+         saveFailed + "vantrel-cli: " + (folder / "ro") + ": " + SystemReason(EACCES) + "\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool split : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (split ? ", --split" : ""));
+            std::vector<std::string> args = c.args;
+            if (split) {
+                args.insert(args.begin(), "--split");
+            }
+            CliRun run;
+            if (c.asNobodyWithReadOnlyTmp) {
+                args.insert(args.begin(), {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                           "env", "TMPDIR=" + (folder / "ro"), VANTREL_CLI_PATH});
+                run = RunCli(args, folder, {.currentFolder = folder.path}, "/usr/bin/setpriv");
+            } else if (c.emptyStandardInput) {
+                run = RunCliPiped(args, folder, {}, {.currentFolder = folder.path});
+            } else {
+                run = RunCli(args, folder, {.currentFolder = folder.path});
+            }
+            EXPECT_EQ(run.exitCode, c.exitCode);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, c.err);
+            EXPECT_FALSE(fs::exists(folder / "x.bmp"));
+            EXPECT_FALSE(fs::exists(folder / "e_QRCODE.bmp"));
+        }
+    }
+
+    // A pseudo-file is read for what it holds, whatever size it reports: the same symbol.
+    const CliRun plain =
+        RunCli({"/proc/version", "-o", "plain.bmp"}, folder, {.currentFolder = folder.path});
+    const CliRun set = RunCli({"--split", "/proc/version", "-o", "set.bmp"}, folder,
+                              {.currentFolder = folder.path});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_EQ(set.out, plain.out);
+    EXPECT_EQ(ReadBytes(folder / "set.bmp"), ReadBytes(folder / "plain.bmp"));
+
+    // Packed standard input is named as given in the set's JSON, not after its copy.
+    const CliRun json = RunCliPiped({"--split", "--lha", "--json", "-", "-o", "s.bmp"}, folder,
+                                    SeededBytes(5000, 4), {.currentFolder = folder.path});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_NE(json.out.find("\"input\":\"-\","), std::string::npos) << json.out;
+}
+
 TEST_F(SplitEndToEnd, OptionsThatCannotGoTogether) {
     WriteBytes(folder / "in.bin", SeededBytes(5000, 9));
     const struct {
