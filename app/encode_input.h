@@ -13,6 +13,7 @@
 #include "file_identity.h"
 #include "generate_settings.h"
 #include "load_input_file.h"
+#include "restore_module.h"
 #include "split_plan.h"
 #include "translated_text.h"
 
@@ -20,7 +21,7 @@ class FileOps;
 class PrivateFolder;
 
 // The most a streamed input packed with --lha may hold: the most a restore unpacks.
-inline constexpr std::uint64_t largestPackedInput = 64u << 20;
+inline constexpr std::uint64_t largestPackedInput = restoreMemberBytesLimit;
 
 // The reason given when the output path names the input file itself (the
 // same file through any name or link); the status is SaveFailed and nothing

@@ -21,13 +21,13 @@
 #include "restore_command.h"
 #include "split_generate.h"
 #include "split_plan.h"
-#include "symbol_check.h"
 #include "translated_text.h"
+#include "verify_command.h"
 
 namespace {
 
-// Exit codes beyond the GenerateStatus values 0 to 4 (sysexits.h); --verify's are in
-// symbol_check.h.
+// Exit codes beyond the GenerateStatus values 0 to 4 (sysexits.h); --verify's come with
+// its CommandResult.
 constexpr int exitUsage = 64;  // EX_USAGE
 
 // Whether --verify checks the archive's member against the input: it does
@@ -134,10 +134,9 @@ int Generate(const CliOptions& options, EncodeResult& result) {
         return result.status = ReportEncodeFailure(options, encoded, report);
     }
     if (options.verify) {
-        const int status = ReportSymbolCheck(
-            CheckSymbolFile(result.output, ChecksMember(options) ? report.original : report.encoded,
-                            ChecksMember(options)),
-            result.output);
+        const int status = ReportVerification(VerifySymbolFiles(
+            {result.output}, ChecksMember(options) ? report.original : report.encoded,
+            ChecksMember(options)));
         if (status != ExitCode(GenerateStatus::Ok)) {
             return status;
         }

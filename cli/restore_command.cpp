@@ -29,8 +29,6 @@ constexpr int exitInputUnreadable = ExitCode(ExitStatus::InputUnreadable);
 constexpr int exitSaveFailed = ExitCode(ExitStatus::SaveFailed);
 constexpr int exitUsage = 64;        // EX_USAGE
 constexpr int exitUnavailable = 69;  // EX_UNAVAILABLE
-// Far above any image of a symbol, even a photo.
-constexpr std::uint64_t maxImageBytes = 256u << 20;
 
 // What this run found and wrote, for --info and --json; every failure is kept in it too.
 RestoreReport* activeReport = nullptr;
@@ -183,7 +181,7 @@ bool ReadImageFile(const HeldFolder& folder, const std::string& name,
     errno = 0;
     if (!S_ISREG(info.st_mode) || info.st_size < 0) {
         errno = 0;
-    } else if (static_cast<std::uint64_t>(info.st_size) > maxImageBytes) {
+    } else if (static_cast<std::uint64_t>(info.st_size) > restoreImageBytesLimit) {
         errno = EFBIG;
     } else {
         identity = FileIdentity::Of(info);
@@ -212,7 +210,8 @@ int ReadImageSymbols(RestoreModule& module, ImageSymbols& read) {
     bool readable = false;
     FailureCause readCause;  // why the standard input could not be read
     if (image == "-") {
-        readable = read.folder.Open("") && ReadWholeFile(image, maxImageBytes, file, readCause);
+        readable =
+            read.folder.Open("") && ReadWholeFile(image, restoreImageBytesLimit, file, readCause);
         struct stat info {};
         if (readable && fstat(STDIN_FILENO, &info) == 0) {
             read.identity = FileIdentity::Of(info);
@@ -542,4 +541,11 @@ int RunRestore(const RestoreRequest& request) {
         std::fputs(RestoreReportText(report).c_str(), stdout);
     }
     return report.status;
+}
+
+int ReportVerification(const CommandResult& result) {
+    if (!result.ok()) {
+        std::fprintf(stderr, "%s\n", result.cause.Describe().c_str());
+    }
+    return ExitCode(result.status);
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "command_result.h"
+
 struct RestoreRequest {
     std::vector<std::string> images;  // "-" reads the image from standard input
     std::string outputPath;           // empty: named as below; "-": standard output
@@ -34,3 +36,7 @@ inline constexpr int exitOutputExists = 73;    // EX_CANTCREAT: the output exist
 // save for writing); with `json`, one JSON object (restore_report.h) is the
 // only output on standard output, and failures still go to standard error.
 int RunRestore(const RestoreRequest& request);
+
+// Tells a failed --verify on standard error, its one line as the result's cause says it, and
+// returns the exit status (0 when the symbols read back right).
+int ReportVerification(const CommandResult& result);

@@ -10,9 +10,10 @@
 #include "encode_options.h"
 #include "generate_settings.h"
 #include "json_writer.h"
-#include "symbol_check.h"
+#include "restore_command.h"
 #include "symbol_set.h"
 #include "translated_text.h"
+#include "verify_command.h"
 
 namespace {
 
@@ -74,19 +75,16 @@ int ReportWriteFailure(const CommandResult& result, const EncodeReport& report) 
 int VerifySet(const CliOptions& options, const EncodeRequest& request, const EncodeReport& report) {
     const auto firstRecovery = report.files.begin() + report.total;
     const std::vector<std::string> symbols(report.files.begin(), firstRecovery);
-    const int status = ReportSymbolCheck(
-        CheckSymbolSetFiles(symbols, options.lhaPacking ? report.original : report.encoded,
-                            options.lhaPacking),
-        symbols.front());
+    const int status = ReportVerification(VerifySymbolFiles(
+        symbols, options.lhaPacking ? report.original : report.encoded, options.lhaPacking));
     if (status != ExitCode(GenerateStatus::Ok) || report.recovery == 0) {
         return status;
     }
     const std::vector<std::string> recovery(firstRecovery, firstRecovery + report.recovery);
     const SplitPlan plan =
         PlanSplit(report.encoded.size(), options.level, options.version, request.limits);
-    return ReportSymbolCheck(
-        CheckRecoveryFiles(recovery, RecoverySymbolsOf(plan, report.encoded.data())),
-        recovery.front());
+    return ReportVerification(
+        VerifyRecoveryFiles(recovery, RecoverySymbolsOf(plan, report.encoded.data())));
 }
 
 std::uint64_t FileSizeOf(const std::string& path) {

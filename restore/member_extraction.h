@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "restore_module.h"
+
 struct ExtractedMember {
     std::vector<std::uint8_t> bytes;
     std::string storedName;  // the path as stored, folder parts included; may be empty
     std::optional<std::time_t> modified;
 };
 
-// The most a member may unpack to. A symbol holds at most 2,953 bytes, which
-// -lh5- cannot unpack to even a tenth of this; a larger member is a forgery.
-inline constexpr std::uint64_t maxMemberBytes = 64u << 20;
+// The most a member may unpack to: the restore module's limit.
+inline constexpr std::uint64_t maxMemberBytes = restoreMemberBytesLimit;
 
 // Extracts the archive's only member, a regular file. Fails, with `cause` set
 // to a short reason (libarchive's own where it gives one), when the archive is damaged (a header,

@@ -20,6 +20,12 @@ inline constexpr ModuleName restoreModule{"vantrel_restore",
 // Where the restore module's payload functions are carried out (libarchive).
 inline constexpr ModuleName unpackModule{"vantrel_unpack",
                                          MarkedForTranslation("unpacking module")};
+// The restore module's limits, the same for --restore and --verify: the most bytes an image
+// file given to it may have (far above any image of a symbol, even a photo), and the most a
+// restored file (an archive's member) may unpack to. A symbol holds at most 2,953 bytes, which
+// -lh5- cannot unpack to even a tenth of the latter; a larger member is a forgery.
+inline constexpr std::uint64_t restoreImageBytesLimit = std::uint64_t{256} << 20;
+inline constexpr std::uint64_t restoreMemberBytesLimit = std::uint64_t{64} << 20;
 // The most one image's restore may take (decoding and the symbol search): a
 // picture that keeps the search busy longer is given up with its own message.
 inline constexpr int restoreSecondsPerImage = 5;
