@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exit_status.h"
@@ -40,29 +40,43 @@ std::vector<std::string> LinesOf(const std::string& relativePath) {
     return lines;
 }
 
+// The digits of `text` after `prefix` up to `end` (empty for none), as a number; -1 otherwise.
+int NumberBetween(std::string_view text, std::string_view prefix, std::string_view end) {
+    if (!text.starts_with(prefix) || !text.ends_with(end) ||
+        text.size() == prefix.size() + end.size()) {
+        return -1;
+    }
+    const std::string_view digits =
+        text.substr(prefix.size(), text.size() - prefix.size() - end.size());
+    int number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return -1;
+        }
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
 // A page's entries under `heading`: ".\" ExitStatus::Name", ".TP", ".B N".
 std::vector<Listed> ListedInManualPage(const std::string& page, const std::string& heading) {
     const std::vector<std::string> lines = LinesOf(page);
     std::vector<Listed> listed;
     bool inSection = false;
     std::string name;
-    const std::regex nameLine(R"(^\.\\" ExitStatus::(\w+)$)");
-    const std::regex tagLine(R"(^\.B (\d+)$)");
+    constexpr std::string_view nameMark = ".\\\" ExitStatus::";
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].starts_with(".SH ")) {
-            inSection = lines[i] == ".SH " + heading;
-            continue;
-        }
-        std::smatch match;
-        if (!inSection) {
-            continue;
-        }
-        if (std::regex_match(lines[i], match, nameLine)) {
-            name = match[1];
-        } else if (i > 0 && lines[i - 1].starts_with(".TP") &&
-                   std::regex_match(lines[i], match, tagLine)) {
-            listed.push_back({std::stoi(match[1]), name});
-            name.clear();
+        const std::string_view line = lines[i];
+        if (line.starts_with(".SH ")) {
+            inSection = line == ".SH " + heading;
+        } else if (inSection && line.starts_with(nameMark)) {
+            name = line.substr(nameMark.size());
+        } else if (inSection && i > 0 && lines[i - 1].starts_with(".TP")) {
+            const int code = NumberBetween(line, ".B ", "");
+            if (code >= 0) {
+                listed.push_back({code, name});
+                name.clear();
+            }
         }
     }
     return listed;
@@ -72,18 +86,24 @@ std::vector<Listed> ListedInManualPage(const std::string& page, const std::strin
 std::vector<Listed> ListedInReadme() {
     std::vector<Listed> listed;
     bool inTable = false;
-    const std::regex row(R"(^\| (\d+) \| `(\w+)` \|.*\|$)");
-    for (const std::string& line : LinesOf("README.md")) {
+    for (const std::string& text : LinesOf("README.md")) {
+        const std::string_view line = text;
         if (line.starts_with("| exit | name")) {
             inTable = true;
             continue;
         }
-        std::smatch match;
-        if (inTable && std::regex_match(line, match, row)) {
-            listed.push_back({std::stoi(match[1]), match[2]});
-        } else if (inTable && !line.starts_with("|---")) {
+        if (!inTable || line.starts_with("|---")) {
+            continue;
+        }
+        // "| 64 | `Usage` | ..." : the number, then the name between backquotes.
+        const std::size_t numberEnd = line.find(" | `");
+        const std::size_t nameEnd = line.find("` |", numberEnd + 4);
+        if (!line.starts_with("| ") || numberEnd == std::string_view::npos ||
+            nameEnd == std::string_view::npos) {
             break;
         }
+        listed.push_back({NumberBetween(line.substr(0, numberEnd), "| ", ""),
+                          std::string(line.substr(numberEnd + 4, nameEnd - numberEnd - 4))});
     }
     return listed;
 }
