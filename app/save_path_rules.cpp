@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "symbol_file_name.h"
+
 namespace {
 
 constexpr char pathSeparator = '/';
@@ -50,7 +52,7 @@ bool HasExtension(std::string_view name) {
 }  // namespace
 
 std::string InitialSaveFileName(const std::string& inputPath) {
-    return std::string(LastComponent(inputPath)) + "_QRCODE";
+    return SymbolFileName(LastComponent(inputPath));
 }
 
 std::string ParentFolder(const std::string& path) {

@@ -6,6 +6,7 @@
 #include "exit_status.h"
 #include "generate_settings.h"
 #include "sheet_format.h"
+#include "symbol_file_name.h"
 #include "translated_text.h"
 
 namespace {
@@ -596,7 +597,7 @@ std::string OutputPathFor(const CliOptions& options) {
     if (options.inputPath == standardStream || IsTextType(options.type)) {
         return std::string(standardStream);
     }
-    return options.inputPath + "_QRCODE" + std::string(NameOf(options.type).extension);
+    return SymbolFileName(options.inputPath, NameOf(options.type).extension);
 }
 
 std::string SetOutputPathFor(const CliOptions& options) {

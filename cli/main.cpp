@@ -21,6 +21,7 @@
 #include "restore_command.h"
 #include "split_generate.h"
 #include "split_plan.h"
+#include "symbol_file_name.h"
 #include "translated_text.h"
 #include "verify_command.h"
 
@@ -210,9 +211,10 @@ int GenerateEach(const CliOptions& options, std::vector<EncodeResult>& results) 
         one.inputPath = input;
         if (!folder.empty()) {
             const std::size_t slash = input.rfind('/');
-            one.outputPath = folder +
-                             (slash == std::string::npos ? input : input.substr(slash + 1)) +
-                             "_QRCODE" + std::string(NameOf(options.type).extension);
+            one.outputPath =
+                folder +
+                SymbolFileName(slash == std::string::npos ? input : input.substr(slash + 1),
+                               NameOf(options.type).extension);
         }
         EncodeResult& result = results.emplace_back();
         inputLabel = input + ": ";

@@ -20,6 +20,7 @@
 #include "safe_name.h"
 #include "set_assembly.h"
 #include "stream_input.h"
+#include "symbol_file_name.h"
 #include "translated_text.h"
 
 namespace {

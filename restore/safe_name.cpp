@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr std::string_view defaultOutputEnding = "_QRCODE";
-
 bool IsC0Control(unsigned char c) {
     return c < 0x20 || c == 0x7F;
 }
@@ -108,20 +106,4 @@ std::string SafeBaseName(std::string_view storedPath) {
     std::string name(last);
     ReplaceControls(name);
     return name;
-}
-
-std::string NameFromImageName(std::string_view imagePath) {
-    const std::size_t slash = imagePath.rfind('/');
-    std::string_view name =
-        slash == std::string_view::npos ? imagePath : imagePath.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot + 1 == name.size()) {
-        return {};
-    }
-    name = name.substr(0, dot);
-    if (!name.ends_with(defaultOutputEnding)) {
-        return {};
-    }
-    name.remove_suffix(defaultOutputEnding.size());
-    return SafeBaseName(name);
 }

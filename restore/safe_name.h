@@ -11,9 +11,3 @@
 // that is neither UTF-8 nor Shift_JIS); other bytes are kept as stored. Empty when nothing usable
 // is left (an empty name, "..", "/", "a/").
 std::string SafeBaseName(std::string_view storedPath);
-
-// The restored file's name from the image's name, the tool's default output
-// name undone: "report.pdf_QRCODE.bmp" gives "report.pdf", as does any image
-// extension after "_QRCODE". Empty when the name has no such ending (or
-// nothing usable before it).
-std::string NameFromImageName(std::string_view imagePath);

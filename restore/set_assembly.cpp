@@ -3,7 +3,6 @@
 #include <map>
 #include <utility>
 
-#include "safe_name.h"
 #include "set_recovery.h"
 #include "translated_text.h"
 
@@ -263,33 +262,4 @@ AssembledSet AssembleSet(const std::vector<SetPiece>& pieces, bool ignoreParity)
     }
     set.complete = true;
     return set;
-}
-
-std::string NameFromSetImageName(const std::string& imagePath) {
-    // "-NN" (a member) or "-R1" to "-R16" (a recovery symbol) just before the extension, which
-    // NameFromImageName then takes off with "_QRCODE".
-    const std::size_t dot = imagePath.rfind('.');
-    const std::size_t slash = imagePath.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    if (dot == std::string::npos || dot < nameStart) {
-        return {};
-    }
-    const auto isDigit = [&](std::size_t at) {
-        return imagePath[at] >= '0' && imagePath[at] <= '9';
-    };
-    const std::size_t name = dot - nameStart;
-    std::size_t suffix = 0;
-    if (name >= 4 && imagePath[dot - 3] == '-' && isDigit(dot - 2) && isDigit(dot - 1)) {
-        suffix = 3;
-    } else if (name >= 4 && imagePath[dot - 3] == '-' && imagePath[dot - 2] == 'R' &&
-               isDigit(dot - 1)) {
-        suffix = 3;
-    } else if (name >= 5 && imagePath[dot - 4] == '-' && imagePath[dot - 3] == 'R' &&
-               isDigit(dot - 2) && isDigit(dot - 1)) {
-        suffix = 4;
-    }
-    if (suffix == 0) {
-        return {};
-    }
-    return NameFromImageName(imagePath.substr(0, dot - suffix) + imagePath.substr(dot));
 }

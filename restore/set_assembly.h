@@ -38,8 +38,3 @@ struct AssembledSet {
 // missing". Recovery symbols are read only when members are missing. A set whose bytes do not
 // give its parity is refused, or with `ignoreParity` joined with a warning.
 AssembledSet AssembleSet(const std::vector<SetPiece>& pieces, bool ignoreParity = false);
-
-// The name a restored set gets from the image of its first symbol, the default output name of
-// a set undone: "report.pdf_QRCODE-01.bmp" gives "report.pdf". Empty when the name has no
-// such ending.
-std::string NameFromSetImageName(const std::string& imagePath);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "set_assembly.h"
+#include "symbol_file_name.h"
 
 namespace {
 

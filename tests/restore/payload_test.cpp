@@ -10,6 +10,7 @@
 #include "lzh_signature.h"
 #include "payload.h"
 #include "safe_name.h"
+#include "symbol_file_name.h"
 
 namespace {
 

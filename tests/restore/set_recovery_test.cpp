@@ -12,6 +12,7 @@
 #include "generate_settings.h"
 #include "set_assembly.h"
 #include "split_plan.h"
+#include "symbol_file_name.h"
 #include "symbol_set.h"
 
 namespace {
