@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dialog_services.h"
+#include "exit_status.h"
 #include "module_loader.h"
 
 namespace {
@@ -14,24 +15,21 @@ constexpr const char* restoreCaption = "Vantrel 復元";
 constexpr const char* restoreChooserFilter =
     "ＱＲコードの画像(*.png;*.bmp;*.jpg;*.jpeg;*.pdf)|*.png;*.bmp;*.jpg;*.jpeg;*.pdf|"
     "全てのファイル(*.*)|*.*|";
-constexpr int exitUnavailable = 69;   // EX_UNAVAILABLE: the tool or its module is missing
-constexpr int exitOutputExists = 73;  // EX_CANTCREAT: the restored file's name is taken
-
 struct StatusHeadline {
-    int status;
+    ExitStatus status;
     const char* text;
 };
 
 // vantrel-cli's exit statuses of a restore, as its manual page lists them.
 constexpr StatusHeadline statusHeadlines[] = {
-    {0, "ファイルを復元しました。"},
-    {1, "画像を読めません。"},
-    {3, "復元したファイルを書き出せません。"},
-    {64, "復元を始められません。"},
-    {65, "ＱＲコードの中のデータが壊れているか、連結の組が揃っていません。"},
-    {66, "画像にＱＲコードが見つかりません。"},
-    {exitUnavailable, "復元モジュールを読み込めません。"},
-    {exitOutputExists, "同じ名前のファイルがすでにあるので、復元しませんでした。"},
+    {ExitStatus::Ok, "ファイルを復元しました。"},
+    {ExitStatus::InputUnreadable, "画像を読めません。"},
+    {ExitStatus::SaveFailed, "復元したファイルを書き出せません。"},
+    {ExitStatus::Usage, "復元を始められません。"},
+    {ExitStatus::DataError, "ＱＲコードの中のデータが壊れているか、連結の組が揃っていません。"},
+    {ExitStatus::NoSymbol, "画像にＱＲコードが見つかりません。"},
+    {ExitStatus::ModuleUnavailable, "復元モジュールを読み込めません。"},
+    {ExitStatus::OutputExists, "同じ名前のファイルがすでにあるので、復元しませんでした。"},
 };
 
 constexpr const char* otherFailureHeadline = "復元できませんでした。";
@@ -68,7 +66,7 @@ std::string RestoreReportText(const ProgramRun& run) {
     }
     std::string text = otherFailureHeadline;
     for (const StatusHeadline& headline : statusHeadlines) {
-        if (headline.status == run.status) {
+        if (ExitCode(headline.status) == run.status) {
             text = headline.text;
         }
     }
@@ -106,7 +104,7 @@ int RunDesktopRestore(DialogServices& services, std::vector<std::string> images,
                                arguments, {"LC_ALL=C.UTF-8", "LANGUAGE=ja"});
     };
     ProgramRun run = restore(false);
-    if (run.started && run.status == exitOutputExists) {
+    if (run.started && run.status == ExitCode(ExitStatus::OutputExists)) {
         // The tool never replaces a file; the user may, knowing which. The
         // question is the one box when the answer is no.
         const std::string details = ToolLines(run.errors);
@@ -118,12 +116,13 @@ int RunDesktopRestore(DialogServices& services, std::vector<std::string> images,
         }
         run = restore(true);
     }
-    const bool restored = run.started && run.status == 0;
+    const bool restored = run.started && run.status == ExitCode(ExitStatus::Ok);
     services.ShowMessageBox(nullptr, wxString::FromUTF8(RestoreReportText(run)),
                             wxString::FromUTF8(restoreCaption),
                             wxOK | (restored ? wxICON_INFORMATION : wxICON_WARNING));
     if (!run.started) {
-        return exitUnavailable;
+        return ExitCode(ExitStatus::ModuleUnavailable);
     }
-    return run.status < 0 ? 1 : run.status;
+    // A tool ended by a signal: the image was not restored.
+    return run.status < 0 ? ExitCode(ExitStatus::InputUnreadable) : run.status;
 }
