@@ -46,7 +46,6 @@ void ReportInput(const InputMessage& message, EncodeReport& report) {
     report.inputSize = message.inputSize;
     report.encodedSize = message.size;
     report.sizeKnown = message.sizeKnown;
-    report.streamed = message.streamed;
     report.copyTooLarge = message.copyTooLarge;
     report.streamName = message.streamName;
 }

@@ -39,7 +39,8 @@ struct EncodeInput {
     std::string memberName;  // the archive member of a streamed input; empty: "stdin" ("text")
 };
 
-// How a streamed input is named in messages and on a sheet: the standard input, or the path.
+// Whether the input has no size beforehand and can be read only once: the standard input, a
+// pipe, a FIFO, a socket or a character device, or the words of --text.
 bool IsStreamedInput(const EncodeInput& input);
 
 // What one read gave.
