@@ -98,7 +98,7 @@ SplitOutcome RunSplitCommand(const std::vector<std::uint8_t>& message, const Spl
                 // Writing there would replace the user's file with a symbol of it.
                 outcome.cause.RecordText(renames.ProtectedTarget(), outputIsInputText);
             } else {
-                outcome.cause = renames.failure();
+                outcome.cause = renames.Failure();
             }
         }
     } catch (const std::bad_alloc&) {

@@ -167,7 +167,7 @@ int WriteArchive(const std::string& archivePath, const std::string& inputPath, i
         if (result != UnlhaWriteFailed) {
             return result;
         }
-        error = archive.failure().error;
+        error = archive.Failure().error;
         return error == EEXIST  ? UnlhaArchiveExists
                : error == EFBIG ? UnlhaArchiveTooLarge
                                 : UnlhaWriteFailed;

@@ -20,8 +20,8 @@ void AtomicFileSink::ReportFailure(const char* path, FailureCause* cause) const 
     if (cause == nullptr) {
         return;
     }
-    if (writer.failure().known()) {
-        *cause = writer.failure();
+    if (writer.Failure().known()) {
+        *cause = writer.Failure();
     } else {
         cause->Record(path != nullptr ? path : "", errno != 0 ? errno : EIO);
     }

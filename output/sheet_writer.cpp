@@ -155,15 +155,15 @@ SheetOutcome WriteSheet(const std::string& path, SheetFormat format, Paper paper
         // A page file that failed says why; else the module failed on its own, which with
         // these requests is cairo running out of memory. The writers remove their files.
         for (const auto& writer : files.writers) {
-            if (writer->failure().known()) {
-                return failed(SheetResult::Failed, writer->failure());
+            if (writer->Failure().known()) {
+                return failed(SheetResult::Failed, writer->Failure());
             }
         }
         return outOfMemory();
     }
     for (const auto& writer : files.writers) {
         if (!writer->Commit()) {
-            FailureCause cause = writer->failure();
+            FailureCause cause = writer->Failure();
             cause.Record(path, EIO);  // kept when the writer gave none
             return failed(SheetResult::Failed, cause);
         }

@@ -93,7 +93,7 @@ class AtomicFileWriter {
 
     // The first failing call and its path, after a false result; Begin and
     // Commit also leave its errno in errno.
-    const FailureCause& failure() const { return cause; }
+    const FailureCause& Failure() const { return cause; }
 
   private:
     bool Fail(const std::string& path);

@@ -62,7 +62,7 @@ class DeferredRenames : public FileOps {
     void Discard();
 
     // After a false Publish: the check or call that failed, with the target it concerns.
-    const FailureCause& failure() const { return cause; }
+    const FailureCause& Failure() const { return cause; }
     // After a false Publish: the target that is a protected file, else empty.
     const std::string& ProtectedTarget() const { return protectedHit; }
     // After a false Publish: the targets that hold a new file all the same (an older file that

@@ -151,7 +151,7 @@ TEST(SymbolSet, APublishFailingMidwayPutsTheOlderSetBack) {
         faulty.failAt = faulty.calls + (atARename ? f.plan.total : 0) + 2;
         EXPECT_FALSE(renames.Publish());
         EXPECT_EQ(renames.ChangedAfterFailure(), 0u);
-        EXPECT_EQ(renames.failure().error, EIO);
+        EXPECT_EQ(renames.Failure().error, EIO);
         EXPECT_EQ(f.folder.Entries(), before);
         for (int position = 0; position < f.plan.total; ++position) {
             EXPECT_EQ(ReadBytes(SetMemberPath(f.output, position)), BytesOf("old")) << position;

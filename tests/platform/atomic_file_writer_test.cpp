@@ -166,7 +166,7 @@ TEST(OutputAtomicFileWriter, WhatHoldsTheNameDecidesWhetherAPrivateFileMayTakeIt
             EXPECT_EQ(ReadBytes(path), kNewBytes);
             EXPECT_EQ(ModeOf(path), 0600u);
         } else {
-            EXPECT_EQ(writer.failure().error, EEXIST);
+            EXPECT_EQ(writer.Failure().error, EEXIST);
             EXPECT_EQ(folder.Entries(), before);
             EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere"));
         }
@@ -217,8 +217,8 @@ TEST(OutputAtomicFileWriter, ALinkIsFollowedOnlyWhereTheProtectedSymlinksRuleAll
         EXPECT_EQ(lstat(link.c_str(), &info), 0);
         EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link itself is never replaced";
         if (!c.followed) {
-            EXPECT_EQ(writer.failure().error, EACCES);
-            EXPECT_EQ(writer.failure().path, link);
+            EXPECT_EQ(writer.Failure().error, EACCES);
+            EXPECT_EQ(writer.Failure().path, link);
         }
     }
 }
@@ -257,8 +257,8 @@ TEST(OutputAtomicFileWriter, AFailureNamesThePathAndTheReason) {
         const bool written =
             writer.Begin(c.target.c_str()) && writer.Write(kNewBytes.data(), 10) && writer.Commit();
         ASSERT_FALSE(written);
-        EXPECT_EQ(writer.failure().error, c.error);
-        EXPECT_EQ(writer.failure().path, c.path);
+        EXPECT_EQ(writer.Failure().error, c.error);
+        EXPECT_EQ(writer.Failure().path, c.path);
         EXPECT_EQ(errno, c.error);
     }
 }
