@@ -73,7 +73,7 @@ std::int32_t MessageParity(const std::uint8_t* data, std::size_t length) {
 }
 
 std::string SplitCapacityHint(std::uint64_t inputSize, std::int32_t level, PackingOutlook packing,
-                              std::uint64_t packedSize, SetLimits limits) {
+                              std::uint64_t packedSize, SetLimits limits, bool packingPossible) {
     const std::string recovery =
         limits.recovery > 0
             ? FormattedText(TranslatedPlural(" and %d recovery symbol", " and %d recovery symbols",
@@ -100,6 +100,9 @@ std::string SplitCapacityHint(std::uint64_t inputSize, std::int32_t level, Packi
     if (limits.recovery > 0) {
         hint += FormattedText(Translated(" With --recovery 0 it holds up to %u bytes."),
                               LargestSetInput(level, {limits.maxVersion, 0}));
+    }
+    if (!packingPossible) {
+        return hint;
     }
     if (packing == PackingOutlook::Unknown) {
         hint += Translated(" Packing it into an LZH archive with --lha may make it fit.");

@@ -65,6 +65,8 @@ enum class PackingOutlook { Packed, Unknown, WouldFit, WouldNotFit };
 // The second line of "the data does not fit" for a set: the input's size, what 16 symbols hold
 // at `level` and at L (within `limits`, and without them when they are what stands in the
 // way), and whether packing is or would be a way out; `packedSize` is the archive's size for
-// WouldFit and WouldNotFit.
+// WouldFit and WouldNotFit. Without `packingPossible` (no archiver to pack with) it says
+// nothing of packing, as the hint of one symbol does.
 std::string SplitCapacityHint(std::uint64_t inputSize, std::int32_t level, PackingOutlook packing,
-                              std::uint64_t packedSize, SetLimits limits = {});
+                              std::uint64_t packedSize, SetLimits limits = {},
+                              bool packingPossible = true);

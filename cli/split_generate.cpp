@@ -31,11 +31,13 @@ int ReportInputFailure(const CliOptions& options, const EncodeRequest& request,
     } else if (result.status == ExitStatus::CapacityExceeded && !result.cause.known()) {
         PackingOutlook outlook = PackingOutlook::Unknown;
         std::uint64_t packedSize = 0;
+        bool packingPossible = true;
         if (options.lhaPacking) {
             outlook = PackingOutlook::Packed;
         } else if (report.packing) {
             outlook = report.packing->outlook;
             packedSize = report.packing->packedSize;
+            packingPossible = report.packing->possible;
         }
         if (!report.sizeKnown) {
             const auto size = static_cast<unsigned long long>(report.encodedSize);
@@ -49,7 +51,7 @@ int ReportInputFailure(const CliOptions& options, const EncodeRequest& request,
         }
         std::fprintf(stderr, "%s\n",
                      SplitCapacityHint(report.encodedSize, options.level, outlook, packedSize,
-                                       request.limits)
+                                       request.limits, packingPossible)
                          .c_str());
     } else if (result.cause.known()) {
         PrintCauseLines(options, result.cause);

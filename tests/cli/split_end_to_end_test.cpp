@@ -911,6 +911,31 @@ TEST_F(SplitEndToEnd, EveryInputIsReadAsOneSymbolReadsIt) {
     EXPECT_EQ(set.out, plain.out);
     EXPECT_EQ(ReadBytes(folder / "set.bmp"), ReadBytes(folder / "plain.bmp"));
 
+    // Without the archiver module the hint does not send the user to --lha, with --split as
+    // without it.
+    fs::create_directories(folder / "alone");
+    fs::copy_file(VANTREL_CLI_PATH, folder / "alone/vantrel-cli");
+    LinkCatalogsBeside(folder / "alone");
+    WriteBytes(folder / "big.bin", SeededBytes(50000, 8));
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "no archiver, --split" : "no archiver");
+        const std::vector<std::string> args = split ? std::vector<std::string>{"--split", "big.bin"}
+                                                    : std::vector<std::string>{"big.bin"};
+        const CliRun run =
+            RunCli(args, folder, {.currentFolder = folder.path}, folder / "alone/vantrel-cli");
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_EQ(Lines(run.err).size(), 2u) << run.err;
+        EXPECT_EQ(run.err.find("--lha"), std::string::npos) << run.err;
+    }
+
+    // A FIFO packed into a set is written under its own name, where one symbol of it goes, not
+    // under the name of its temporary copy.
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(Shell("cd " + ShellQuoted(folder.path) + " && (printf 'piped words' > fifo &) && " +
+                    VANTREL_CLI_PATH + " --split --lha fifo >/dev/null 2>&1"),
+              0);
+    EXPECT_TRUE(fs::exists(folder / "fifo_QRCODE.bmp"));
+
     // Packed standard input is named as given in the set's JSON, not after its copy.
     const CliRun json = RunCliPiped({"--split", "--lha", "--json", "-", "-o", "s.bmp"}, folder,
                                     SeededBytes(5000, 4), {.currentFolder = folder.path});
