@@ -12,6 +12,7 @@ add_library(vantrel_app_core STATIC
   split_command.cpp
   encode_command.cpp
   verify_command.cpp
+  restore_command.cpp
 )
 target_include_directories(vantrel_app_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # unlha.h: the archiver module's entry point and result codes, its only interface.

@@ -18,7 +18,7 @@
 #include "generate_settings.h"
 #include "json_writer.h"
 #include "memory_reserve.h"
-#include "restore_command.h"
+#include "restore_route.h"
 #include "split_generate.h"
 #include "split_plan.h"
 #include "symbol_file_name.h"
@@ -255,7 +255,8 @@ int Run(int argc, char** argv) {
             return exitUsage;
         case CliAction::Restore:
             return RunRestore({options.operands, options.outputPath, options.force, options.raw,
-                               options.ignoreParity, options.info, options.json, options.quiet});
+                               options.ignoreParity, options.info},
+                              options.json, options.quiet);
         case CliAction::Generate:
             break;
     }

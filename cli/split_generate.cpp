@@ -10,7 +10,7 @@
 #include "encode_options.h"
 #include "generate_settings.h"
 #include "json_writer.h"
-#include "restore_command.h"
+#include "restore_route.h"
 #include "symbol_set.h"
 #include "translated_text.h"
 #include "verify_command.h"

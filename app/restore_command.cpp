@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "atomic_file_writer.h"
 #include "exit_status.h"
@@ -16,7 +17,6 @@
 #include "input_reading.h"
 #include "recovery_symbol.h"
 #include "restore_module.h"
-#include "restore_report.h"
 #include "safe_name.h"
 #include "set_assembly.h"
 #include "stream_input.h"
@@ -25,21 +25,28 @@
 
 namespace {
 
-constexpr int exitOk = ExitCode(ExitStatus::Ok);
-constexpr int exitInputUnreadable = ExitCode(ExitStatus::InputUnreadable);
-constexpr int exitSaveFailed = ExitCode(ExitStatus::SaveFailed);
-constexpr int exitUsage = 64;        // EX_USAGE
-constexpr int exitUnavailable = 69;  // EX_UNAVAILABLE
+// What this run found, wrote and told; every failure is kept in it too.
+RestoreOutcome* activeRun = nullptr;
+// The run's failures in the order they came about, for the cause of the status it ends with.
+std::vector<std::pair<ExitStatus, FailureCause>> failures;
 
-// What this run found and wrote, for --info and --json; every failure is kept in it too.
-RestoreReport* activeReport = nullptr;
-bool quietRestore = false;  // -q: the restored files go unmentioned
+void Record(ExitStatus status, const std::string& path, const std::string& reason) {
+    FailureCause cause;
+    cause.RecordText(path, reason.c_str());
+    failures.emplace_back(status, std::move(cause));
+}
 
-int Fail(int status, const std::string& path, const std::string& cause) {
-    std::fprintf(stderr, "vantrel-cli: %s: %s\n", path.c_str(), cause.c_str());
-    if (activeReport != nullptr) {
-        activeReport->problems.push_back({path, cause});
-    }
+// A line for the user, in the order the run came to it.
+void Tell(std::string line) {
+    activeRun->messages.push_back(std::move(line));
+}
+
+// A failure concerning `path` (an image, the restored file): told, kept in the report, and the
+// run's cause when it is the first.
+ExitStatus Fail(ExitStatus status, const std::string& path, const std::string& cause) {
+    Tell(path + ": " + cause);
+    activeRun->report.problems.push_back({path, cause});
+    Record(status, path, cause);
     return status;
 }
 
@@ -120,7 +127,8 @@ struct OutputPlace {
     std::vector<const FileIdentity*> images;
 };
 
-int WriteRestored(const OutputPlace& place, const RestoreModule::Contents& contents, bool force) {
+ExitStatus WriteRestored(const OutputPlace& place, const RestoreModule::Contents& contents,
+                         bool force) {
     const std::string& outputPath = place.path;
     // Replacing one of the images read would lose the only copy of its symbol.
     struct stat existing {};
@@ -128,7 +136,7 @@ int WriteRestored(const OutputPlace& place, const RestoreModule::Contents& conte
                                                 : stat(place.writePath.c_str(), &existing) == 0;
     if (exists && std::any_of(place.images.begin(), place.images.end(),
                               [&](const FileIdentity* image) { return image->Is(existing); })) {
-        return Fail(exitSaveFailed, outputPath,
+        return Fail(ExitStatus::SaveFailed, outputPath,
                     Translated("the output is the image being restored"));
     }
     AtomicFileWriter writer;
@@ -142,27 +150,22 @@ int WriteRestored(const OutputPlace& place, const RestoreModule::Contents& conte
     options.widestMode = WidestModeFrom(place.images);
     if (!writer.Begin(place.writePath.c_str(), options) ||
         !writer.Write(contents.bytes.data(), contents.bytes.size()) || !writer.Commit()) {
-        const int cause = errno;
+        const int cause = writer.failure().error != 0 ? writer.failure().error : EIO;
         writer.Discard();
         if (cause == EEXIST) {
-            return Fail(exitOutputExists, outputPath,
+            return Fail(ExitStatus::OutputExists, outputPath,
                         Translated("already exists (--force replaces it)"));
         }
-        return Fail(exitSaveFailed, outputPath,
+        return Fail(ExitStatus::SaveFailed, outputPath,
                     FormattedText(Translated("cannot be written: %s"), std::strerror(cause)));
     }
-    if (!activeReport->json && !quietRestore) {
-        std::printf(TranslatedPlural("Restored: %s (%zu byte)\n", "Restored: %s (%zu bytes)\n",
-                                     contents.bytes.size()),
-                    outputPath.c_str(), contents.bytes.size());
-    }
-    activeReport->files.back().written = true;
-    return exitOk;
+    activeRun->report.files.back().written = true;
+    return ExitStatus::Ok;
 }
 
 struct ImageSymbols {
     std::string image;
-    int status = exitOk;
+    ExitStatus status = ExitStatus::Ok;
     RestoreModule::ImageReport report;
     std::vector<std::uint8_t> file;  // kept for a second, thorough search of a set's images
     HeldFolder folder;               // the image's folder, where its restored file goes
@@ -204,7 +207,7 @@ constexpr const char* unreadAdvice = MarkedForTranslation(
 // Reads the symbols of one image; a failure is reported and its status
 // returned. The image's folder is opened first and held, and the image read
 // from it, so that the restored file goes where the image was read from.
-int ReadImageSymbols(RestoreModule& module, ImageSymbols& read) {
+ExitStatus ReadImageSymbols(RestoreModule& module, ImageSymbols& read) {
     const std::string& image = read.image;
     const std::string label = ImageLabel(image);
     std::vector<std::uint8_t>& file = read.file;
@@ -224,60 +227,61 @@ int ReadImageSymbols(RestoreModule& module, ImageSymbols& read) {
     }
     if (!readable) {
         return Fail(
-            exitInputUnreadable, label,
+            ExitStatus::InputUnreadable, label,
             FormattedText(Translated("cannot read the image: %s"),
                           (readCause.known() ? readCause.Reason() : DescribeReadError()).c_str()));
     }
     std::string cause;
     if (!module.ReadImage(file, false, read.report, cause)) {
-        return Fail(exitInputUnreadable, label,
+        return Fail(ExitStatus::InputUnreadable, label,
                     FormattedText(Translated("not readable as an image: %s"), cause.c_str()));
     }
     if (read.report.symbols.empty() && read.report.stopped) {
-        return Fail(exitNoSymbol, label,
+        return Fail(ExitStatus::NoSymbol, label,
                     FormattedText(Translated("the time to search for QR Codes (%d seconds) ran "
                                              "out: crop the image to the QR Codes"),
                                   static_cast<int>(restoreSecondsPerImage)));
     }
     if (read.report.symbols.empty() && read.report.unread > 0) {
-        return Fail(exitNoSymbol, label, Translated(unreadAdvice));
+        return Fail(ExitStatus::NoSymbol, label, Translated(unreadAdvice));
     }
     if (read.report.symbols.empty()) {
-        return Fail(exitNoSymbol, label, Translated("no QR Code found"));
+        return Fail(ExitStatus::NoSymbol, label, Translated("no QR Code found"));
     }
-    return exitOk;
+    return ExitStatus::Ok;
 }
 
 // Writes the file that `decoded` holds, named (without -o) after the archive's member or
 // after `nameImage`'s by `nameFromImage`, in nameImage's folder; `sources` are the images
 // the bytes came from.
-int RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>& decoded,
-                   const std::string& label, const ImageSymbols& nameImage,
-                   std::string (*nameFromImage)(const std::string&),
-                   const std::vector<const FileIdentity*>& sources, const RestoreRequest& request) {
+ExitStatus RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>& decoded,
+                          const std::string& label, const ImageSymbols& nameImage,
+                          std::string (*nameFromImage)(const std::string&),
+                          const std::vector<const FileIdentity*>& sources,
+                          const RestoreRequest& request) {
     RestoreModule::Contents contents;
     std::string cause;
     if (!module.OpenPayload(decoded, request.raw, contents, cause)) {
         if (module.ranOutOfMemory()) {
             return Fail(
-                exitInputUnreadable, label,
+                ExitStatus::InputUnreadable, label,
                 FormattedText(Translated("the archive cannot be opened: %s"), cause.c_str()));
         }
         return Fail(
-            exitDamagedPayload, label,
+            ExitStatus::DataError, label,
             FormattedText(Translated("the archive in the QR Code is damaged: %s"), cause.c_str()));
     }
 
-    RestoreReport::File& file = activeReport->files.emplace_back();
+    RestoreReport::File& file = activeRun->report.files.emplace_back();
     file.archive = contents.isArchive;
     file.member = contents.storedName;
     file.size = contents.bytes.size();
     file.modified = contents.modified;
     for (const FileIdentity* source : sources) {
         const auto image =
-            std::find_if(activeReport->images.begin(), activeReport->images.end(),
+            std::find_if(activeRun->report.images.begin(), activeRun->report.images.end(),
                          [&](const RestoreReport::Image& read) { return read.identity == source; });
-        if (image != activeReport->images.end()) {
+        if (image != activeRun->report.images.end()) {
             file.images.push_back(image->path);
         }
     }
@@ -290,15 +294,16 @@ int RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>& decod
         file.path = name.empty() ? "" : FolderOf(nameImage.image) + name;
     }
     if (request.info) {
-        return exitOk;
+        return ExitStatus::Ok;
     }
     if (request.outputPath == "-") {
         file.written = true;
         if (!WriteAll(SystemFileOps(), STDOUT_FILENO, contents.bytes.data(),
                       contents.bytes.size())) {
-            return Fail(exitSaveFailed, Translated("(standard output)"), std::strerror(errno));
+            return Fail(ExitStatus::SaveFailed, Translated("(standard output)"),
+                        std::strerror(errno));
         }
-        return exitOk;
+        return ExitStatus::Ok;
     }
     OutputPlace place{request.outputPath, request.outputPath, nullptr, "", sources};
     if (place.path.empty()) {
@@ -307,7 +312,7 @@ int RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>& decod
             name = nameFromImage(nameImage.image);
         }
         if (name.empty()) {
-            return Fail(exitUsage, label,
+            return Fail(ExitStatus::Usage, label,
                         Translated("the image's name does not end in _QRCODE.bmp or the like, so "
                                    "the restored file has no name: give one with -o"));
         }
@@ -325,14 +330,14 @@ std::string SingleSymbolName(const std::string& image) {
 }
 
 // The pieces of a set in the images read; a symbol outside any set is reported.
-int CollectPieces(const std::vector<ImageSymbols>& images, std::vector<SetPiece>& pieces,
-                  std::vector<const FileIdentity*>& sources) {
-    int status = exitOk;
+ExitStatus CollectPieces(const std::vector<ImageSymbols>& images, std::vector<SetPiece>& pieces,
+                         std::vector<const FileIdentity*>& sources) {
+    ExitStatus status = ExitStatus::Ok;
     pieces.clear();
     sources.clear();
     for (const ImageSymbols& read : images) {
-        if (read.status != exitOk) {
-            status = status == exitOk ? read.status : status;  // already reported
+        if (read.status != ExitStatus::Ok) {
+            status = status == ExitStatus::Ok ? read.status : status;  // already reported
             continue;
         }
         for (const RestoreModule::Symbol& symbol : read.report.symbols) {
@@ -341,7 +346,7 @@ int CollectPieces(const std::vector<ImageSymbols>& images, std::vector<SetPiece>
                 continue;
             }
             if (symbol.sequenceSize <= 0) {
-                status = Fail(exitDamagedPayload, ImageLabel(read.image),
+                status = Fail(ExitStatus::DataError, ImageLabel(read.image),
                               Translated("a QR Code outside any set is mixed into the set"));
                 continue;
             }
@@ -356,7 +361,7 @@ int CollectPieces(const std::vector<ImageSymbols>& images, std::vector<SetPiece>
 // What one image gave, for an incomplete set: its symbols by position, and those seen but
 // not read.
 void DescribeImage(const ImageSymbols& read) {
-    if (read.status != exitOk) {
+    if (read.status != ExitStatus::Ok) {
         return;  // its failure is already reported
     }
     std::string found;
@@ -375,11 +380,11 @@ void DescribeImage(const ImageSymbols& read) {
         }
         found += (found.empty() ? "" : ", ") + seen;
     }
-    std::fprintf(stderr, Translated("vantrel-cli: %s: QR Codes found: %s\n"),
-                 ImageLabel(read.image).c_str(), found.c_str());
+    Tell(FormattedText(Translated("%s: QR Codes found: %s"), ImageLabel(read.image).c_str(),
+                       found.c_str()));
     if (read.report.unread > 0) {
-        std::fprintf(stderr, Translated("vantrel-cli: %s: %d more, %s\n"),
-                     ImageLabel(read.image).c_str(), read.report.unread, Translated(unreadAdvice));
+        Tell(FormattedText(Translated("%s: %d more, %s"), ImageLabel(read.image).c_str(),
+                           read.report.unread, Translated(unreadAdvice)));
     }
 }
 
@@ -387,17 +392,18 @@ void DescribeImage(const ImageSymbols& read) {
 // any order, duplicates allowed; nothing is written unless it is complete and of one set. An
 // incomplete set has its images searched again with every pass, and what was found in each
 // image is told.
-int RestoreSet(RestoreModule& module, std::vector<ImageSymbols>& images,
-               const RestoreRequest& request) {
+ExitStatus RestoreSet(RestoreModule& module, std::vector<ImageSymbols>& images,
+                      const RestoreRequest& request) {
     std::vector<SetPiece> pieces;
     std::vector<const FileIdentity*> sources;
-    int status = CollectPieces(images, pieces, sources);
+    ExitStatus status = CollectPieces(images, pieces, sources);
     AssembledSet set = AssembleSet(pieces, request.ignoreParity);
-    if (!set.complete && status == exitOk) {
+    if (!set.complete && status == ExitStatus::Ok) {
         for (ImageSymbols& read : images) {
             RestoreModule::ImageReport thorough;
             std::string cause;
-            if (read.status == exitOk && module.ReadImage(read.file, true, thorough, cause) &&
+            if (read.status == ExitStatus::Ok &&
+                module.ReadImage(read.file, true, thorough, cause) &&
                 thorough.symbols.size() >= read.report.symbols.size()) {
                 read.report = std::move(thorough);
             }
@@ -406,7 +412,7 @@ int RestoreSet(RestoreModule& module, std::vector<ImageSymbols>& images,
         set = AssembleSet(pieces, request.ignoreParity);
     }
     for (const std::string& warning : set.warnings) {
-        std::fprintf(stderr, Translated("vantrel-cli: warning: %s\n"), warning.c_str());
+        Tell(FormattedText(Translated("warning: %s"), warning.c_str()));
     }
     if (!set.complete) {
         for (const ImageSymbols& read : images) {
@@ -414,16 +420,17 @@ int RestoreSet(RestoreModule& module, std::vector<ImageSymbols>& images,
         }
     }
     for (const std::string& problem : set.problems) {
-        std::fprintf(stderr, "vantrel-cli: %s\n", problem.c_str());
-        activeReport->problems.push_back({"", problem});
+        Tell(problem);
+        activeRun->report.problems.push_back({"", problem});
+        Record(ExitStatus::DataError, {}, problem);
     }
-    if (set.complete && status == exitOk) {
+    if (set.complete && status == ExitStatus::Ok) {
         for (const std::string& note : set.notes) {
-            std::fprintf(stderr, "vantrel-cli: %s\n", note.c_str());
+            Tell(note);
         }
     }
-    if (!set.complete || status != exitOk) {
-        return status != exitOk ? status : exitDamagedPayload;
+    if (!set.complete || status != ExitStatus::Ok) {
+        return status != ExitStatus::Ok ? status : ExitStatus::DataError;
     }
     // The name and the folder follow the image of the first symbol ("-" for standard input).
     const auto first = std::find_if(images.begin(), images.end(), [&](const ImageSymbols& read) {
@@ -441,7 +448,7 @@ int RestoreSet(RestoreModule& module, std::vector<ImageSymbols>& images,
 RestoreReport::Image ReportOf(const ImageSymbols& read) {
     RestoreReport::Image image;
     image.path = read.image;
-    image.status = read.status;
+    image.status = ExitCode(read.status);
     image.unread = read.report.unread;
     image.identity = &read.identity;
     for (const RestoreModule::Symbol& symbol : read.report.symbols) {
@@ -466,15 +473,18 @@ RestoreReport::Image ReportOf(const ImageSymbols& read) {
     return image;
 }
 
-int RestoreImages(const RestoreRequest& request) {
+ExitStatus RestoreImages(const RestoreRequest& request) {
     RestoreModule module;
     if (!module.loaded()) {
         const FailureCause& cause = module.unavailableCause();
         const std::string message = cause.Describe();
-        std::fprintf(stderr, "vantrel-cli: %s\n", message.c_str());
-        activeReport->problems.push_back({"", message});
+        Tell(message);
+        activeRun->report.problems.push_back({"", message});
         // A module that is there but finds no room to be mapped is memory running short.
-        return cause.error == ENOMEM ? exitInputUnreadable : exitUnavailable;
+        const ExitStatus status =
+            cause.error == ENOMEM ? ExitStatus::InputUnreadable : ExitStatus::ModuleUnavailable;
+        failures.emplace_back(status, cause);
+        return status;
     }
     std::vector<ImageSymbols> images(request.images.size());
     bool anySet = false;
@@ -486,7 +496,7 @@ int RestoreImages(const RestoreRequest& request) {
             // A recovery symbol belongs to a set even when no member of it was found.
             anySet = anySet || symbol.sequenceSize > 0 || StartsLikeRecoverySymbol(symbol.bytes);
         }
-        activeReport->images.push_back(ReportOf(read));
+        activeRun->report.images.push_back(ReportOf(read));
     }
     if (anySet) {
         return RestoreSet(module, images, request);
@@ -496,30 +506,27 @@ int RestoreImages(const RestoreRequest& request) {
     // of them. The images that could not be read were reported already, and
     // their status is the one that counts.
     std::size_t files = 0;
-    int readStatus = exitOk;
+    ExitStatus readStatus = ExitStatus::Ok;
     for (const ImageSymbols& read : images) {
-        files += read.status == exitOk ? 1 : 0;
-        readStatus = readStatus == exitOk ? read.status : readStatus;
+        files += read.status == ExitStatus::Ok ? 1 : 0;
+        readStatus = readStatus == ExitStatus::Ok ? read.status : readStatus;
     }
     if (!request.outputPath.empty() && files > 1) {
-        std::fprintf(
-            stderr,
-            Translated(
-                "vantrel-cli: -o needs a single image to restore (or the images of one set)\n"));
-        return readStatus == exitOk ? exitUsage : readStatus;
+        Tell(Translated("-o needs a single image to restore (or the images of one set)"));
+        return readStatus == ExitStatus::Ok ? ExitStatus::Usage : readStatus;
     }
-    int status = exitOk;
+    ExitStatus status = ExitStatus::Ok;
     for (const ImageSymbols& read : images) {
-        int result = read.status;  // a failure to read was reported already
-        if (result == exitOk && read.report.symbols.size() > 1) {
-            result = Fail(exitDamagedPayload, ImageLabel(read.image),
+        ExitStatus result = read.status;  // a failure to read was reported already
+        if (result == ExitStatus::Ok && read.report.symbols.size() > 1) {
+            result = Fail(ExitStatus::DataError, ImageLabel(read.image),
                           DescribeSymbols(read.report.symbols));
-        } else if (result == exitOk) {
+        } else if (result == ExitStatus::Ok) {
             result =
                 RestoreDecoded(module, read.report.symbols.front().bytes, ImageLabel(read.image),
                                read, SingleSymbolName, {&read.identity}, request);
         }
-        if (status == exitOk) {
+        if (status == ExitStatus::Ok) {
             status = result;
         }
     }
@@ -528,25 +535,24 @@ int RestoreImages(const RestoreRequest& request) {
 
 }  // namespace
 
-int RunRestore(const RestoreRequest& request) {
-    RestoreReport report;
-    report.info = request.info;
-    report.json = request.json;
-    activeReport = &report;
-    quietRestore = request.quiet;
-    report.status = RestoreImages(request);
-    activeReport = nullptr;
-    if (request.json) {
-        std::fputs(RestoreReportJson(report).c_str(), stdout);
-    } else if (request.info) {
-        std::fputs(RestoreReportText(report).c_str(), stdout);
+RestoreOutcome RunRestoreCommand(const RestoreRequest& request) {
+    RestoreOutcome outcome;
+    outcome.report.info = request.info;
+    activeRun = &outcome;
+    failures.clear();
+    const ExitStatus status = RestoreImages(request);
+    activeRun = nullptr;
+    outcome.report.status = ExitCode(status);
+    outcome.result.status = status;
+    // The cause is that of the failure whose status the run ends with (the first of them).
+    for (const auto& [failed, cause] : failures) {
+        if (failed == status && !outcome.result.cause.known()) {
+            outcome.result.cause = cause;
+        }
     }
-    return report.status;
-}
-
-int ReportVerification(const CommandResult& result) {
-    if (!result.ok()) {
-        std::fprintf(stderr, "%s\n", result.cause.Describe().c_str());
+    if (status != ExitStatus::Ok && !outcome.result.cause.known() && !failures.empty()) {
+        outcome.result.cause = failures.front().second;
     }
-    return ExitCode(result.status);
+    failures.clear();
+    return outcome;
 }
