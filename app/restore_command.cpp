@@ -150,7 +150,7 @@ ExitStatus WriteRestored(const OutputPlace& place, const RestoreModule::Contents
     options.widestMode = WidestModeFrom(place.images);
     if (!writer.Begin(place.writePath.c_str(), options) ||
         !writer.Write(contents.bytes.data(), contents.bytes.size()) || !writer.Commit()) {
-        const int cause = writer.failure().error != 0 ? writer.failure().error : EIO;
+        const int cause = writer.Failure().error != 0 ? writer.Failure().error : EIO;
         writer.Discard();
         if (cause == EEXIST) {
             return Fail(ExitStatus::OutputExists, outputPath,
