@@ -275,6 +275,7 @@ ExitStatus RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>
     RestoreReport::File& file = activeRun->report.files.emplace_back();
     file.archive = contents.isArchive;
     file.member = contents.storedName;
+    file.plainMember = SafeBaseName(contents.storedName);
     file.size = contents.bytes.size();
     file.modified = contents.modified;
     for (const FileIdentity* source : sources) {

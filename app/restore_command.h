@@ -44,9 +44,10 @@ struct RestoreReport {
     struct File {
         std::string path;  // where it goes (or would go); empty when it has no name yet
         bool written = false;
-        bool archive = false;    // the symbol held an LZH archive, whose member this is
-        std::string member;      // the member's stored name, as stored
-        std::uint64_t size = 0;  // bytes of the file
+        bool archive = false;     // the symbol held an LZH archive, whose member this is
+        std::string member;       // the member's stored name, as stored
+        std::string plainMember;  // the same as a plain name without control characters
+        std::uint64_t size = 0;   // bytes of the file
         std::optional<std::time_t> modified;
         std::vector<std::string> images;  // the images its symbols came from
     };

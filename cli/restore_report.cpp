@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "json_writer.h"
-#include "safe_name.h"
 #include "translated_text.h"
 
 namespace {
@@ -157,8 +156,7 @@ std::string RestoreReportText(const RestoreReport& report) {
         text += "→ ";
         if (file.archive) {
             // The stored name as a terminal may show it: no control characters.
-            text += FormattedText(Translated("%s of the LZH archive, "),
-                                  SafeBaseName(file.member).c_str());
+            text += FormattedText(Translated("%s of the LZH archive, "), file.plainMember.c_str());
         }
         text += FormattedText(
             TranslatedPlural("%s byte", "%s bytes", static_cast<unsigned long>(file.size)),
