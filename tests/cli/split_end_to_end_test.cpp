@@ -911,6 +911,18 @@ TEST_F(SplitEndToEnd, EveryInputIsReadAsOneSymbolReadsIt) {
     EXPECT_EQ(set.out, plain.out);
     EXPECT_EQ(ReadBytes(folder / "set.bmp"), ReadBytes(folder / "plain.bmp"));
 
+    // A symbol that cannot be written names the call that failed, the folder that is not there,
+    // with --split as without it.
+    const CliRun single =
+        RunCli({"in.txt", "-o", "missing/x.bmp"}, folder, {.currentFolder = folder.path});
+    const CliRun inSet = RunCli({"--split", "in.txt", "-o", "missing/x.bmp"}, folder,
+                                {.currentFolder = folder.path});
+    const std::string noFolder = "vantrel-cli: missing: " + SystemReason(ENOENT);
+    EXPECT_EQ(single.exitCode, 3);
+    EXPECT_EQ(single.err, saveFailed + noFolder + "\n");
+    EXPECT_EQ(inSet.exitCode, 3);
+    EXPECT_EQ(inSet.err, saveFailed + noFolder + " (どのファイルも書き換えていません)\n");
+
     // Without the archiver module the hint does not send the user to --lha, with --split as
     // without it.
     fs::create_directories(folder / "alone");
