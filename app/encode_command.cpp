@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "deferred_library.h"
 #include "file_ops.h"
 #include "generate_command.h"
 #include "private_folder.h"
@@ -48,6 +49,13 @@ void ReportInput(const InputMessage& message, EncodeReport& report) {
     report.sizeKnown = message.sizeKnown;
     report.copyTooLarge = message.copyTooLarge;
     report.streamName = message.streamName;
+}
+
+// A library loaded on first use (libpng, zlib, ISA-L) that stopped the run: the loader's words.
+void ReportLibrary(const CommandResult& result, EncodeReport& report) {
+    if (result.cause.error == ELIBACC) {
+        report.libraryFailure = DeferredLibraryFailure();
+    }
 }
 
 // For data too large and no cause besides the sizes: whether packing would help.
@@ -95,6 +103,7 @@ CommandResult EncodeSymbol(const EncodeRequest& request, EncodeReport& report) {
         report.files.push_back(request.outputPath);
     }
     TryPackingFor(request, outcome, largestSymbolInput, report);
+    ReportLibrary(outcome, report);
     return outcome;
 }
 
@@ -148,7 +157,9 @@ CommandResult EncodeSet(const EncodeRequest& request, EncodeReport& report) {
         return Failed(ExitStatus::ModuleUnavailable, outcome.cause);
     }
     if (outcome.status != GenerateStatus::Ok) {
-        return Failed(ExitStatusOf(outcome.status), outcome.cause);
+        const CommandResult failed = Failed(ExitStatusOf(outcome.status), outcome.cause);
+        ReportLibrary(failed, report);
+        return failed;
     }
     if (request.keepBytes) {
         report.encoded = message.bytes;

@@ -63,6 +63,8 @@ struct EncodeReport {
     std::int32_t total = 0;
     std::int32_t recovery = 0;
     std::vector<std::string> files;
+    // A library loaded on first use that could not be loaded (ELIBACC): the loader's reason.
+    std::string libraryFailure;
     // A set that could not be placed whole: the files holding a new file all the same; with 0
     // no file of the user's has been replaced.
     std::int32_t placed = 0;

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "deferred_library.h"
 #include "translated_text.h"
 
 namespace {
@@ -78,10 +77,10 @@ EncodeRequest EncodeRequestFor(const CliOptions& options, const std::string& out
 }
 
 void PrintCauseLines(const CliOptions& options, const FailureCause& cause,
-                     const std::string& remedy) {
+                     const EncodeReport& report, const std::string& remedy) {
     std::fprintf(stderr, "vantrel-cli: %s%s\n", cause.Describe().c_str(), remedy.c_str());
-    if (cause.error == ELIBACC && *DeferredLibraryFailure() != '\0') {
-        std::fprintf(stderr, "vantrel-cli: %s\n", DeferredLibraryFailure());
+    if (!report.libraryFailure.empty()) {
+        std::fprintf(stderr, "vantrel-cli: %s\n", report.libraryFailure.c_str());
     }
     // Words meant to be encoded, given where a file is expected.
     if (cause.error == ENOENT && cause.path == options.inputPath &&

@@ -15,7 +15,7 @@ EncodeRequest EncodeRequestFor(const CliOptions& options, const std::string& out
 // reason" and `remedy`, then the loader's reason for a library that could not be loaded, and
 // for words given where a file is expected, how to encode them.
 void PrintCauseLines(const CliOptions& options, const FailureCause& cause,
-                     const std::string& remedy = {});
+                     const EncodeReport& report, const std::string& remedy = {});
 
 // With a streamed input to be packed that went past what --lha takes: the line that says so.
 void PrintCopyTooLarge(const EncodeReport& report);

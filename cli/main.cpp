@@ -87,7 +87,7 @@ int ReportEncodeFailure(const CliOptions& options, const CommandResult& result,
                                            "in 16 symbols"),
                                 LargestSetInput(options.level))
                 : std::string();
-        PrintCauseLines(options, result.cause, remedy);
+        PrintCauseLines(options, result.cause, report, remedy);
     } else if (result.status == ExitStatus::CapacityExceeded) {
         std::fprintf(stderr, "%s\n",
                      CapacityHint(report.encodedSize, options.level, !report.sizeKnown,

@@ -17,9 +17,6 @@
 
 namespace {
 
-// The options of the run, for the lines of a failure.
-const CliOptions* activeOptions = nullptr;
-
 // A failure to read or pack the input: the closing message, then its cause, or the figures of
 // what a set holds and what packing would do.
 int ReportInputFailure(const CliOptions& options, const EncodeRequest& request,
@@ -54,20 +51,21 @@ int ReportInputFailure(const CliOptions& options, const EncodeRequest& request,
                                        request.limits, packingPossible)
                          .c_str());
     } else if (result.cause.known()) {
-        PrintCauseLines(options, result.cause);
+        PrintCauseLines(options, result.cause, report);
     }
     return ExitCode(result.status);
 }
 
 // A failure to write the set or its sheet.
-int ReportWriteFailure(const CommandResult& result, const EncodeReport& report) {
+int ReportWriteFailure(const CliOptions& options, const CommandResult& result,
+                       const EncodeReport& report) {
     std::fprintf(stderr, "%s\n", TranslatedClosingMessage(GenerateStatus::SaveFailed, 0).c_str());
     if (result.status == ExitStatus::ModuleUnavailable) {
         std::fprintf(stderr, "vantrel-cli: %s\n", result.cause.Describe().c_str());
         return ExitCode(result.status);
     }
     // The files renamed into place before a rename failed stay in place.
-    PrintCauseLines(*activeOptions, result.cause,
+    PrintCauseLines(options, result.cause, report,
                     report.placed == 0 ? Translated(" (no file was replaced)") : "");
     return ExitCode(result.status);
 }
@@ -137,12 +135,11 @@ void PrintSplitJson(const CliOptions& options, const EncodeReport& report) {
 }  // namespace
 
 int GenerateSplit(const CliOptions& options) {
-    activeOptions = &options;
     const EncodeRequest request = EncodeRequestFor(options, SetOutputPathFor(options));
     EncodeReport report;
     const CommandResult result = EncodeSet(request, report);
     if (!result.ok()) {
-        return report.inputRead ? ReportWriteFailure(result, report)
+        return report.inputRead ? ReportWriteFailure(options, result, report)
                                 : ReportInputFailure(options, request, result, report);
     }
     if (options.verify) {
