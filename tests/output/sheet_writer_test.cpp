@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 
@@ -363,6 +364,20 @@ TEST(SheetWriter, AFailureLeavesNoFile) {
             EXPECT_TRUE(folder.Entries().empty()) << failAt;
         }
     }
+}
+
+// A page file that cannot be begun gives its writer's own cause, which names what failed: here
+// the folder that is missing, as a single symbol's output does.
+TEST(SheetWriter, APageFileThatCannotBeWrittenGivesItsWritersCause) {
+    const SheetSet set = MakeSet(2, 10, 1);
+    TempFolder folder;
+    std::vector<std::string> paths;
+    const SheetOutcome outcome = WriteSheet(folder / "nodir/s.pdf", SheetFormat::Pdf, Paper::A4,
+                                            ContentOf(set), set.symbols, SystemFileOps(), paths);
+    EXPECT_EQ(outcome.result, SheetResult::Failed);
+    EXPECT_EQ(outcome.cause.path, folder / "nodir");
+    EXPECT_EQ(outcome.cause.error, ENOENT);
+    EXPECT_TRUE(folder.Entries().empty());
 }
 
 }  // namespace
