@@ -26,7 +26,7 @@
 namespace {
 
 // What this run found, wrote and told; every failure is kept in it too.
-RestoreOutcome* activeRun = nullptr;
+RestoreReport* activeRun = nullptr;
 // The run's failures in the order they came about, for the cause of the status it ends with.
 std::vector<std::pair<ExitStatus, FailureCause>> failures;
 
@@ -45,7 +45,7 @@ void Tell(std::string line) {
 // run's cause when it is the first.
 ExitStatus Fail(ExitStatus status, const std::string& path, const std::string& cause) {
     Tell(path + ": " + cause);
-    activeRun->report.problems.push_back({path, cause});
+    activeRun->problems.push_back({path, cause});
     Record(status, path, cause);
     return status;
 }
@@ -159,7 +159,7 @@ ExitStatus WriteRestored(const OutputPlace& place, const RestoreModule::Contents
         return Fail(ExitStatus::SaveFailed, outputPath,
                     FormattedText(Translated("cannot be written: %s"), std::strerror(cause)));
     }
-    activeRun->report.files.back().written = true;
+    activeRun->files.back().written = true;
     return ExitStatus::Ok;
 }
 
@@ -272,7 +272,7 @@ ExitStatus RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>
             FormattedText(Translated("the archive in the QR Code is damaged: %s"), cause.c_str()));
     }
 
-    RestoreReport::File& file = activeRun->report.files.emplace_back();
+    RestoreReport::File& file = activeRun->files.emplace_back();
     file.archive = contents.isArchive;
     file.member = contents.storedName;
     file.plainMember = SafeBaseName(contents.storedName);
@@ -280,9 +280,9 @@ ExitStatus RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>
     file.modified = contents.modified;
     for (const FileIdentity* source : sources) {
         const auto image =
-            std::find_if(activeRun->report.images.begin(), activeRun->report.images.end(),
+            std::find_if(activeRun->images.begin(), activeRun->images.end(),
                          [&](const RestoreReport::Image& read) { return read.identity == source; });
-        if (image != activeRun->report.images.end()) {
+        if (image != activeRun->images.end()) {
             file.images.push_back(image->path);
         }
     }
@@ -422,7 +422,7 @@ ExitStatus RestoreSet(RestoreModule& module, std::vector<ImageSymbols>& images,
     }
     for (const std::string& problem : set.problems) {
         Tell(problem);
-        activeRun->report.problems.push_back({"", problem});
+        activeRun->problems.push_back({"", problem});
         Record(ExitStatus::DataError, {}, problem);
     }
     if (set.complete && status == ExitStatus::Ok) {
@@ -480,7 +480,7 @@ ExitStatus RestoreImages(const RestoreRequest& request) {
         const FailureCause& cause = module.unavailableCause();
         const std::string message = cause.Describe();
         Tell(message);
-        activeRun->report.problems.push_back({"", message});
+        activeRun->problems.push_back({"", message});
         // A module that is there but finds no room to be mapped is memory running short.
         const ExitStatus status =
             cause.error == ENOMEM ? ExitStatus::InputUnreadable : ExitStatus::ModuleUnavailable;
@@ -497,7 +497,7 @@ ExitStatus RestoreImages(const RestoreRequest& request) {
             // A recovery symbol belongs to a set even when no member of it was found.
             anySet = anySet || symbol.sequenceSize > 0 || StartsLikeRecoverySymbol(symbol.bytes);
         }
-        activeRun->report.images.push_back(ReportOf(read));
+        activeRun->images.push_back(ReportOf(read));
     }
     if (anySet) {
         return RestoreSet(module, images, request);
@@ -536,24 +536,24 @@ ExitStatus RestoreImages(const RestoreRequest& request) {
 
 }  // namespace
 
-RestoreOutcome RunRestoreCommand(const RestoreRequest& request) {
-    RestoreOutcome outcome;
-    outcome.report.info = request.info;
-    activeRun = &outcome;
+CommandResult RestoreFiles(const RestoreRequest& request, RestoreReport& report) {
+    report = {};
+    report.info = request.info;
+    activeRun = &report;
     failures.clear();
     const ExitStatus status = RestoreImages(request);
     activeRun = nullptr;
-    outcome.report.status = ExitCode(status);
-    outcome.result.status = status;
+    report.status = ExitCode(status);
+    CommandResult result{status, {}};
     // The cause is that of the failure whose status the run ends with (the first of them).
     for (const auto& [failed, cause] : failures) {
-        if (failed == status && !outcome.result.cause.known()) {
-            outcome.result.cause = cause;
+        if (failed == status && !result.cause.known()) {
+            result.cause = cause;
         }
     }
-    if (status != ExitStatus::Ok && !outcome.result.cause.known() && !failures.empty()) {
-        outcome.result.cause = failures.front().second;
+    if (status != ExitStatus::Ok && !result.cause.known() && !failures.empty()) {
+        result.cause = failures.front().second;
     }
     failures.clear();
-    return outcome;
+    return result;
 }

@@ -62,12 +62,6 @@ struct RestoreReport {
     std::vector<Image> images;
     std::vector<File> files;
     std::vector<Problem> problems;
-};
-
-struct RestoreOutcome {
-    // The status of the first failure (Ok when every image was restored) and its cause.
-    CommandResult result;
-    RestoreReport report;
     // What the run has to tell, one line each in the order it came to them (without the
     // program's name): "PATH: cause" for each image or file that failed, the warnings and
     // problems of a set, what each image of an incomplete set held.
@@ -80,5 +74,7 @@ struct RestoreOutcome {
 // current one for standard input); "-" writes it to standard output. The images of a
 // structured-append set, in any order and any number of files, restore its one file. With
 // `info`, nothing is written: the report says what each image holds and what would be
-// restored (the status is the one the restore would have, save for writing).
-RestoreOutcome RunRestoreCommand(const RestoreRequest& request);
+// restored (the status is the one the restore would have, save for writing). Returns Ok when
+// every image was restored, else the status of the first failure and its cause; `report` says
+// what was found and written, and holds the lines to tell.
+CommandResult RestoreFiles(const RestoreRequest& request, RestoreReport& report);

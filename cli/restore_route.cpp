@@ -6,17 +6,18 @@
 #include "translated_text.h"
 
 int RunRestore(const RestoreRequest& request, bool json, bool quiet) {
-    RestoreOutcome outcome = RunRestoreCommand(request);
-    outcome.report.json = json;
-    for (const std::string& line : outcome.messages) {
+    RestoreReport report;
+    const CommandResult result = RestoreFiles(request, report);
+    report.json = json;
+    for (const std::string& line : report.messages) {
         std::fprintf(stderr, "vantrel-cli: %s\n", line.c_str());
     }
     if (json) {
-        std::fputs(RestoreReportJson(outcome.report).c_str(), stdout);
+        std::fputs(RestoreReportJson(report).c_str(), stdout);
     } else if (request.info) {
-        std::fputs(RestoreReportText(outcome.report).c_str(), stdout);
+        std::fputs(RestoreReportText(report).c_str(), stdout);
     } else if (!quiet && request.outputPath != "-") {
-        for (const RestoreReport::File& file : outcome.report.files) {
+        for (const RestoreReport::File& file : report.files) {
             if (file.written) {
                 std::printf(TranslatedPlural("Restored: %s (%zu byte)\n",
                                              "Restored: %s (%zu bytes)\n", file.size),
@@ -24,7 +25,7 @@ int RunRestore(const RestoreRequest& request, bool json, bool quiet) {
             }
         }
     }
-    return ExitCode(outcome.result.status);
+    return ExitCode(result.status);
 }
 
 int ReportVerification(const CommandResult& result) {

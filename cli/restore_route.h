@@ -5,7 +5,7 @@
 #include "command_result.h"
 #include "restore_command.h"
 
-// Restores as RunRestoreCommand does and tells what it did: "復元しました: NAME (N byte)" on
+// Restores as RestoreFiles does and tells what it did: "復元しました: NAME (N byte)" on
 // standard output for each file written (none with `quiet` or `json`), and each of the run's
 // messages on standard error as "vantrel-cli: LINE". With `request.info`, what the images hold
 // goes to standard output instead; with `json`, one JSON object (restore_report.h) is the only

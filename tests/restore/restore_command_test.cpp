@@ -22,25 +22,27 @@ TEST(RestoreCommand, GivesTheStatusTheFirstCauseAndTheLinesToTell) {
 
     RestoreRequest request;
     request.images = {settings.outputPath};
-    const RestoreOutcome restored = RunRestoreCommand(request);
-    EXPECT_TRUE(restored.result.ok()) << restored.result.cause.Describe();
+    RestoreReport restored;
+    const CommandResult result = RestoreFiles(request, restored);
+    EXPECT_TRUE(result.ok()) << result.cause.Describe();
     EXPECT_TRUE(restored.messages.empty());
-    ASSERT_EQ(restored.report.files.size(), 1u);
-    EXPECT_EQ(restored.report.files[0].path, folder / "notes.txt");
-    EXPECT_TRUE(restored.report.files[0].written);
+    ASSERT_EQ(restored.files.size(), 1u);
+    EXPECT_EQ(restored.files[0].path, folder / "notes.txt");
+    EXPECT_TRUE(restored.files[0].written);
     EXPECT_EQ(ReadBytes(folder / "notes.txt"), data);
 
     // The same again: the file is there, and a missing image follows; the first failure is the
     // run's status and cause, and each failure is a line to tell.
     request.images.push_back(folder / "missing.png");
-    const RestoreOutcome again = RunRestoreCommand(request);
-    EXPECT_EQ(again.result.status, ExitStatus::OutputExists);
-    EXPECT_EQ(again.result.cause.path, folder / "notes.txt");
+    RestoreReport again;
+    const CommandResult failed = RestoreFiles(request, again);
+    EXPECT_EQ(failed.status, ExitStatus::OutputExists);
+    EXPECT_EQ(failed.cause.path, folder / "notes.txt");
     ASSERT_EQ(again.messages.size(), 2u);
     EXPECT_EQ(again.messages[0],
               folder / "missing.png" + ": cannot read the image: " + std::strerror(ENOENT));
     EXPECT_EQ(again.messages[1], folder / "notes.txt" + ": already exists (--force replaces it)");
-    EXPECT_EQ(again.report.status, 73);
+    EXPECT_EQ(again.status, 73);
 }
 
 }  // namespace
