@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 #include "file_ops.h"
@@ -27,6 +28,14 @@ constexpr std::uint64_t largestTrialPacking = 16u << 20;
 bool IsStandardInput(const EncodeInput& input) {
     return input.textGiven || input.path == standardInputPath;
 }
+
+}  // namespace
+
+bool IsStreamedInput(const EncodeInput& input) {
+    return IsStandardInput(input) || IsStreamPath(input.path.c_str());
+}
+
+namespace {
 
 // The name of the archive's member for a streamed input.
 std::string MemberNameOf(const EncodeInput& input) {
@@ -168,8 +177,7 @@ CommandResult PackAndRead(const MessageReading& reading, FileOps& fileOps, Input
 CommandResult ReadMessage(const EncodeInput& input, const MessageReading& reading,
                           PrivateFolder& spool, InputMessage& message) {
     FileOps& fileOps = reading.fileOps != nullptr ? *reading.fileOps : SystemFileOps();
-    message.streamed =
-        input.textGiven || input.path == standardInputPath || IsStreamPath(input.path.c_str());
+    message.streamed = IsStreamedInput(input);
     if (message.streamed) {
         message.streamName = input.textGiven                   ? std::string("--text")
                              : input.path == standardInputPath ? Translated("standard input")
@@ -228,10 +236,6 @@ CommandResult ReadMessage(const EncodeInput& input, const MessageReading& readin
 }
 
 }  // namespace
-
-bool IsStreamedInput(const EncodeInput& input) {
-    return IsStandardInput(input) || IsStreamPath(input.path.c_str());
-}
 
 CommandResult ReadInputMessage(const EncodeInput& input, const MessageReading& reading,
                                PrivateFolder& spool, InputMessage& message) {
