@@ -92,7 +92,7 @@ CommandResult EncodeSymbol(const EncodeRequest& request, EncodeReport& report) {
         report.encoded.reserve(largestSymbolInput);
         hooks.encodedBytes = &report.encoded;
     }
-    const GenerateOutcome outcome =
+    GenerateOutcome outcome =
         RunGenerateCommand(settings, request.input.path, request.lhaPacking, hooks);
     ReportInput(message, report);
     report.encodedSize = outcome.inputSize;
@@ -116,7 +116,7 @@ CommandResult EncodeSet(const EncodeRequest& request, EncodeReport& report) {
     reading.keepOriginal = request.lhaPacking && (request.keepBytes || sheet);
     PrivateFolder spool;  // a streamed input's copy for packing, gone when the set is written
     InputMessage message;
-    const CommandResult read = ReadInputMessage(request.input, reading, spool, message);
+    CommandResult read = ReadInputMessage(request.input, reading, spool, message);
     ReportInput(message, report);
     if (!read.ok()) {
         TryPackingFor(request, read, limit, report);
@@ -157,7 +157,7 @@ CommandResult EncodeSet(const EncodeRequest& request, EncodeReport& report) {
         return Failed(ExitStatus::ModuleUnavailable, outcome.cause);
     }
     if (outcome.status != GenerateStatus::Ok) {
-        const CommandResult failed = Failed(ExitStatusOf(outcome.status), outcome.cause);
+        CommandResult failed = Failed(ExitStatusOf(outcome.status), outcome.cause);
         ReportLibrary(failed, report);
         return failed;
     }

@@ -196,7 +196,7 @@ CommandResult ReadMessage(const EncodeInput& input, const MessageReading& readin
         if (!reading.lhaPacking) {
             return ReadStreamed(input, reading.limit, message);
         }
-        const CommandResult spooled = SpoolForPacking(input, spool, message);
+        CommandResult spooled = SpoolForPacking(input, spool, message);
         if (!spooled.ok()) {
             return spooled;
         }
@@ -219,7 +219,7 @@ CommandResult ReadMessage(const EncodeInput& input, const MessageReading& readin
         return Failure(GenerateStatus::SaveFailed, cause);
     }
     if (!reading.lhaPacking) {
-        const CommandResult read = ReadFile(file, input.path, reading.limit, message);
+        CommandResult read = ReadFile(file, input.path, reading.limit, message);
         message.inputSize = message.size;
         return read;
     }
