@@ -267,6 +267,9 @@ ExitStatus RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>
                 ExitStatus::InputUnreadable, label,
                 FormattedText(Translated("the archive cannot be opened: %s"), cause.c_str()));
         }
+        if (module.unpackingUnavailable()) {
+            return Fail(ExitStatus::ModuleUnavailable, label, cause);
+        }
         return Fail(
             ExitStatus::DataError, label,
             FormattedText(Translated("the archive in the QR Code is damaged: %s"), cause.c_str()));

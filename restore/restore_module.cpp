@@ -215,6 +215,7 @@ VANTREL_EXPORT int VantrelOpenPayload(const unsigned char* decoded, std::size_t 
         const FailureCause unavailable = unpacker.module.Unavailable(unpackModule);
         cause = unavailable.Reason();
         result->cause = cause.c_str();
+        result->unavailable = 1;
         return unavailable.error == ENOMEM ? 0 : 1;
     }
     return unpacker.open(decoded, size, raw, result);

@@ -45,8 +45,9 @@ struct VantrelSymbol {
 };
 
 struct VantrelPayload {
-    int opened;     // 0: recognised as an archive, but it cannot be extracted
-    int isArchive;  // 1: `bytes` is the archive's member
+    int opened;       // 0: recognised as an archive, but it cannot be extracted
+    int unavailable;  // with opened 0: the unpacking module cannot be loaded (`cause` says why)
+    int isArchive;    // 1: `bytes` is the archive's member
     const char* cause;
     const unsigned char* bytes;
     std::size_t size;
@@ -114,6 +115,9 @@ class RestoreModule {
 
     // The last call failed because memory ran short, not because of its input.
     bool ranOutOfMemory() const { return outOfMemory; }
+    // The last OpenPayload failed because the unpacking module cannot be loaded, not because
+    // of the archive.
+    bool unpackingUnavailable() const { return unpackMissing; }
 
     // The symbols in an image file's bytes (ReadImage's first passes). False, with
     // `cause`, when the image cannot be decoded; true with no symbols when none is found.
@@ -134,6 +138,7 @@ class RestoreModule {
     platform::LoadedModule module;
     FailureCause unavailable;
     bool outOfMemory = false;
+    bool unpackMissing = false;
     decltype(VantrelReadImage)* readImage = nullptr;
     decltype(VantrelReleaseImageReport)* releaseImageReport = nullptr;
     decltype(VantrelOpenPayload)* openPayload = nullptr;

@@ -90,6 +90,7 @@ bool RestoreModule::OpenPayload(std::span<const std::uint8_t> decoded, bool raw,
                                 std::string& cause) {
     contents = {};
     outOfMemory = false;
+    unpackMissing = false;
     if (!loaded()) {
         cause = unavailable.Reason();
         return false;
@@ -114,6 +115,7 @@ bool RestoreModule::OpenPayload(std::span<const std::uint8_t> decoded, bool raw,
             contents.modified = static_cast<std::time_t>(result.modified);
         }
     } else {
+        unpackMissing = result.unavailable != 0;
         cause =
             Translated(result.cause != nullptr ? result.cause
                                                : MarkedForTranslation("the archive is damaged"));

@@ -91,6 +91,11 @@ SymbolCheckResult ComparePayload(RestoreModule& module, const std::string& path,
             memory.Record(path, ENOMEM);
             return Verdict(SymbolCheck::OutOfMemory, std::move(memory));
         }
+        if (module.unpackingUnavailable()) {
+            FailureCause unavailable;
+            unavailable.RecordText({}, cause.c_str());
+            return Verdict(SymbolCheck::ModuleMissing, std::move(unavailable));
+        }
         return Said(
             SymbolCheck::Mismatch, path,
             FormattedText(Translated("the archive in the QR Code is damaged: %s"), cause.c_str()));

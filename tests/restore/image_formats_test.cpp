@@ -3,6 +3,7 @@
 // JPEG photo large enough to be searched at half size first.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -117,6 +118,33 @@ TEST(ImageFormats, WithoutTheDecodingModuleOnlyPngAndJpegFail) {
                            "vantrel_png_jpeg.so を読み込めません: " +
                            SystemReason(ENOENT) + "\n");
     EXPECT_TRUE(png.out.empty());
+}
+
+// A packed symbol needs the unpacking module: without it the restore and --verify say that the
+// module cannot be loaded (status 69, as for the restore module), not that the archive is damaged.
+TEST(ImageFormats, WithoutTheUnpackingModuleAPackedSymbolIsAModuleUnavailable) {
+    TempFolder folder;
+    const std::filesystem::path built = std::filesystem::path(VANTREL_CLI_PATH).parent_path();
+    const std::string program = folder / "vantrel-cli";
+    std::filesystem::copy_file(VANTREL_CLI_PATH, program);
+    std::filesystem::copy_file(built / "vantrel_restore.so", folder / "vantrel_restore.so");
+    std::filesystem::copy_file(built / "unlha32.so", folder / "unlha32.so");
+    LinkCatalogsBeside(folder.path);
+    WriteBytes(folder / "s.txt", BytesOf("packed, then restored"));
+    ASSERT_EQ(RunCli({"--lha", "-o", folder / "s.bmp", folder / "s.txt"}, folder).exitCode, 0);
+
+    const std::string unavailable =
+        "展開モジュール vantrel_unpack.so を読み込めません: " + SystemReason(ENOENT);
+    const CliRun restored =
+        RunCli({"-d", "-o", folder / "back.txt", folder / "s.bmp"}, folder, {}, program);
+    EXPECT_EQ(restored.exitCode, 69) << restored.err;
+    EXPECT_EQ(restored.err, "vantrel-cli: " + folder / "s.bmp" + ": " + unavailable + "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "back.txt"));
+
+    const CliRun verified = RunCli({"--lha", "--verify", "-o", folder / "v.bmp", folder / "s.txt"},
+                                   folder, {}, program);
+    EXPECT_EQ(verified.exitCode, 69) << verified.err;
+    EXPECT_EQ(verified.err, "検証できません: " + unavailable + "\n");
 }
 
 }  // namespace
