@@ -73,6 +73,24 @@ SheetSymbol SheetSymbolOf(const SymbolEncoder& encoder) {
     return symbol;
 }
 
+namespace {
+
+// Writes the finished symbol of `encoder` as the set's file `path` and keeps it for the sheet;
+// false with the outcome's status and cause set when it was not written.
+bool WriteMember(const SymbolEncoder& encoder, const std::string& path,
+                 const SymbolImageWriter& write, FileOps& fileOps, SetOutcome& outcome) {
+    outcome.paths.push_back(path);
+    if (!write(encoder, path.c_str(), fileOps, outcome.cause)) {
+        outcome.cause.Record(path, EIO);  // when the writer said nothing
+        outcome.status = GenerateStatus::SaveFailed;
+        return false;
+    }
+    outcome.symbols.push_back(SheetSymbolOf(encoder));
+    return true;
+}
+
+}  // namespace
+
 SetOutcome WriteSymbolSet(const SplitPlan& plan, const std::uint8_t* message, std::int32_t level,
                           std::int32_t maskPattern, const std::string& outputPath,
                           const SymbolImageWriter& write, FileOps& fileOps) {
@@ -94,13 +112,10 @@ SetOutcome WriteSymbolSet(const SplitPlan& plan, const std::uint8_t* message, st
                     GenerateStatus::CapacityExceeded;  // a plan the encoder does not agree with
                 return outcome;
             }
-            outcome.paths.push_back(SetMemberPath(outputPath, position));
-            if (!write(*encoder, outcome.paths.back().c_str(), fileOps, outcome.cause)) {
-                outcome.cause.Record(outcome.paths.back(), EIO);  // when the writer said nothing
-                outcome.status = GenerateStatus::SaveFailed;
+            if (!WriteMember(*encoder, SetMemberPath(outputPath, position), write, fileOps,
+                             outcome)) {
                 return outcome;
             }
-            outcome.symbols.push_back(SheetSymbolOf(*encoder));
         }
         const std::vector<std::vector<std::uint8_t>> recovery = RecoverySymbolsOf(plan, message);
         for (std::int32_t row = 0; row < plan.recovery; ++row) {
@@ -111,16 +126,11 @@ SetOutcome WriteSymbolSet(const SplitPlan& plan, const std::uint8_t* message, st
                 outcome.status = GenerateStatus::CapacityExceeded;
                 return outcome;
             }
-            outcome.paths.push_back(SetRecoveryPath(outputPath, row));
-            if (!write(*encoder, outcome.paths.back().c_str(), fileOps, outcome.cause)) {
-                outcome.cause.Record(outcome.paths.back(), EIO);  // when the writer said nothing
-                outcome.status = GenerateStatus::SaveFailed;
+            if (!WriteMember(*encoder, SetRecoveryPath(outputPath, row), write, fileOps, outcome)) {
                 return outcome;
             }
-            SheetSymbol symbol = SheetSymbolOf(*encoder);
-            symbol.recoveryIndex = row;
-            symbol.recoveryCount = plan.recovery;
-            outcome.symbols.push_back(std::move(symbol));
+            outcome.symbols.back().recoveryIndex = row;
+            outcome.symbols.back().recoveryCount = plan.recovery;
         }
     } catch (const std::bad_alloc&) {
         outcome.cause.Record({}, ENOMEM);
