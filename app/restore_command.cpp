@@ -25,30 +25,41 @@
 
 namespace {
 
-// What this run found, wrote and told; every failure is kept in it too.
-RestoreReport* activeRun = nullptr;
-// The run's failures in the order they came about, for the cause of the status it ends with.
-std::vector<std::pair<ExitStatus, FailureCause>> failures;
+// One run: what it found, wrote and told, and its failures in the order they came about, for
+// the cause of the status it ends with.
+struct RestoreRun {
+    RestoreReport& report;
+    std::vector<std::pair<ExitStatus, FailureCause>> failures;
 
-void Record(ExitStatus status, const std::string& path, const std::string& reason) {
-    FailureCause cause;
-    cause.RecordText(path, reason.c_str());
-    failures.emplace_back(status, std::move(cause));
-}
+    void Record(ExitStatus status, const std::string& path, const std::string& reason) {
+        FailureCause cause;
+        cause.RecordText(path, reason.c_str());
+        failures.emplace_back(status, std::move(cause));
+    }
 
-// A line for the user, in the order the run came to it.
-void Tell(std::string line) {
-    activeRun->messages.push_back(std::move(line));
-}
+    // A line for the user, in the order the run came to it.
+    void Tell(std::string line) { report.messages.push_back(std::move(line)); }
 
-// A failure concerning `path` (an image, the restored file): told, kept in the report, and the
-// run's cause when it is the first.
-ExitStatus Fail(ExitStatus status, const std::string& path, const std::string& cause) {
-    Tell(path + ": " + cause);
-    activeRun->problems.push_back({path, cause});
-    Record(status, path, cause);
-    return status;
-}
+    // A failure concerning `path` (an image, the restored file): told, kept in the report and
+    // among the failures.
+    ExitStatus Fail(ExitStatus status, const std::string& path, const std::string& cause) {
+        Tell(path + ": " + cause);
+        report.problems.push_back({path, cause});
+        Record(status, path, cause);
+        return status;
+    }
+
+    // The cause of `status`: that of its first failure, else of the first failure of any kind.
+    FailureCause CauseOf(ExitStatus status) const {
+        for (const auto& [failed, cause] : failures) {
+            if (failed == status) {
+                return cause;
+            }
+        }
+        return status == ExitStatus::Ok || failures.empty() ? FailureCause{}
+                                                            : failures.front().second;
+    }
+};
 
 std::string DescribeReadError() {
     return errno == 0 ? Translated("Not a regular file") : std::strerror(errno);
@@ -127,8 +138,8 @@ struct OutputPlace {
     std::vector<const FileIdentity*> images;
 };
 
-ExitStatus WriteRestored(const OutputPlace& place, const RestoreModule::Contents& contents,
-                         bool force) {
+ExitStatus WriteRestored(RestoreRun& run, const OutputPlace& place,
+                         const RestoreModule::Contents& contents, bool force) {
     const std::string& outputPath = place.path;
     // Replacing one of the images read would lose the only copy of its symbol.
     struct stat existing {};
@@ -136,8 +147,8 @@ ExitStatus WriteRestored(const OutputPlace& place, const RestoreModule::Contents
                                                 : stat(place.writePath.c_str(), &existing) == 0;
     if (exists && std::any_of(place.images.begin(), place.images.end(),
                               [&](const FileIdentity* image) { return image->Is(existing); })) {
-        return Fail(ExitStatus::SaveFailed, outputPath,
-                    Translated("the output is the image being restored"));
+        return run.Fail(ExitStatus::SaveFailed, outputPath,
+                        Translated("the output is the image being restored"));
     }
     AtomicFileWriter writer;
     if (!force) {
@@ -153,13 +164,13 @@ ExitStatus WriteRestored(const OutputPlace& place, const RestoreModule::Contents
         const int cause = writer.Failure().error != 0 ? writer.Failure().error : EIO;
         writer.Discard();
         if (cause == EEXIST) {
-            return Fail(ExitStatus::OutputExists, outputPath,
-                        Translated("already exists (--force replaces it)"));
+            return run.Fail(ExitStatus::OutputExists, outputPath,
+                            Translated("already exists (--force replaces it)"));
         }
-        return Fail(ExitStatus::SaveFailed, outputPath,
-                    FormattedText(Translated("cannot be written: %s"), std::strerror(cause)));
+        return run.Fail(ExitStatus::SaveFailed, outputPath,
+                        FormattedText(Translated("cannot be written: %s"), std::strerror(cause)));
     }
-    activeRun->files.back().written = true;
+    run.report.files.back().written = true;
     return ExitStatus::Ok;
 }
 
@@ -207,7 +218,7 @@ constexpr const char* unreadAdvice = MarkedForTranslation(
 // Reads the symbols of one image; a failure is reported and its status
 // returned. The image's folder is opened first and held, and the image read
 // from it, so that the restored file goes where the image was read from.
-ExitStatus ReadImageSymbols(RestoreModule& module, ImageSymbols& read) {
+ExitStatus ReadImageSymbols(RestoreRun& run, RestoreModule& module, ImageSymbols& read) {
     const std::string& image = read.image;
     const std::string label = ImageLabel(image);
     std::vector<std::uint8_t>& file = read.file;
@@ -226,27 +237,27 @@ ExitStatus ReadImageSymbols(RestoreModule& module, ImageSymbols& read) {
                    ReadImageFile(read.folder, name.empty() ? "." : name, file, read.identity);
     }
     if (!readable) {
-        return Fail(
+        return run.Fail(
             ExitStatus::InputUnreadable, label,
             FormattedText(Translated("cannot read the image: %s"),
                           (readCause.known() ? readCause.Reason() : DescribeReadError()).c_str()));
     }
     std::string cause;
     if (!module.ReadImage(file, false, read.report, cause)) {
-        return Fail(ExitStatus::InputUnreadable, label,
-                    FormattedText(Translated("not readable as an image: %s"), cause.c_str()));
+        return run.Fail(ExitStatus::InputUnreadable, label,
+                        FormattedText(Translated("not readable as an image: %s"), cause.c_str()));
     }
     if (read.report.symbols.empty() && read.report.stopped) {
-        return Fail(ExitStatus::NoSymbol, label,
-                    FormattedText(Translated("the time to search for QR Codes (%d seconds) ran "
-                                             "out: crop the image to the QR Codes"),
-                                  static_cast<int>(restoreSecondsPerImage)));
+        return run.Fail(ExitStatus::NoSymbol, label,
+                        FormattedText(Translated("the time to search for QR Codes (%d seconds) ran "
+                                                 "out: crop the image to the QR Codes"),
+                                      static_cast<int>(restoreSecondsPerImage)));
     }
     if (read.report.symbols.empty() && read.report.unread > 0) {
-        return Fail(ExitStatus::NoSymbol, label, Translated(unreadAdvice));
+        return run.Fail(ExitStatus::NoSymbol, label, Translated(unreadAdvice));
     }
     if (read.report.symbols.empty()) {
-        return Fail(ExitStatus::NoSymbol, label, Translated("no QR Code found"));
+        return run.Fail(ExitStatus::NoSymbol, label, Translated("no QR Code found"));
     }
     return ExitStatus::Ok;
 }
@@ -254,8 +265,9 @@ ExitStatus ReadImageSymbols(RestoreModule& module, ImageSymbols& read) {
 // Writes the file that `decoded` holds, named (without -o) after the archive's member or
 // after `nameImage`'s by `nameFromImage`, in nameImage's folder; `sources` are the images
 // the bytes came from.
-ExitStatus RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>& decoded,
-                          const std::string& label, const ImageSymbols& nameImage,
+ExitStatus RestoreDecoded(RestoreRun& run, RestoreModule& module,
+                          const std::vector<std::uint8_t>& decoded, const std::string& label,
+                          const ImageSymbols& nameImage,
                           std::string (*nameFromImage)(const std::string&),
                           const std::vector<const FileIdentity*>& sources,
                           const RestoreRequest& request) {
@@ -263,19 +275,19 @@ ExitStatus RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>
     std::string cause;
     if (!module.OpenPayload(decoded, request.raw, contents, cause)) {
         if (module.ranOutOfMemory()) {
-            return Fail(
+            return run.Fail(
                 ExitStatus::InputUnreadable, label,
                 FormattedText(Translated("the archive cannot be opened: %s"), cause.c_str()));
         }
         if (module.unpackingUnavailable()) {
-            return Fail(ExitStatus::ModuleUnavailable, label, cause);
+            return run.Fail(ExitStatus::ModuleUnavailable, label, cause);
         }
-        return Fail(
+        return run.Fail(
             ExitStatus::DataError, label,
             FormattedText(Translated("the archive in the QR Code is damaged: %s"), cause.c_str()));
     }
 
-    RestoreReport::File& file = activeRun->files.emplace_back();
+    RestoreReport::File& file = run.report.files.emplace_back();
     file.archive = contents.isArchive;
     file.member = contents.storedName;
     file.plainMember = SafeBaseName(contents.storedName);
@@ -283,9 +295,9 @@ ExitStatus RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>
     file.modified = contents.modified;
     for (const FileIdentity* source : sources) {
         const auto image =
-            std::find_if(activeRun->images.begin(), activeRun->images.end(),
+            std::find_if(run.report.images.begin(), run.report.images.end(),
                          [&](const RestoreReport::Image& read) { return read.identity == source; });
-        if (image != activeRun->images.end()) {
+        if (image != run.report.images.end()) {
             file.images.push_back(image->path);
         }
     }
@@ -304,8 +316,8 @@ ExitStatus RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>
         file.written = true;
         if (!WriteAll(SystemFileOps(), STDOUT_FILENO, contents.bytes.data(),
                       contents.bytes.size())) {
-            return Fail(ExitStatus::SaveFailed, Translated("(standard output)"),
-                        std::strerror(errno));
+            return run.Fail(ExitStatus::SaveFailed, Translated("(standard output)"),
+                            std::strerror(errno));
         }
         return ExitStatus::Ok;
     }
@@ -316,9 +328,10 @@ ExitStatus RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>
             name = nameFromImage(nameImage.image);
         }
         if (name.empty()) {
-            return Fail(ExitStatus::Usage, label,
-                        Translated("the image's name does not end in _QRCODE.bmp or the like, so "
-                                   "the restored file has no name: give one with -o"));
+            return run.Fail(
+                ExitStatus::Usage, label,
+                Translated("the image's name does not end in _QRCODE.bmp or the like, so "
+                           "the restored file has no name: give one with -o"));
         }
         place.path = FolderOf(nameImage.image) + name;
         place.writePath = nameImage.folder.PathOf(name);
@@ -326,7 +339,7 @@ ExitStatus RestoreDecoded(RestoreModule& module, const std::vector<std::uint8_t>
         place.name = name;
     }
     file.path = place.path;
-    return WriteRestored(place, contents, request.force);
+    return WriteRestored(run, place, contents, request.force);
 }
 
 std::string SingleSymbolName(const std::string& image) {
@@ -334,8 +347,8 @@ std::string SingleSymbolName(const std::string& image) {
 }
 
 // The pieces of a set in the images read; a symbol outside any set is reported.
-ExitStatus CollectPieces(const std::vector<ImageSymbols>& images, std::vector<SetPiece>& pieces,
-                         std::vector<const FileIdentity*>& sources) {
+ExitStatus CollectPieces(RestoreRun& run, const std::vector<ImageSymbols>& images,
+                         std::vector<SetPiece>& pieces, std::vector<const FileIdentity*>& sources) {
     ExitStatus status = ExitStatus::Ok;
     pieces.clear();
     sources.clear();
@@ -350,8 +363,8 @@ ExitStatus CollectPieces(const std::vector<ImageSymbols>& images, std::vector<Se
                 continue;
             }
             if (symbol.sequenceSize <= 0) {
-                status = Fail(ExitStatus::DataError, ImageLabel(read.image),
-                              Translated("a QR Code outside any set is mixed into the set"));
+                status = run.Fail(ExitStatus::DataError, ImageLabel(read.image),
+                                  Translated("a QR Code outside any set is mixed into the set"));
                 continue;
             }
             pieces.push_back({ImageLabel(read.image), symbol.sequenceIndex, symbol.sequenceSize,
@@ -364,7 +377,7 @@ ExitStatus CollectPieces(const std::vector<ImageSymbols>& images, std::vector<Se
 
 // What one image gave, for an incomplete set: its symbols by position, and those seen but
 // not read.
-void DescribeImage(const ImageSymbols& read) {
+void DescribeImage(RestoreRun& run, const ImageSymbols& read) {
     if (read.status != ExitStatus::Ok) {
         return;  // its failure is already reported
     }
@@ -384,11 +397,11 @@ void DescribeImage(const ImageSymbols& read) {
         }
         found += (found.empty() ? "" : ", ") + seen;
     }
-    Tell(FormattedText(Translated("%s: QR Codes found: %s"), ImageLabel(read.image).c_str(),
-                       found.c_str()));
+    run.Tell(FormattedText(Translated("%s: QR Codes found: %s"), ImageLabel(read.image).c_str(),
+                           found.c_str()));
     if (read.report.unread > 0) {
-        Tell(FormattedText(Translated("%s: %d more, %s"), ImageLabel(read.image).c_str(),
-                           read.report.unread, Translated(unreadAdvice)));
+        run.Tell(FormattedText(Translated("%s: %d more, %s"), ImageLabel(read.image).c_str(),
+                               read.report.unread, Translated(unreadAdvice)));
     }
 }
 
@@ -396,11 +409,11 @@ void DescribeImage(const ImageSymbols& read) {
 // any order, duplicates allowed; nothing is written unless it is complete and of one set. An
 // incomplete set has its images searched again with every pass, and what was found in each
 // image is told.
-ExitStatus RestoreSet(RestoreModule& module, std::vector<ImageSymbols>& images,
+ExitStatus RestoreSet(RestoreRun& run, RestoreModule& module, std::vector<ImageSymbols>& images,
                       const RestoreRequest& request) {
     std::vector<SetPiece> pieces;
     std::vector<const FileIdentity*> sources;
-    ExitStatus status = CollectPieces(images, pieces, sources);
+    ExitStatus status = CollectPieces(run, images, pieces, sources);
     AssembledSet set = AssembleSet(pieces, request.ignoreParity);
     if (!set.complete && status == ExitStatus::Ok) {
         for (ImageSymbols& read : images) {
@@ -412,25 +425,25 @@ ExitStatus RestoreSet(RestoreModule& module, std::vector<ImageSymbols>& images,
                 read.report = std::move(thorough);
             }
         }
-        status = CollectPieces(images, pieces, sources);
+        status = CollectPieces(run, images, pieces, sources);
         set = AssembleSet(pieces, request.ignoreParity);
     }
     for (const std::string& warning : set.warnings) {
-        Tell(FormattedText(Translated("warning: %s"), warning.c_str()));
+        run.Tell(FormattedText(Translated("warning: %s"), warning.c_str()));
     }
     if (!set.complete) {
         for (const ImageSymbols& read : images) {
-            DescribeImage(read);
+            DescribeImage(run, read);
         }
     }
     for (const std::string& problem : set.problems) {
-        Tell(problem);
-        activeRun->problems.push_back({"", problem});
-        Record(ExitStatus::DataError, {}, problem);
+        run.Tell(problem);
+        run.report.problems.push_back({"", problem});
+        run.Record(ExitStatus::DataError, {}, problem);
     }
     if (set.complete && status == ExitStatus::Ok) {
         for (const std::string& note : set.notes) {
-            Tell(note);
+            run.Tell(note);
         }
     }
     if (!set.complete || status != ExitStatus::Ok) {
@@ -444,7 +457,7 @@ ExitStatus RestoreSet(RestoreModule& module, std::vector<ImageSymbols>& images,
         FormattedText(TranslatedPlural("set of %d symbol", "set of %d symbols",
                                        static_cast<unsigned long>(set.total)),
                       set.total);
-    return RestoreDecoded(module, set.message, label, *first, NameFromSetImageName, sources,
+    return RestoreDecoded(run, module, set.message, label, *first, NameFromSetImageName, sources,
                           request);
 }
 
@@ -477,17 +490,17 @@ RestoreReport::Image ReportOf(const ImageSymbols& read) {
     return image;
 }
 
-ExitStatus RestoreImages(const RestoreRequest& request) {
+ExitStatus RestoreImages(RestoreRun& run, const RestoreRequest& request) {
     RestoreModule module;
     if (!module.loaded()) {
         const FailureCause& cause = module.unavailableCause();
         const std::string message = cause.Describe();
-        Tell(message);
-        activeRun->problems.push_back({"", message});
+        run.Tell(message);
+        run.report.problems.push_back({"", message});
         // A module that is there but finds no room to be mapped is memory running short.
         const ExitStatus status =
             cause.error == ENOMEM ? ExitStatus::InputUnreadable : ExitStatus::ModuleUnavailable;
-        failures.emplace_back(status, cause);
+        run.failures.emplace_back(status, cause);
         return status;
     }
     std::vector<ImageSymbols> images(request.images.size());
@@ -495,15 +508,15 @@ ExitStatus RestoreImages(const RestoreRequest& request) {
     for (std::size_t i = 0; i < images.size(); ++i) {
         ImageSymbols& read = images[i];
         read.image = request.images[i];
-        read.status = ReadImageSymbols(module, read);
+        read.status = ReadImageSymbols(run, module, read);
         for (const RestoreModule::Symbol& symbol : read.report.symbols) {
             // A recovery symbol belongs to a set even when no member of it was found.
             anySet = anySet || symbol.sequenceSize > 0 || StartsLikeRecoverySymbol(symbol.bytes);
         }
-        activeRun->images.push_back(ReportOf(read));
+        run.report.images.push_back(ReportOf(read));
     }
     if (anySet) {
-        return RestoreSet(module, images, request);
+        return RestoreSet(run, module, images, request);
     }
 
     // Otherwise each image holds one file of its own; -o can name only one
@@ -516,19 +529,19 @@ ExitStatus RestoreImages(const RestoreRequest& request) {
         readStatus = readStatus == ExitStatus::Ok ? read.status : readStatus;
     }
     if (!request.outputPath.empty() && files > 1) {
-        Tell(Translated("-o needs a single image to restore (or the images of one set)"));
+        run.Tell(Translated("-o needs a single image to restore (or the images of one set)"));
         return readStatus == ExitStatus::Ok ? ExitStatus::Usage : readStatus;
     }
     ExitStatus status = ExitStatus::Ok;
     for (const ImageSymbols& read : images) {
         ExitStatus result = read.status;  // a failure to read was reported already
         if (result == ExitStatus::Ok && read.report.symbols.size() > 1) {
-            result = Fail(ExitStatus::DataError, ImageLabel(read.image),
-                          DescribeSymbols(read.report.symbols));
+            result = run.Fail(ExitStatus::DataError, ImageLabel(read.image),
+                              DescribeSymbols(read.report.symbols));
         } else if (result == ExitStatus::Ok) {
-            result =
-                RestoreDecoded(module, read.report.symbols.front().bytes, ImageLabel(read.image),
-                               read, SingleSymbolName, {&read.identity}, request);
+            result = RestoreDecoded(run, module, read.report.symbols.front().bytes,
+                                    ImageLabel(read.image), read, SingleSymbolName,
+                                    {&read.identity}, request);
         }
         if (status == ExitStatus::Ok) {
             status = result;
@@ -542,21 +555,8 @@ ExitStatus RestoreImages(const RestoreRequest& request) {
 CommandResult RestoreFiles(const RestoreRequest& request, RestoreReport& report) {
     report = {};
     report.info = request.info;
-    activeRun = &report;
-    failures.clear();
-    const ExitStatus status = RestoreImages(request);
-    activeRun = nullptr;
+    RestoreRun run{report, {}};
+    const ExitStatus status = RestoreImages(run, request);
     report.status = ExitCode(status);
-    CommandResult result{status, {}};
-    // The cause is that of the failure whose status the run ends with (the first of them).
-    for (const auto& [failed, cause] : failures) {
-        if (failed == status && !result.cause.known()) {
-            result.cause = cause;
-        }
-    }
-    if (status != ExitStatus::Ok && !result.cause.known() && !failures.empty()) {
-        result.cause = failures.front().second;
-    }
-    failures.clear();
-    return result;
+    return {status, run.CauseOf(status)};
 }
