@@ -114,6 +114,7 @@ CommandResult EncodeSet(const EncodeRequest& request, EncodeReport& report) {
     reading.lhaPacking = request.lhaPacking;
     reading.limit = limit;
     reading.keepOriginal = request.lhaPacking && (request.keepBytes || sheet);
+    reading.streamPaths = true;
     PrivateFolder spool;  // a streamed input's copy for packing, gone when the set is written
     InputMessage message;
     CommandResult read = ReadInputMessage(request.input, reading, spool, message);

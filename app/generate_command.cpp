@@ -55,6 +55,8 @@ GenerateOutcome RunGenerateCommand(GenerateSettings& settings, const std::string
     reading.fileOps = &fileOps;
     reading.keepOriginal = hooks.keepOriginal;
     reading.packInput = hooks.packInput;
+    // The dialog's input is a regular file; the command-line tool's may be a stream.
+    reading.streamPaths = hooks.input != nullptr;
     // A symbol poured into a descriptor replaces no file.
     if (hooks.image == nullptr || hooks.image->descriptor < 0) {
         reading.refusedOutput = settings.outputPath;

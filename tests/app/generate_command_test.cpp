@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <random>
@@ -280,6 +281,7 @@ TEST(AppGenerateCommandCause, EachFailureNamesItsPathAndReason) {
     WriteBytes(input, BytesOf("the user's notes"));
     WriteBytes(folder / "empty", {});
     ASSERT_EQ(symlink("notes.txt", (folder / "alias.bmp").c_str()), 0);
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
     const struct {
         const char* what;
         std::string input;
@@ -296,6 +298,11 @@ TEST(AppGenerateCommandCause, EachFailureNamesItsPathAndReason) {
          folder.path, EISDIR, ""},
         {"empty input", folder / "empty", folder / "out.bmp", false, ExitStatus::InputUnreadable,
          folder / "empty", 0, emptyInputText},
+        // The dialog's input is a regular file: a pipe or a device is not read, nor waited on.
+        {"a FIFO as input", folder / "fifo", folder / "out.bmp", false, ExitStatus::InputUnreadable,
+         folder / "fifo", 0, notARegularFileText},
+        {"a device as input", "/dev/zero", folder / "out.bmp", true, ExitStatus::InputUnreadable,
+         "/dev/zero", 0, notARegularFileText},
         {"empty input, packed", folder / "empty", folder / "out.bmp", true,
          ExitStatus::InputUnreadable, folder / "empty", 0, emptyInputText},
         {"output in a missing folder", input, folder / "no/out.bmp", false, ExitStatus::SaveFailed,
