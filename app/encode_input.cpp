@@ -177,8 +177,7 @@ CommandResult PackAndRead(const MessageReading& reading, FileOps& fileOps, Input
 CommandResult ReadMessage(const EncodeInput& input, const MessageReading& reading,
                           PrivateFolder& spool, InputMessage& message) {
     FileOps& fileOps = reading.fileOps != nullptr ? *reading.fileOps : SystemFileOps();
-    message.streamed =
-        IsStandardInput(input) || (reading.streamPaths && IsStreamPath(input.path.c_str()));
+    message.streamed = reading.streamPaths && IsStreamedInput(input);
     if (message.streamed) {
         message.streamName = input.textGiven                   ? std::string("--text")
                              : input.path == standardInputPath ? Translated("standard input")

@@ -67,8 +67,9 @@ struct MessageReading {
     // A file the input may not be (the image about to be written); empty: none.
     std::string refusedOutput;
     bool keepOriginal = false;  // with packing: read the packed file's bytes into `original`
-    // Read a pipe, a FIFO, a socket or a character device named by the path as a stream (the
-    // command-line tool); otherwise only a regular file is an input, as the dialog's is.
+    // Read "-" as the standard input, and a pipe, a FIFO, a socket or a character device named
+    // by the path as a stream (the command-line tool); otherwise the path names a regular file,
+    // as the dialog's does.
     bool streamPaths = false;
     // Packs instead of PackInputFile, under its contract (the tests' archiver).
     GenerateStatus (*packInput)(const std::string& inputPath, const std::string& folder,

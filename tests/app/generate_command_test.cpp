@@ -303,6 +303,8 @@ TEST(AppGenerateCommandCause, EachFailureNamesItsPathAndReason) {
          folder / "fifo", 0, notARegularFileText},
         {"a device as input", "/dev/zero", folder / "out.bmp", true, ExitStatus::InputUnreadable,
          "/dev/zero", 0, notARegularFileText},
+        {"a path \"-\" is a file, not the standard input", "-", folder / "out.bmp", false,
+         ExitStatus::InputUnreadable, "-", ENOENT, ""},
         {"empty input, packed", folder / "empty", folder / "out.bmp", true,
          ExitStatus::InputUnreadable, folder / "empty", 0, emptyInputText},
         {"output in a missing folder", input, folder / "no/out.bmp", false, ExitStatus::SaveFailed,
