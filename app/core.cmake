@@ -8,6 +8,7 @@ add_library(vantrel_app_core STATIC
   encode_input.cpp
   generate_command.cpp
   split_plan.cpp
+  capacity_hint.cpp
   symbol_set.cpp
   split_command.cpp
   encode_command.cpp

@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(CliCapacityHint, LargestInputsOfVersionForty) {
+TEST(AppCapacityHint, LargestInputsOfVersionForty) {
     EXPECT_EQ(LargestInputAt(0), 2953u);
     EXPECT_EQ(LargestInputAt(1), 2331u);
     EXPECT_EQ(LargestInputAt(2), 1663u);
@@ -15,7 +15,7 @@ TEST(CliCapacityHint, LargestInputsOfVersionForty) {
 // The remedies come in order, each only where it works: a lower level, then
 // --lha when packing once showed it fits (or that it would not), then
 // --split with its number of symbols.
-TEST(CliCapacityHint, NamesWhatWouldWorkInOrder) {
+TEST(AppCapacityHint, NamesWhatWouldWorkInOrder) {
     using enum PackingOutlook;
     const struct {
         const char* why;
