@@ -17,10 +17,10 @@
 #include "input_reading.h"
 #include "recovery_symbol.h"
 #include "restore_module.h"
+#include "restored_name.h"
 #include "safe_name.h"
 #include "set_assembly.h"
 #include "stream_input.h"
-#include "symbol_file_name.h"
 #include "translated_text.h"
 
 namespace {

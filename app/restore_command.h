@@ -70,7 +70,7 @@ struct RestoreReport {
 
 // Restores each image in turn. The output is named, unless outputPath says otherwise, after
 // the archive member's stored name reduced to a plain name, else after the image's name
-// without its "_QRCODE.ext" ending (symbol_file_name.h), and goes into the image's folder (the
+// without its "_QRCODE.ext" ending (restored_name.h), and goes into the image's folder (the
 // current one for standard input); "-" writes it to standard output. The images of a
 // structured-append set, in any order and any number of files, restore its one file. With
 // `info`, nothing is written: the report says what each image holds and what would be

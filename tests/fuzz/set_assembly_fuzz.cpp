@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "restored_name.h"
 #include "set_assembly.h"
-#include "symbol_file_name.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "hand_made_archive.h"
 #include "lzh_signature.h"
 #include "payload.h"
+#include "restored_name.h"
 #include "safe_name.h"
-#include "symbol_file_name.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Joining a set's symbols: any order, repeated scans, and each way a set can be wrong named by
 // its image or its missing position.
 #include "set_assembly.h"
-#include "symbol_file_name.h"
+#include "restored_name.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 
 #include "file_test_support.h"
 #include "generate_settings.h"
+#include "restored_name.h"
 #include "set_assembly.h"
 #include "split_plan.h"
-#include "symbol_file_name.h"
 #include "symbol_set.h"
 
 namespace {

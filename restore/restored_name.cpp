@@ -1,21 +1,10 @@
-#include "symbol_file_name.h"
+#include "restored_name.h"
 
 #include "safe_name.h"
+#include "symbol_file_name.h"
 
 std::string NameFromImageName(std::string_view imagePath) {
-    const std::size_t slash = imagePath.rfind('/');
-    std::string_view name =
-        slash == std::string_view::npos ? imagePath : imagePath.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot + 1 == name.size()) {
-        return {};
-    }
-    name = name.substr(0, dot);
-    if (!name.ends_with(symbolFileEnding)) {
-        return {};
-    }
-    name.remove_suffix(symbolFileEnding.size());
-    return SafeBaseName(name);
+    return SafeBaseName(InputNameOfSymbolFile(imagePath));
 }
 
 std::string NameFromSetImageName(const std::string& imagePath) {
