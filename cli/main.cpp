@@ -27,9 +27,8 @@
 
 namespace {
 
-// Exit codes beyond the GenerateStatus values 0 to 4 (sysexits.h); --verify's come with
-// its CommandResult.
-constexpr int exitUsage = 64;  // EX_USAGE
+// A wrong option or a request that cannot be met; no file is touched.
+constexpr int exitUsage = ExitCode(ExitStatus::Usage);
 
 // Whether --verify checks the archive's member against the input: it does
 // when the input was packed, whose bytes the core read for the check.
