@@ -61,10 +61,6 @@ struct RestoreRun {
     }
 };
 
-std::string DescribeReadError() {
-    return errno == 0 ? Translated("Not a regular file") : std::strerror(errno);
-}
-
 std::string ImageLabel(const std::string& image) {
     return image == "-" ? Translated("(standard input)") : image;
 }
@@ -185,29 +181,40 @@ struct ImageSymbols {
 
 // Reads the image file `name` in `folder` whole; false with errno set (0 for
 // something that is not a regular file).
+// Why a call of the platform layer on `path` failed, as it says in errno (0: what was found is
+// not a regular file).
+void RecordPlatformFailure(FailureCause& cause, const std::string& path) {
+    if (errno != 0) {
+        cause.Record(path, errno);
+    } else {
+        cause.RecordText(path, MarkedForTranslation("Not a regular file"));
+    }
+}
+
 bool ReadImageFile(const HeldFolder& folder, const std::string& name,
-                   std::vector<std::uint8_t>& bytes, FileIdentity& identity) {
+                   std::vector<std::uint8_t>& bytes, FileIdentity& identity, FailureCause& cause) {
     struct stat info {};
     const int fd = folder.OpenEntry(name, info);
     if (fd < 0) {
+        RecordPlatformFailure(cause, name);
         return false;
     }
     bool read = false;
-    errno = 0;
     if (!S_ISREG(info.st_mode) || info.st_size < 0) {
-        errno = 0;
+        cause.RecordText(name, MarkedForTranslation("Not a regular file"));
     } else if (static_cast<std::uint64_t>(info.st_size) > restoreImageBytesLimit) {
-        errno = EFBIG;
+        cause.Record(name, EFBIG);
     } else {
         identity = FileIdentity::Of(info);
         bytes.resize(static_cast<std::size_t>(info.st_size));
         const std::int64_t got = ReadStream(fd, bytes.data(), bytes.size());
         read = got >= 0;
+        if (!read) {
+            cause.Record(name, errno != 0 ? errno : EIO);
+        }
         bytes.resize(read ? static_cast<std::size_t>(got) : 0);
     }
-    const int error = errno;
     close(fd);
-    errno = error;
     return read;
 }
 
@@ -223,24 +230,31 @@ ExitStatus ReadImageSymbols(RestoreRun& run, RestoreModule& module, ImageSymbols
     const std::string label = ImageLabel(image);
     std::vector<std::uint8_t>& file = read.file;
     bool readable = false;
-    FailureCause readCause;  // why the standard input could not be read
+    FailureCause readCause;  // why the image could not be read
+    // The image's folder is held first; the platform layer says why it could not be in errno.
+    const auto folderHeld = [&](const std::string& folder) {
+        if (read.folder.Open(folder)) {
+            return true;
+        }
+        RecordPlatformFailure(readCause, folder);
+        return false;
+    };
     if (image == "-") {
-        readable =
-            read.folder.Open("") && ReadWholeFile(image, restoreImageBytesLimit, file, readCause);
+        readable = folderHeld("") && ReadWholeFile(image, restoreImageBytesLimit, file, readCause);
         struct stat info {};
         if (readable && fstat(STDIN_FILENO, &info) == 0) {
             read.identity = FileIdentity::Of(info);
         }
     } else {
         std::string name = image.substr(FolderOf(image).size());
-        readable = read.folder.Open(FolderOf(image)) &&
-                   ReadImageFile(read.folder, name.empty() ? "." : name, file, read.identity);
+        readable =
+            folderHeld(FolderOf(image)) &&
+            ReadImageFile(read.folder, name.empty() ? "." : name, file, read.identity, readCause);
     }
     if (!readable) {
         return run.Fail(
             ExitStatus::InputUnreadable, label,
-            FormattedText(Translated("cannot read the image: %s"),
-                          (readCause.known() ? readCause.Reason() : DescribeReadError()).c_str()));
+            FormattedText(Translated("cannot read the image: %s"), readCause.Reason().c_str()));
     }
     std::string cause;
     if (!module.ReadImage(file, false, read.report, cause)) {
