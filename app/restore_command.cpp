@@ -288,12 +288,12 @@ ExitStatus RestoreDecoded(RestoreRun& run, RestoreModule& module,
     RestoreModule::Contents contents;
     std::string cause;
     if (!module.OpenPayload(decoded, request.raw, contents, cause)) {
-        if (module.ranOutOfMemory()) {
+        if (module.RanOutOfMemory()) {
             return run.Fail(
                 ExitStatus::InputUnreadable, label,
                 FormattedText(Translated("the archive cannot be opened: %s"), cause.c_str()));
         }
-        if (module.unpackingUnavailable()) {
+        if (module.UnpackingUnavailable()) {
             return run.Fail(ExitStatus::ModuleUnavailable, label, cause);
         }
         return run.Fail(
@@ -506,8 +506,8 @@ RestoreReport::Image ReportOf(const ImageSymbols& read) {
 
 ExitStatus RestoreImages(RestoreRun& run, const RestoreRequest& request) {
     RestoreModule module;
-    if (!module.loaded()) {
-        const FailureCause& cause = module.unavailableCause();
+    if (!module.Loaded()) {
+        const FailureCause& cause = module.UnavailableCause();
         const std::string message = cause.Describe();
         run.Tell(message);
         run.report.problems.push_back({"", message});

@@ -45,9 +45,7 @@ class LoadedModule {
     ~LoadedModule() { Release(); }
     LoadedModule(const LoadedModule&) = delete;
     LoadedModule& operator=(const LoadedModule&) = delete;
-    LoadedModule(LoadedModule&& other) noexcept : handle_(other.handle_) {
-        other.handle_ = nullptr;
-    }
+    LoadedModule(LoadedModule&& other) noexcept : handle(other.handle) { other.handle = nullptr; }
     LoadedModule& operator=(LoadedModule&& other) noexcept;
 
     // Loads the module for `libraryName` (releasing any module held before).
@@ -69,7 +67,7 @@ class LoadedModule {
     // Releases the module; does nothing when none is held.
     void Release();
 
-    bool loaded() const { return handle_ != nullptr; }
+    bool Loaded() const { return handle != nullptr; }
 
     // Why the module loaded last (or a function looked up in it) cannot be
     // used: a shortage of memory or of file descriptors as ENOMEM or EMFILE
@@ -80,26 +78,26 @@ class LoadedModule {
 
     // Why the last Load or LoadFile failed, as the dynamic loader said it
     // (of the last file tried); empty when none failed.
-    const std::string& failure() const { return failure_; }
+    const std::string& Failure() const { return failure; }
 
     // The last Load failed for want of memory, not for want of the file.
-    bool outOfMemory() const { return outOfMemory_; }
+    bool OutOfMemory() const { return outOfMemory; }
     // After a failed Load: the module could not be opened for want of file
     // descriptors (the process's or the system's limit).
-    bool outOfDescriptors() const { return outOfDescriptors_; }
-    // After a failed Load: a file of the module's name was there (failure()
+    bool OutOfDescriptors() const { return outOfDescriptors; }
+    // After a failed Load: a file of the module's name was there (Failure()
     // then says why it could not be loaded, not that it is missing).
-    bool fileFound() const { return fileFound_; }
+    bool FileFound() const { return fileFound; }
 
   private:
     void* FindFunction(const char* name) const;
 
-    void* handle_ = nullptr;
-    std::string file_;             // the module file of the last Load
-    mutable std::string failure_;  // the loader's reason, of a load or a lookup
-    bool outOfMemory_ = false;
-    bool outOfDescriptors_ = false;
-    bool fileFound_ = false;
+    void* handle = nullptr;
+    std::string moduleFile;       // the module file of the last Load
+    mutable std::string failure;  // the loader's reason, of a load or a lookup
+    bool outOfMemory = false;
+    bool outOfDescriptors = false;
+    bool fileFound = false;
 };
 
 }  // namespace platform

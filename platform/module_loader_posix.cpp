@@ -54,20 +54,20 @@ std::string ProgramFolder() {
 LoadedModule& LoadedModule::operator=(LoadedModule&& other) noexcept {
     if (this != &other) {
         Release();
-        handle_ = other.handle_;
-        other.handle_ = nullptr;
+        handle = other.handle;
+        other.handle = nullptr;
     }
     return *this;
 }
 
 bool LoadedModule::Load(const std::string& libraryName) {
     Release();
-    failure_.clear();
-    outOfMemory_ = false;
-    outOfDescriptors_ = false;
-    fileFound_ = false;
+    failure.clear();
+    outOfMemory = false;
+    outOfDescriptors = false;
+    fileFound = false;
     const std::string file = ModuleFileName(libraryName);
-    file_ = file.empty() ? libraryName : file;
+    moduleFile = file.empty() ? libraryName : file;
     if (file.empty()) {
         return false;
     }
@@ -83,25 +83,25 @@ bool LoadedModule::Load(const std::string& libraryName) {
             if (LoadFile(folder + file)) {
                 return true;
             }
-            lackedMemory = lackedMemory || outOfMemory_;
-            lackedDescriptors = lackedDescriptors || outOfDescriptors_;
+            lackedMemory = lackedMemory || outOfMemory;
+            lackedDescriptors = lackedDescriptors || outOfDescriptors;
             if (firstFound.empty() && access((folder + file).c_str(), F_OK) == 0) {
-                firstFound = failure_;
+                firstFound = failure;
             }
         }
     }
-    fileFound_ = !firstFound.empty();
-    if (fileFound_) {
-        failure_ = firstFound;
+    fileFound = !firstFound.empty();
+    if (fileFound) {
+        failure = firstFound;
     }
-    outOfMemory_ = lackedMemory;
-    outOfDescriptors_ = lackedDescriptors;
+    outOfMemory = lackedMemory;
+    outOfDescriptors = lackedDescriptors;
     return false;
 }
 
 bool LoadedModule::LoadFile(const std::string& path) {
     Release();
-    file_ = path.substr(path.rfind('/') + 1);
+    moduleFile = path.substr(path.rfind('/') + 1);
     errno = 0;
     // A released module stays mapped (RTLD_NODELETE) and is found again by
     // the next load: a module with its C++ runtime linked in sets that
@@ -112,72 +112,72 @@ bool LoadedModule::LoadFile(const std::string& path) {
     // (--no-undefined) and, in a packaged build, bound at load (-z now), as are
     // most of Debian's libraries; the C++ runtime is not, and binding its thousand
     // calls at load was a tenth of the instructions of restoring the tool's BMP.
-    handle_ = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
-    if (handle_ != nullptr) {
-        failure_.clear();
-        outOfMemory_ = false;
-        outOfDescriptors_ = false;
+    handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+    if (handle != nullptr) {
+        failure.clear();
+        outOfMemory = false;
+        outOfDescriptors = false;
         return true;
     }
     // The loader's text names the file and the reason; a mapping refused for
     // want of memory leaves ENOMEM, and a missing file ENOENT.
     const int error = errno;
     const char* text = dlerror();
-    failure_ = text != nullptr ? text : path;
-    fileFound_ = access(path.c_str(), F_OK) == 0;
+    failure = text != nullptr ? text : path;
+    fileFound = access(path.c_str(), F_OK) == 0;
     // The loader says "failed to map segment" when the address space is full,
     // in the user's language once the locale is set.
     const auto says = [&](const char* english) {
-        return failure_.find(english) != std::string::npos ||
-               failure_.find(dgettext("libc", english)) != std::string::npos;
+        return failure.find(english) != std::string::npos ||
+               failure.find(dgettext("libc", english)) != std::string::npos;
     };
-    outOfMemory_ = error == ENOMEM || says("Cannot allocate memory") ||
-                   failure_.find(std::strerror(ENOMEM)) != std::string::npos ||
-                   says("failed to map segment from shared object");
-    outOfDescriptors_ = error == EMFILE || error == ENFILE || says("Too many open files") ||
-                        failure_.find(std::strerror(EMFILE)) != std::string::npos;
+    outOfMemory = error == ENOMEM || says("Cannot allocate memory") ||
+                  failure.find(std::strerror(ENOMEM)) != std::string::npos ||
+                  says("failed to map segment from shared object");
+    outOfDescriptors = error == EMFILE || error == ENFILE || says("Too many open files") ||
+                       failure.find(std::strerror(EMFILE)) != std::string::npos;
     return false;
 }
 
 void* LoadedModule::FindFunction(const char* name) const {
-    if (handle_ == nullptr || name == nullptr) {
+    if (handle == nullptr || name == nullptr) {
         return nullptr;
     }
     dlerror();
-    void* const address = dlsym(handle_, name);
+    void* const address = dlsym(handle, name);
     if (address == nullptr) {
         // A file of the module's name that is not the module the program was built for.
         const char* text = dlerror();
-        failure_ = text != nullptr ? text : file_ + ": " + name;
+        failure = text != nullptr ? text : moduleFile + ": " + name;
     }
     return address;
 }
 
 FailureCause LoadedModule::Unavailable(const char* role) const {
     FailureCause cause;
-    if (handle_ == nullptr && outOfMemory_) {
-        cause.Record(file_, ENOMEM);  // there, but no room to map it
-    } else if (handle_ == nullptr && outOfDescriptors_) {
-        cause.Record(file_, EMFILE);
+    if (handle == nullptr && outOfMemory) {
+        cause.Record(moduleFile, ENOMEM);  // there, but no room to map it
+    } else if (handle == nullptr && outOfDescriptors) {
+        cause.Record(moduleFile, EMFILE);
     } else {
         // A module that is nowhere is said to be missing; the loader's text would name only
         // the last folder it was looked for in.
         const std::string reason =
-            handle_ == nullptr && !fileFound_ ? std::string(std::strerror(ENOENT)) : failure_;
+            handle == nullptr && !fileFound ? std::string(std::strerror(ENOENT)) : failure;
         const std::string text =
             reason.empty() ? FormattedText(Translated("the %s %s cannot be loaded"),
-                                           Translated(role), file_.c_str())
+                                           Translated(role), moduleFile.c_str())
                            : FormattedText(Translated("the %s %s cannot be loaded: %s"),
-                                           Translated(role), file_.c_str(), reason.c_str());
+                                           Translated(role), moduleFile.c_str(), reason.c_str());
         cause.RecordText({}, text.c_str());
     }
     return cause;
 }
 
 void LoadedModule::Release() {
-    if (handle_ != nullptr) {
-        dlclose(handle_);
-        handle_ = nullptr;
+    if (handle != nullptr) {
+        dlclose(handle);
+        handle = nullptr;
     }
 }
 

@@ -106,18 +106,18 @@ class RestoreModule {
         std::optional<std::time_t> modified;
     };
 
-    // Loads the module; loaded() tells whether it and its functions were found.
+    // Loads the module; Loaded() tells whether it and its functions were found.
     RestoreModule();
-    bool loaded() const { return readImage != nullptr; }
+    bool Loaded() const { return readImage != nullptr; }
     // When not loaded: why, with the loader's reason (ENOMEM when the module is there but
     // memory ran short for it).
-    const FailureCause& unavailableCause() const { return unavailable; }
+    const FailureCause& UnavailableCause() const { return unavailable; }
 
     // The last call failed because memory ran short, not because of its input.
-    bool ranOutOfMemory() const { return outOfMemory; }
+    bool RanOutOfMemory() const { return outOfMemory; }
     // The last OpenPayload failed because the unpacking module cannot be loaded, not because
     // of the archive.
-    bool unpackingUnavailable() const { return unpackMissing; }
+    bool UnpackingUnavailable() const { return unpackMissing; }
 
     // The symbols in an image file's bytes (ReadImage's first passes). False, with
     // `cause`, when the image cannot be decoded; true with no symbols when none is found.

@@ -57,7 +57,7 @@ bool RestoreModule::ReadImage(std::span<const std::uint8_t> image, bool everyPas
                               ImageReport& report, std::string& cause) {
     report = {};
     outOfMemory = false;
-    if (!loaded()) {
+    if (!Loaded()) {
         cause = unavailable.Reason();
         return false;
     }
@@ -91,7 +91,7 @@ bool RestoreModule::OpenPayload(std::span<const std::uint8_t> decoded, bool raw,
     contents = {};
     outOfMemory = false;
     unpackMissing = false;
-    if (!loaded()) {
+    if (!Loaded()) {
         cause = unavailable.Reason();
         return false;
     }

@@ -57,7 +57,7 @@ SymbolCheckResult ReadOnlySymbol(RestoreModule& module, const std::string& path,
     }
     std::string cause;
     if (!module.ReadSymbols(image, symbols, cause)) {
-        if (module.ranOutOfMemory()) {
+        if (module.RanOutOfMemory()) {
             FailureCause memory;
             memory.Record(path, ENOMEM);
             return Verdict(SymbolCheck::OutOfMemory, std::move(memory));
@@ -86,12 +86,12 @@ SymbolCheckResult ComparePayload(RestoreModule& module, const std::string& path,
     RestoreModule::Contents contents;
     std::string cause;
     if (!module.OpenPayload(decoded, !packed, contents, cause)) {
-        if (module.ranOutOfMemory()) {
+        if (module.RanOutOfMemory()) {
             FailureCause memory;
             memory.Record(path, ENOMEM);
             return Verdict(SymbolCheck::OutOfMemory, std::move(memory));
         }
-        if (module.unpackingUnavailable()) {
+        if (module.UnpackingUnavailable()) {
             FailureCause unavailable;
             unavailable.RecordText({}, cause.c_str());
             return Verdict(SymbolCheck::ModuleMissing, std::move(unavailable));
@@ -108,7 +108,7 @@ SymbolCheckResult ComparePayload(RestoreModule& module, const std::string& path,
 
 // A module there but without room to map it is memory running short, not a missing module.
 SymbolCheckResult NotLoaded(const RestoreModule& module) {
-    const FailureCause& cause = module.unavailableCause();
+    const FailureCause& cause = module.UnavailableCause();
     return Verdict(cause.error == ENOMEM ? SymbolCheck::OutOfMemory : SymbolCheck::ModuleMissing,
                    cause);
 }
@@ -129,7 +129,7 @@ SymbolCheckResult CheckSymbolFile(const std::string& imagePath,
                                   const std::vector<std::uint8_t>& expected, bool packed) {
     try {
         RestoreModule module;
-        if (!module.loaded()) {
+        if (!module.Loaded()) {
             return NotLoaded(module);
         }
         return CheckedSymbol(module, imagePath, expected, packed);
@@ -145,7 +145,7 @@ SymbolCheckResult CheckSymbolSetFiles(const std::vector<std::string>& imagePaths
     }
     try {
         RestoreModule module;
-        if (!module.loaded()) {
+        if (!module.Loaded()) {
             return NotLoaded(module);
         }
         std::vector<SetPiece> pieces;
@@ -182,7 +182,7 @@ SymbolCheckResult CheckRecoveryFiles(const std::vector<std::string>& imagePaths,
     }
     try {
         RestoreModule module;
-        if (!module.loaded()) {
+        if (!module.Loaded()) {
             return NotLoaded(module);
         }
         for (std::size_t row = 0; row < imagePaths.size(); ++row) {

@@ -37,14 +37,14 @@ TEST(ArchiverModuleLoader, MapsLibraryNamesToModuleFiles) {
 TEST(ArchiverModuleLoader, FindsTheArchiverBesideTheProgramWithOnlyUnlhaVisible) {
     platform::LoadedModule module;
     ASSERT_TRUE(module.Load("unlha32.dll"));
-    EXPECT_TRUE(module.loaded());
+    EXPECT_TRUE(module.Loaded());
     EXPECT_NE(module.Find<UnlhaFunction>("Unlha"), nullptr);
     EXPECT_EQ(module.Find<void()>("NoSuchFunction"), nullptr);
     EXPECT_EQ(module.Find<void()>("_ZN3lzh12WriteArchiveERKNSt7__cxx1112basic_stringIcSt11char_"
                                   "traitsIcESaIcEEES7_"),
               nullptr);
     module.Release();
-    EXPECT_FALSE(module.loaded());
+    EXPECT_FALSE(module.Loaded());
     EXPECT_EQ(module.Find<UnlhaFunction>("Unlha"), nullptr);
     module.Release();  // a second release does nothing
 }
@@ -52,7 +52,7 @@ TEST(ArchiverModuleLoader, FindsTheArchiverBesideTheProgramWithOnlyUnlhaVisible)
 TEST(ArchiverModuleLoader, MissingModuleAndMissingFunction) {
     platform::LoadedModule module;
     EXPECT_FALSE(module.Load("no_such_module.dll"));
-    EXPECT_FALSE(module.loaded());
+    EXPECT_FALSE(module.Loaded());
     EXPECT_FALSE(module.Load("../bin/unlha32.dll"));
 
     ASSERT_TRUE(module.Load("no_unlha_module.dll"));
@@ -124,7 +124,7 @@ TEST(ArchiverModuleLoader, AModuleThatCannotBeMappedForWantOfMemoryIsSaidToBeSo)
         setrlimit(RLIMIT_AS, &addressSpace);
         platform::LoadedModule module;
         const bool loaded = module.LoadFile(copy);
-        _exit(loaded ? 1 : module.outOfMemory() ? 0 : 2);
+        _exit(loaded ? 1 : module.OutOfMemory() ? 0 : 2);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -133,7 +133,7 @@ TEST(ArchiverModuleLoader, AModuleThatCannotBeMappedForWantOfMemoryIsSaidToBeSo)
 
     platform::LoadedModule missing;
     EXPECT_FALSE(missing.Load("no_such_module.dll"));
-    EXPECT_FALSE(missing.outOfMemory());
+    EXPECT_FALSE(missing.OutOfMemory());
 }
 
 }  // namespace
