@@ -100,8 +100,8 @@ int RunDesktopRestore(DialogServices& services, std::vector<std::string> images,
         // The tool beside this program, never one found on PATH, speaking the
         // dialog's language in the UTF-8 the box reads, whatever the user's
         // locale (its catalog gives the Japanese texts).
-        return RunChildProgram(tool.empty() ? platform::ProgramFolder() + "vantrel-cli" : tool,
-                               arguments, {"LC_ALL=C.UTF-8", "LANGUAGE=ja"});
+        return RunChildProgram(tool.empty() ? ProgramFolder() + "vantrel-cli" : tool, arguments,
+                               {"LC_ALL=C.UTF-8", "LANGUAGE=ja"});
     };
     ProgramRun run = restore(false);
     if (run.started && run.status == ExitCode(ExitStatus::OutputExists)) {

@@ -106,7 +106,7 @@ GenerateStatus PackInputFile(const std::string& inputPath, const std::string& fo
                              std::string& archivePath, FailureCause& cause,
                              std::uint64_t largestArchive) {
     archivePath.clear();
-    platform::LoadedModule archiver;
+    LoadedModule archiver;
     auto* const unlha =
         archiver.Load(kArchiverModule) ? archiver.Find<decltype(Unlha)>("Unlha") : nullptr;
     if (unlha == nullptr) {

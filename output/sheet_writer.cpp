@@ -84,7 +84,7 @@ SheetOutcome WriteSheet(const std::string& path, SheetFormat format, Paper paper
         cause.Record(path, EINVAL);
         return failed(SheetResult::Failed, cause);
     }
-    platform::LoadedModule module;
+    LoadedModule module;
     auto* const draw = module.Load(sheetModule)
                            ? module.Find<decltype(VantrelDrawSheet)>("VantrelDrawSheet")
                            : nullptr;

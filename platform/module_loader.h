@@ -30,8 +30,6 @@ struct ModuleName {
     const char* role;
 };
 
-namespace platform {
-
 // The module file name for a library name; empty when the name is not a
 // plain file name (empty, or containing '/').
 std::string ModuleFileName(const std::string& libraryName);
@@ -99,5 +97,3 @@ class LoadedModule {
     bool outOfDescriptors = false;
     bool fileFound = false;
 };
-
-}  // namespace platform

@@ -11,16 +11,15 @@
 
 #include "translated_text.h"
 
-namespace platform {
 namespace {
 
 // The installed module folder relative to the installed program's folder
 // (e.g. "../lib/vantrel/" beside "bin/"), so that an installed tree can be
 // moved or packaged under another prefix and still finds its modules.
 #ifdef VANTREL_MODULE_DIR_FROM_PROGRAM
-constexpr const char* kInstalledModuleFolder = VANTREL_MODULE_DIR_FROM_PROGRAM "/";
+constexpr const char* installedModuleFolder = VANTREL_MODULE_DIR_FROM_PROGRAM "/";
 #else
-constexpr const char* kInstalledModuleFolder = "../lib/vantrel/";
+constexpr const char* installedModuleFolder = "../lib/vantrel/";
 #endif
 
 }  // namespace
@@ -77,7 +76,7 @@ bool LoadedModule::Load(const std::string& libraryName) {
     bool lackedMemory = false;
     bool lackedDescriptors = false;
     const std::string programFolder = ProgramFolder();
-    for (const std::string& folder : {programFolder, programFolder + kInstalledModuleFolder}) {
+    for (const std::string& folder : {programFolder, programFolder + installedModuleFolder}) {
         // Both folders are absolute, so dlopen never searches on its own.
         if (!folder.empty() && folder[0] == '/') {
             if (LoadFile(folder + file)) {
@@ -180,5 +179,3 @@ void LoadedModule::Release() {
         handle = nullptr;
     }
 }
-
-}  // namespace platform

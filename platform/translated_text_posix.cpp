@@ -27,7 +27,7 @@ void UseUserLanguage() {
         return;  // an unknown locale: the messages stay as written
     }
     std::setlocale(LC_NUMERIC, "C");
-    const std::string programFolder = platform::ProgramFolder();
+    const std::string programFolder = ProgramFolder();
     if (!programFolder.empty()) {
         const std::string besideProgram = programFolder + "locale";
         const std::string installed = programFolder + VANTREL_LOCALE_DIR_FROM_PROGRAM;

@@ -9,7 +9,7 @@
 namespace {
 
 struct LoadedPages {
-    platform::LoadedModule module;
+    LoadedModule module;
     PageModule functions;
 };
 

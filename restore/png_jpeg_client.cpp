@@ -10,7 +10,7 @@
 namespace {
 
 struct Decoders {
-    platform::LoadedModule module;
+    LoadedModule module;
     decltype(VantrelDecodePng)* decodePng = nullptr;
     decltype(VantrelDecodeJpeg)* decodeJpeg = nullptr;
     decltype(VantrelIsLargePhoto)* isLargePhoto = nullptr;
@@ -19,7 +19,7 @@ struct Decoders {
 const Decoders* LoadDecoders(std::string& cause) {
     static Decoders decoders;
     if (decoders.decodePng == nullptr && decoders.module.Load(pngJpegModule)) {
-        const platform::LoadedModule& module = decoders.module;
+        const LoadedModule& module = decoders.module;
         decoders.decodeJpeg = module.Find<decltype(VantrelDecodeJpeg)>("VantrelDecodeJpeg");
         decoders.isLargePhoto = module.Find<decltype(VantrelIsLargePhoto)>("VantrelIsLargePhoto");
         if (decoders.decodeJpeg != nullptr && decoders.isLargePhoto != nullptr) {

@@ -188,7 +188,7 @@ VANTREL_EXPORT void VantrelReleaseImageReport(VantrelImageReport* report) {
 // Unpacking is libarchive's, in the module vantrel_unpack.so, loaded the first time an archive
 // is opened: restoring plain bytes, and reading symbols, never load it.
 struct Unpacker {
-    platform::LoadedModule module;
+    LoadedModule module;
     decltype(VantrelOpenPayload)* open = nullptr;
     decltype(VantrelReleasePayload)* release = nullptr;
 };

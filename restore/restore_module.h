@@ -135,7 +135,7 @@ class RestoreModule {
                      std::string& cause);
 
   private:
-    platform::LoadedModule module;
+    LoadedModule module;
     FailureCause unavailable;
     bool outOfMemory = false;
     bool unpackMissing = false;

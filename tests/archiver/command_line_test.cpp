@@ -101,7 +101,7 @@ TEST(ArchiverCommandLine, BadLinesWriteNothingAndStayInTheirBuffer) {
 TEST(ArchiverCommandLine, NullArgumentsAreRefusedWithoutTouchingMemory) {
     archiver_test::ArchiverModule module;
     ASSERT_TRUE(module.ok());
-    platform::LoadedModule loaded;
+    LoadedModule loaded;
     ASSERT_TRUE(loaded.Load("unlha32.dll"));
     auto* const unlha = loaded.Find<decltype(Unlha)>("Unlha");
     ASSERT_NE(unlha, nullptr);

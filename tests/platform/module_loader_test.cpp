@@ -30,12 +30,12 @@ TEST(ArchiverModuleLoader, MapsLibraryNamesToModuleFiles) {
         {"../unlha32.dll", ""},        {"/usr/lib/x.dll", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(platform::ModuleFileName(c.library), c.file) << c.library;
+        EXPECT_EQ(ModuleFileName(c.library), c.file) << c.library;
     }
 }
 
 TEST(ArchiverModuleLoader, FindsTheArchiverBesideTheProgramWithOnlyUnlhaVisible) {
-    platform::LoadedModule module;
+    LoadedModule module;
     ASSERT_TRUE(module.Load("unlha32.dll"));
     EXPECT_TRUE(module.Loaded());
     EXPECT_NE(module.Find<UnlhaFunction>("Unlha"), nullptr);
@@ -50,7 +50,7 @@ TEST(ArchiverModuleLoader, FindsTheArchiverBesideTheProgramWithOnlyUnlhaVisible)
 }
 
 TEST(ArchiverModuleLoader, MissingModuleAndMissingFunction) {
-    platform::LoadedModule module;
+    LoadedModule module;
     EXPECT_FALSE(module.Load("no_such_module.dll"));
     EXPECT_FALSE(module.Loaded());
     EXPECT_FALSE(module.Load("../bin/unlha32.dll"));
@@ -65,13 +65,13 @@ TEST(ArchiverModuleLoader, MissingModuleAndMissingFunction) {
 TEST(ArchiverModuleLoader, AnUnavailableModuleIsOneCauseWithTheLoadersReason) {
     TempFolder folder;
     WriteBytes(folder / "broken.so", std::vector<std::uint8_t>(16, 'x'));
-    platform::LoadedModule missing;
+    LoadedModule missing;
     EXPECT_FALSE(missing.Load("no_such_module.dll"));
     EXPECT_EQ(missing.Unavailable("test module").Describe(),
               std::string("the test module no_such_module.so cannot be loaded: ") +
                   std::strerror(ENOENT));
 
-    platform::LoadedModule broken;
+    LoadedModule broken;
     EXPECT_FALSE(broken.LoadFile(folder / "broken.so"));
     const std::string brokenCause = broken.Unavailable("test module").Describe();
     EXPECT_EQ(brokenCause.rfind(
@@ -80,7 +80,7 @@ TEST(ArchiverModuleLoader, AnUnavailableModuleIsOneCauseWithTheLoadersReason) {
         << brokenCause;
 
     // A module without the function asked for is not the one the program was built for.
-    platform::LoadedModule other;
+    LoadedModule other;
     ASSERT_TRUE(other.Load("no_unlha_module.dll"));
     EXPECT_EQ(other.Find<UnlhaFunction>("Unlha"), nullptr);
     const std::string otherCause = other.Unavailable("test module").Describe();
@@ -112,7 +112,7 @@ TEST(ArchiverModuleLoader, AModuleThatCannotBeMappedForWantOfMemoryIsSaidToBeSo)
     // A copy under a new name, which no earlier test can have left mapped.
     TempFolder folder;
     const std::string copy = folder / "unmapped_copy.so";
-    WriteBytes(copy, ReadBytes(platform::ProgramFolder() + "unlha32.so"));
+    WriteBytes(copy, ReadBytes(ProgramFolder() + "unlha32.so"));
     ASSERT_FALSE(ReadBytes(copy).empty());
     const long used = AddressSpaceKilobytes();
     ASSERT_GT(used, 0);
@@ -122,7 +122,7 @@ TEST(ArchiverModuleLoader, AModuleThatCannotBeMappedForWantOfMemoryIsSaidToBeSo)
         const rlim_t limit = static_cast<rlim_t>(used + 64) * 1024;
         const rlimit addressSpace{limit, limit};
         setrlimit(RLIMIT_AS, &addressSpace);
-        platform::LoadedModule module;
+        LoadedModule module;
         const bool loaded = module.LoadFile(copy);
         _exit(loaded ? 1 : module.OutOfMemory() ? 0 : 2);
     }
@@ -131,7 +131,7 @@ TEST(ArchiverModuleLoader, AModuleThatCannotBeMappedForWantOfMemoryIsSaidToBeSo)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: it loaded after all; 2: not said to be memory";
 
-    platform::LoadedModule missing;
+    LoadedModule missing;
     EXPECT_FALSE(missing.Load("no_such_module.dll"));
     EXPECT_FALSE(missing.OutOfMemory());
 }

@@ -69,7 +69,7 @@ class ArchiverModule {
     int Pack(const std::string& archive, const std::string& input) const;
 
   private:
-    platform::LoadedModule module_;
+    LoadedModule module_;
     int (*unlha_)(void*, const char*, char*, unsigned long) = nullptr;
 };
 
