@@ -16,7 +16,7 @@ struct CommandResult {
     // status says it all (CapacityExceeded).
     FailureCause cause;
 
-    bool ok() const { return status == ExitStatus::Ok; }
+    bool Ok() const { return status == ExitStatus::Ok; }
 };
 
 inline CommandResult Succeeded() {

@@ -61,7 +61,7 @@ void ReportLibrary(const CommandResult& result, EncodeReport& report) {
 // For data too large and no cause besides the sizes: whether packing would help.
 void TryPackingFor(const EncodeRequest& request, const CommandResult& result,
                    std::uint64_t largestArchive, EncodeReport& report) {
-    if (result.status == ExitStatus::CapacityExceeded && !result.cause.known() &&
+    if (result.status == ExitStatus::CapacityExceeded && !result.cause.Known() &&
         !request.lhaPacking) {
         report.packing = TryPacking(request.input, report.encodedSize, largestArchive);
     }
@@ -97,7 +97,7 @@ CommandResult EncodeSymbol(const EncodeRequest& request, EncodeReport& report) {
     ReportInput(message, report);
     report.encodedSize = outcome.inputSize;
     report.original = std::move(message.original);
-    if (outcome.ok()) {
+    if (outcome.Ok()) {
         report.version = settings.version;
         report.total = 1;
         report.files.push_back(request.outputPath);
@@ -119,7 +119,7 @@ CommandResult EncodeSet(const EncodeRequest& request, EncodeReport& report) {
     InputMessage message;
     CommandResult read = ReadInputMessage(request.input, reading, spool, message);
     ReportInput(message, report);
-    if (!read.ok()) {
+    if (!read.Ok()) {
         TryPackingFor(request, read, limit, report);
         return read;
     }

@@ -98,7 +98,7 @@ CommandResult SpoolForPacking(const EncodeInput& input, PrivateFolder& spool,
     if (status != GenerateStatus::Ok) {
         return Failure(status, cause);
     }
-    message.packedPath = spool.heldPath() + "/" + member;
+    message.packedPath = spool.HeldPath() + "/" + member;
     return Succeeded();
 }
 
@@ -154,8 +154,8 @@ CommandResult PackAndRead(const MessageReading& reading, FileOps& fileOps, Input
     std::string archivePath;
     const GenerateStatus packed =
         reading.packInput != nullptr
-            ? reading.packInput(message.packedPath, folder.heldPath(), archivePath, cause)
-            : PackInputFile(message.packedPath, folder.heldPath(), archivePath, cause,
+            ? reading.packInput(message.packedPath, folder.HeldPath(), archivePath, cause)
+            : PackInputFile(message.packedPath, folder.HeldPath(), archivePath, cause,
                             reading.limit);
     CommandResult result = Failure(packed, cause);
     if (packed == GenerateStatus::Ok) {
@@ -165,7 +165,7 @@ CommandResult PackAndRead(const MessageReading& reading, FileOps& fileOps, Input
                      : Failure(GenerateStatus::InputUnreadable, result.cause);
     }
     result.cause.path = folder.Shown(result.cause.path);
-    if (result.ok() && reading.keepOriginal) {
+    if (result.Ok() && reading.keepOriginal) {
         FailureCause ignored;  // unread, the check and the sheet see no bytes
         if (!ReadWholeFile(message.packedPath, largestPackedInput, message.original, ignored)) {
             message.original.clear();
@@ -197,7 +197,7 @@ CommandResult ReadMessage(const EncodeInput& input, const MessageReading& readin
             return ReadStreamed(input, reading.limit, message);
         }
         CommandResult spooled = SpoolForPacking(input, spool, message);
-        if (!spooled.ok()) {
+        if (!spooled.Ok()) {
             return spooled;
         }
         return PackAndRead(reading, fileOps, message);
@@ -207,7 +207,7 @@ CommandResult ReadMessage(const EncodeInput& input, const MessageReading& readin
     FailureCause cause;
     InputFile file(fileOps);
     if (!file.Open(input.path.c_str(), &cause)) {
-        if (file.notRegular()) {
+        if (file.NotRegular()) {
             cause.RecordText(input.path, notARegularFileText);
         }
         return Failure(GenerateStatus::InputUnreadable, cause);
@@ -257,7 +257,7 @@ PackingTrial TryPacking(const EncodeInput& input, std::uint64_t inputSize,
         return trial;
     }
     const GenerateStatus packed =
-        PackInputFile(input.path, folder.heldPath(), archivePath, cause, largestArchive);
+        PackInputFile(input.path, folder.HeldPath(), archivePath, cause, largestArchive);
     if (packed == GenerateStatus::CapacityExceeded) {
         trial.outlook = PackingOutlook::WouldNotFit;  // stopped early: packedSize 0
     } else if (packed == GenerateStatus::Ok) {

@@ -76,14 +76,14 @@ GenerateOutcome RunGenerateCommand(GenerateSettings& settings, const std::string
         outcome.sizeShown = true;
         outcome.sizeText = FormatSizeText(outcome.inputSize);
     }
-    if (outcome.ok()) {
+    if (outcome.Ok()) {
         LoadInputBytes(message.bytes.data(), message.bytes.size(), settings);
         if (settings.inputData == nullptr) {
             outcome.status = ExitStatus::InputUnreadable;
             outcome.cause.Record({}, ENOMEM);
         }
     }
-    if (outcome.ok()) {
+    if (outcome.Ok()) {
         KeepCopy(settings, hooks.encodedBytes);
         const GenerateStatus written =
             hooks.image != nullptr

@@ -140,7 +140,7 @@ GenerateStatus PackInputFile(const std::string& inputPath, const std::string& fo
         // may write little or nothing more: its write fails there and the
         // packing stops.
         const FileSizeLimit limit(ArchiveWriteLimit(inputPath, largestArchive));
-        ourLimit = limit.lowered();
+        ourLimit = limit.Lowered();
         result = unlha(nullptr, commandLine.c_str(), output, kArchiverOutputSize);
     }
     archiver.Release();

@@ -85,7 +85,7 @@ bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::vector<std
     }
     InputFile file;
     if (!file.Open(path.c_str(), &cause)) {
-        if (file.notRegular()) {
+        if (file.NotRegular()) {
             cause.RecordText(path, notARegularFileText);
         }
         return false;

@@ -21,7 +21,7 @@ std::uint64_t LoadInputFile(const std::string& path, int sizeOnly, GenerateSetti
                             FileOps& fileOps, FailureCause& cause) {
     InputFile file(fileOps);
     if (!file.Open(path.c_str(), &cause)) {
-        if (file.notRegular()) {
+        if (file.NotRegular()) {
             cause.RecordText(path, notARegularFileText);
         }
         return 0;

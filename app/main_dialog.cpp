@@ -303,7 +303,7 @@ void CMainDialog::OnGenerate(wxCommandEvent& /*event*/) {
     settings.outputPath = outputPath;
 
     const GenerateOutcome outcome = RunGenerateCommand(settings, inputPath, m_lhaCheck->GetValue());
-    if (outcome.ok()) {
+    if (outcome.Ok()) {
         m_lastSymbolFolder = ParentFolder(outputPath);
     }
     if (outcome.sizeShown) {

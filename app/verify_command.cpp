@@ -35,7 +35,7 @@ CommandResult ResultOf(const SymbolCheckResult& checked, const std::string& imag
             line = Translated("Cannot verify");
             break;
     }
-    if (checked.cause.known() && checked.check != SymbolCheck::OutOfMemory) {
+    if (checked.cause.Known() && checked.check != SymbolCheck::OutOfMemory) {
         // The line names the image already.
         line += ": " +
                 (checked.cause.path == image ? checked.cause.Reason() : checked.cause.Describe());

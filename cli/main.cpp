@@ -78,7 +78,7 @@ int ReportEncodeFailure(const CliOptions& options, const CommandResult& result,
     PrintClosingMessage(ClosingStatusOf(result.status));
     if (report.copyTooLarge) {
         PrintCopyTooLarge(report);
-    } else if (result.cause.known()) {
+    } else if (result.cause.Known()) {
         // An archive too large for one symbol may still fit a set.
         const std::string remedy =
             result.status == ExitStatus::CapacityExceeded && options.lhaPacking
@@ -130,7 +130,7 @@ int Generate(const CliOptions& options, EncodeResult& result) {
 
     EncodeReport report;
     const CommandResult encoded = EncodeSymbol(EncodeRequestFor(options, result.output), report);
-    if (!encoded.ok()) {
+    if (!encoded.Ok()) {
         return result.status = ReportEncodeFailure(options, encoded, report);
     }
     if (options.verify) {

@@ -29,7 +29,7 @@ int RunRestore(const RestoreRequest& request, bool json, bool quiet) {
 }
 
 int ReportVerification(const CommandResult& result) {
-    if (!result.ok()) {
+    if (!result.Ok()) {
         std::fprintf(stderr, "%s\n", result.cause.Describe().c_str());
     }
     return ExitCode(result.status);

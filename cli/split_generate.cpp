@@ -25,7 +25,7 @@ int ReportInputFailure(const CliOptions& options, const EncodeRequest& request,
                  TranslatedClosingMessage(ClosingStatusOf(result.status), 0).c_str());
     if (report.copyTooLarge) {
         PrintCopyTooLarge(report);
-    } else if (result.status == ExitStatus::CapacityExceeded && !result.cause.known()) {
+    } else if (result.status == ExitStatus::CapacityExceeded && !result.cause.Known()) {
         PackingOutlook outlook = PackingOutlook::Unknown;
         std::uint64_t packedSize = 0;
         bool packingPossible = true;
@@ -50,7 +50,7 @@ int ReportInputFailure(const CliOptions& options, const EncodeRequest& request,
                      SplitCapacityHint(report.encodedSize, options.level, outlook, packedSize,
                                        request.limits, packingPossible)
                          .c_str());
-    } else if (result.cause.known()) {
+    } else if (result.cause.Known()) {
         PrintCauseLines(options, result.cause, report);
     }
     return ExitCode(result.status);
@@ -138,7 +138,7 @@ int GenerateSplit(const CliOptions& options) {
     const EncodeRequest request = EncodeRequestFor(options, SetOutputPathFor(options));
     EncodeReport report;
     const CommandResult result = EncodeSet(request, report);
-    if (!result.ok()) {
+    if (!result.Ok()) {
         return report.inputRead ? ReportWriteFailure(options, result, report)
                                 : ReportInputFailure(options, request, result, report);
     }

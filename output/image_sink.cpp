@@ -20,7 +20,7 @@ void AtomicFileSink::ReportFailure(const char* path, FailureCause* cause) const 
     if (cause == nullptr) {
         return;
     }
-    if (writer.Failure().known()) {
+    if (writer.Failure().Known()) {
         *cause = writer.Failure();
     } else {
         cause->Record(path != nullptr ? path : "", errno != 0 ? errno : EIO);

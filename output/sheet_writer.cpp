@@ -155,7 +155,7 @@ SheetOutcome WriteSheet(const std::string& path, SheetFormat format, Paper paper
         // A page file that failed says why; else the module failed on its own, which with
         // these requests is cairo running out of memory. The writers remove their files.
         for (const auto& writer : files.writers) {
-            if (writer->Failure().known()) {
+            if (writer->Failure().Known()) {
                 return failed(SheetResult::Failed, writer->Failure());
             }
         }

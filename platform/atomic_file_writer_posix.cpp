@@ -433,7 +433,7 @@ bool AtomicFileWriter::BeginWith(const char* path) {
         // An unnamed file can be named later only through /proc; without it,
         // or on a file system that has no unnamed files, the file gets its
         // hidden name now.
-        if (UnnamedFilesCanBeNamed() && !CreateUnnamed() && cause.known()) {
+        if (UnnamedFilesCanBeNamed() && !CreateUnnamed() && cause.Known()) {
             Discard();
             return false;
         }

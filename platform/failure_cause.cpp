@@ -7,7 +7,7 @@
 #include "translated_text.h"
 
 void FailureCause::Record(const std::string& failedPath, int failedError) noexcept {
-    if (known()) {
+    if (Known()) {
         return;
     }
     error = failedError;
@@ -19,7 +19,7 @@ void FailureCause::Record(const std::string& failedPath, int failedError) noexce
 }
 
 void FailureCause::RecordText(const std::string& failedPath, const char* reason) noexcept {
-    if (known()) {
+    if (Known()) {
         return;
     }
     try {
@@ -33,7 +33,7 @@ void FailureCause::RecordText(const std::string& failedPath, const char* reason)
 }
 
 std::string FailureCause::Describe() const {
-    if (!known()) {
+    if (!Known()) {
         return {};
     }
     return path.empty() ? Reason() : path + ": " + Reason();

@@ -9,7 +9,7 @@ struct FailureCause {
     int error = 0;     // errno of the failing call, 0 when `text` gives the reason
     std::string text;  // the reason in words, used when `error` is 0
 
-    bool known() const { return error != 0 || !text.empty(); }
+    bool Known() const { return error != 0 || !text.empty(); }
 
     // Keeps the first cause: the call that failed first is the one to report,
     // not the clean-up calls that follow it. Never throws.

@@ -22,7 +22,7 @@ class FileSizeLimit {
 
     // False when the limit in force before was already at or below maxBytes,
     // so that an EFBIG is the user's limit, not this one's.
-    bool lowered() const { return changed; }
+    bool Lowered() const { return changed; }
 
   private:
     rlimit previous{};

@@ -16,11 +16,11 @@ class InputFile {
 
     // Opens `path` when it names a regular file. The open never blocks, so a
     // FIFO, a socket, a device or a directory is refused at once (false, with
-    // notRegular() true). A failing call is recorded in `cause`, if given.
+    // NotRegular() true). A failing call is recorded in `cause`, if given.
     bool Open(const char* path, FailureCause* cause = nullptr);
 
     // The last Open found something other than a regular file.
-    bool notRegular() const { return refusedType; }
+    bool NotRegular() const { return refusedType; }
 
     // The open file and what `path` names (links followed) are one file: the
     // same device and inode, whatever names or links lead to them.

@@ -27,7 +27,7 @@ class PrivateFolder {
 
     // The folder's path without a trailing '/', as messages show it; empty
     // before Create.
-    const std::string& path() const { return folder; }
+    const std::string& Path() const { return folder; }
 
     // The path of `name` in the folder.
     std::string PathOf(const std::string& name) const { return folder + "/" + name; }
@@ -35,9 +35,9 @@ class PrivateFolder {
     // The folder's path through its open descriptor (/proc/self/fd/N), which
     // always leads to this folder whatever is renamed above it; the plain
     // path where /proc is not mounted. For handing to code that opens paths.
-    const std::string& heldPath() const { return held; }
+    const std::string& HeldPath() const { return held; }
 
-    // `path` with heldPath() at its start written as path(), for messages.
+    // `path` with HeldPath() at its start written as Path(), for messages.
     std::string Shown(const std::string& path) const;
 
     // Creates the new file `name` (a plain name, no '/') in the folder, 0600,

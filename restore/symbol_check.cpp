@@ -25,7 +25,7 @@ SymbolCheckResult Said(SymbolCheck check, const std::string& path, const std::st
 bool ReadImageFile(const std::string& path, std::vector<std::uint8_t>& bytes, FailureCause& cause) {
     InputFile file;
     if (!file.Open(path.c_str(), &cause)) {
-        if (file.notRegular()) {
+        if (file.NotRegular()) {
             cause.RecordText(path, MarkedForTranslation("Not a regular file"));
         }
         return false;

@@ -58,18 +58,18 @@ TEST(ArchiverPacking, ArchiveIsNamedAfterTheTimeInThePrivateFolderAndOnlyItsOwne
     ASSERT_TRUE(folder.Create(cause));
     const unsigned long before = static_cast<unsigned long>(std::time(nullptr));
     std::string archive;
-    ASSERT_EQ(PackInputFile(inputs.Path() + "report.txt", folder.path(), archive, cause),
+    ASSERT_EQ(PackInputFile(inputs.Path() + "report.txt", folder.Path(), archive, cause),
               GenerateStatus::Ok);
     const unsigned long after = static_cast<unsigned long>(std::time(nullptr));
 
-    EXPECT_EQ(archive.substr(0, folder.path().size() + 1), folder.path() + "/");
+    EXPECT_EQ(archive.substr(0, folder.Path().size() + 1), folder.Path() + "/");
     ASSERT_TRUE(IsTimeArchiveName(NameOf(archive))) << archive;
     const unsigned long seconds = std::stoul(NameOf(archive));
     EXPECT_GE(seconds, before);
     EXPECT_LE(seconds, after);
     ExpectArchiveOf(archive, "report.txt", content);
     EXPECT_EQ(ModeOf(archive), 0600u);
-    EXPECT_EQ(ModeOf(folder.path()), 0700u);
+    EXPECT_EQ(ModeOf(folder.Path()), 0700u);
     EXPECT_EQ(FolderEntries(inputs.Path()), std::vector<std::string>{"report.txt"})
         << "nothing is made beside the input";
 }
@@ -85,7 +85,7 @@ TEST(ArchiverPacking, ABareInputNameIsTakenFromTheCurrentFolder) {
     PrivateFolder folder;
     ASSERT_TRUE(folder.Create(cause));
     std::string archive;
-    EXPECT_EQ(PackInputFile("bare.txt", folder.path(), archive, cause), GenerateStatus::Ok);
+    EXPECT_EQ(PackInputFile("bare.txt", folder.Path(), archive, cause), GenerateStatus::Ok);
     ExpectArchiveOf(archive, "bare.txt", content);
     ASSERT_EQ(chdir(previous), 0);
 }
@@ -110,7 +110,7 @@ TEST(ArchiverPacking, ConcurrentPackingsEachGetTheirOwnArchive) {
         threads.emplace_back([&, i] {
             FailureCause cause;
             statuses[i] = PackInputFile(inputs.Path() + "in" + std::to_string(i) + ".txt",
-                                        folders[i].path(), archives[i], cause);
+                                        folders[i].Path(), archives[i], cause);
         });
     }
     for (std::thread& t : threads) {
@@ -153,12 +153,12 @@ TEST(ArchiverPacking, FailuresSayWhatWentWrongAndLeaveNothingBehind) {
         FailureCause cause;
         PrivateFolder folder;
         ASSERT_TRUE(folder.Create(cause));
-        const std::string where = c.folderMissing ? folder.path() + "/gone" : folder.path();
+        const std::string where = c.folderMissing ? folder.Path() + "/gone" : folder.Path();
         std::string archive = "stale";
         EXPECT_EQ(PackInputFile(c.input, where, archive, cause), c.status);
         EXPECT_EQ(archive, "");
-        EXPECT_TRUE(cause.known());
-        EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{});
+        EXPECT_TRUE(cause.Known());
+        EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{});
     }
 }
 
@@ -185,10 +185,10 @@ TEST(ArchiverPacking, AnInputThatCannotFitStopsThePackingEarly) {
     ASSERT_TRUE(folder.Create(cause));
     std::string archive;
     const std::uint64_t readBefore = BytesReadSoFar();
-    EXPECT_EQ(PackInputFile(inputs.Path() + "big.bin", folder.path(), archive, cause),
+    EXPECT_EQ(PackInputFile(inputs.Path() + "big.bin", folder.Path(), archive, cause),
               GenerateStatus::CapacityExceeded);
     EXPECT_LT(BytesReadSoFar() - readBefore, 2000000u) << "read a tenth of the input at most";
-    EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{});
 }
 
 }  // namespace

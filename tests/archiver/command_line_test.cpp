@@ -77,7 +77,7 @@ TEST(ArchiverCommandLine, BadLinesWriteNothingAndStayInTheirBuffer) {
          UnlhaBadCommandLine},  // text after a quote
     };
     archiver_test::ArchiverModule module;
-    ASSERT_TRUE(module.ok());
+    ASSERT_TRUE(module.Ok());
     for (const auto& c : cases) {
         for (unsigned long size : {0ul, 1ul, 2ul, 7ul, 128ul}) {
             char buffer[256];
@@ -100,7 +100,7 @@ TEST(ArchiverCommandLine, BadLinesWriteNothingAndStayInTheirBuffer) {
 
 TEST(ArchiverCommandLine, NullArgumentsAreRefusedWithoutTouchingMemory) {
     archiver_test::ArchiverModule module;
-    ASSERT_TRUE(module.ok());
+    ASSERT_TRUE(module.Ok());
     LoadedModule loaded;
     ASSERT_TRUE(loaded.Load("unlha32.dll"));
     auto* const unlha = loaded.Find<decltype(Unlha)>("Unlha");

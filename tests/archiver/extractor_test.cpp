@@ -84,7 +84,7 @@ class ArchiverExtractors : public ::testing::Test {
   protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);  // the extractors read the DOS time as local time
-        ASSERT_TRUE(module_.ok());
+        ASSERT_TRUE(module_.Ok());
     }
     ArchiverModule module_;
 };

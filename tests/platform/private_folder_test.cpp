@@ -55,7 +55,7 @@ TEST(PlatformPrivateFolder, IsMadeUnderTmpdirForItsOwnerAloneAndGoesWithItsFiles
         PrivateFolder folder;
         FailureCause cause;
         ASSERT_TRUE(folder.Create(cause));
-        made = folder.path();
+        made = folder.Path();
         EXPECT_EQ(made.rfind(root.path + "/vantrel-", 0), 0u) << made;
         EXPECT_EQ(ModeOf(made), 0700u);
 
@@ -95,7 +95,7 @@ TEST(PlatformPrivateFolder, FallsBackToTmpAndReportsAFolderThatCannotBeMade) {
         PrivateFolder folder;
         FailureCause cause;
         ASSERT_TRUE(folder.Create(cause));
-        EXPECT_EQ(folder.path().rfind("/tmp/vantrel-", 0), 0u) << folder.path();
+        EXPECT_EQ(folder.Path().rfind("/tmp/vantrel-", 0), 0u) << folder.Path();
     }
     if (geteuid() != 0) {  // root may write a read-only folder
         TempFolder root;
@@ -140,13 +140,13 @@ TEST(PlatformPrivateFolder, PassesOverATmpdirWhereOthersCouldSwapTheFolder) {
         PrivateFolder folder;
         FailureCause cause;
         ASSERT_TRUE(folder.Create(cause));
-        EXPECT_EQ(folder.path().rfind((c.used ? root.path : std::string("/tmp")) + "/vantrel-", 0),
+        EXPECT_EQ(folder.Path().rfind((c.used ? root.path : std::string("/tmp")) + "/vantrel-", 0),
                   0u)
-            << folder.path();
+            << folder.Path();
     }
 }
 
-// The folder is held by its descriptor: files are made in it, found through heldPath() and
+// The folder is held by its descriptor: files are made in it, found through HeldPath() and
 // removed with it even when its name has been moved meanwhile.
 TEST(PlatformPrivateFolder, IsHeldByItsDescriptorWhateverHappensToItsName) {
     TempFolder root;
@@ -155,17 +155,17 @@ TEST(PlatformPrivateFolder, IsHeldByItsDescriptorWhateverHappensToItsName) {
     FailureCause cause;
     ASSERT_TRUE(folder.Create(cause));
     const std::string moved = root / "moved";
-    ASSERT_EQ(rename(folder.path().c_str(), moved.c_str()), 0);
-    ASSERT_EQ(mkdir(folder.path().c_str(), 0777), 0);  // another folder under its name
+    ASSERT_EQ(rename(folder.Path().c_str(), moved.c_str()), 0);
+    ASSERT_EQ(mkdir(folder.Path().c_str(), 0777), 0);  // another folder under its name
     const int fd = folder.CreateFile("stdin", cause);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "abc", 3), 3);
     close(fd);
     EXPECT_EQ(ReadBytes(moved + "/stdin"), BytesOf("abc"));
-    EXPECT_EQ(ReadBytes(folder.heldPath() + "/stdin"), BytesOf("abc"));
-    EXPECT_EQ(folder.Shown(folder.heldPath() + "/stdin"), folder.path() + "/stdin");
-    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/stdin"));
-    const std::string impostor = folder.path();
+    EXPECT_EQ(ReadBytes(folder.HeldPath() + "/stdin"), BytesOf("abc"));
+    EXPECT_EQ(folder.Shown(folder.HeldPath() + "/stdin"), folder.Path() + "/stdin");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/stdin"));
+    const std::string impostor = folder.Path();
     folder.Remove();
     EXPECT_TRUE(std::filesystem::exists(impostor)) << "another folder under its name stays";
     EXPECT_FALSE(std::filesystem::exists(moved + "/stdin")) << "its files go with it";

@@ -72,7 +72,7 @@ TEST(MemorySoak, TenThousandSymbolsInOneProcessDoNotGrowTheHeap) {
         settings.outputPath = output;
         const bool packed = run % 10 == 9;
         const GenerateOutcome outcome = RunGenerateCommand(settings, inputs[run % 16], packed);
-        failures += !outcome.ok();
+        failures += !outcome.Ok();
         if (run + 1 == kWarmUp) {
             heapAfterWarmUp = HeapInUse();
             rssAfterWarmUp = StatusKilobytes("VmRSS");

@@ -24,7 +24,7 @@ TEST(RestoreCommand, GivesTheStatusTheFirstCauseAndTheLinesToTell) {
     request.images = {settings.outputPath};
     RestoreReport restored;
     const CommandResult result = RestoreFiles(request, restored);
-    EXPECT_TRUE(result.ok()) << result.cause.Describe();
+    EXPECT_TRUE(result.Ok()) << result.cause.Describe();
     EXPECT_TRUE(restored.messages.empty());
     ASSERT_EQ(restored.files.size(), 1u);
     EXPECT_EQ(restored.files[0].path, folder / "notes.txt");

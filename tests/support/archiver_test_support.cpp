@@ -121,14 +121,14 @@ std::vector<std::uint8_t> RepeatedPattern(std::size_t size, const std::string& p
 }
 
 ArchiverModule::ArchiverModule() {
-    if (module_.Load("unlha32.dll")) {
-        unlha_ = module_.Find<int(void*, const char*, char*, unsigned long)>("Unlha");
+    if (module.Load("unlha32.dll")) {
+        unlha = module.Find<int(void*, const char*, char*, unsigned long)>("Unlha");
     }
 }
 
 int ArchiverModule::Call(const std::string& commandLine, char* output,
                          unsigned long outputSize) const {
-    return unlha_(nullptr, commandLine.c_str(), output, outputSize);
+    return unlha(nullptr, commandLine.c_str(), output, outputSize);
 }
 
 int ArchiverModule::Pack(const std::string& archive, const std::string& input) const {

@@ -63,14 +63,14 @@ std::vector<std::uint8_t> RepeatedPattern(std::size_t size, const std::string& p
 class ArchiverModule {
   public:
     ArchiverModule();
-    bool ok() const { return unlha_ != nullptr; }
+    bool Ok() const { return unlha != nullptr; }
     int Call(const std::string& commandLine, char* output, unsigned long outputSize) const;
     // Packs `input` into `archive` with the program's command line.
     int Pack(const std::string& archive, const std::string& input) const;
 
   private:
-    LoadedModule module_;
-    int (*unlha_)(void*, const char*, char*, unsigned long) = nullptr;
+    LoadedModule module;
+    int (*unlha)(void*, const char*, char*, unsigned long) = nullptr;
 };
 
 }  // namespace archiver_test
