@@ -16,19 +16,19 @@
 namespace {
 
 // The archiver module, loaded by the library name the program has always used.
-constexpr ModuleName kArchiverModule{"unlha32.dll", MarkedForTranslation("archiver module")};
-constexpr const char* kArchiverModuleFile = "unlha32.so";
-constexpr unsigned long kArchiverOutputSize = 128;
+constexpr ModuleName archiverModule{"unlha32.dll", MarkedForTranslation("archiver module")};
+constexpr const char* archiverModuleFile = "unlha32.so";
+constexpr unsigned long archiverOutputSize = 128;
 
-constexpr const char* kTooLargePackedText =
+constexpr const char* tooLargePackedText =
     MarkedForTranslation("Even packed into an LZH archive it does not fit");
-constexpr const char* kQuoteInPathText =
+constexpr const char* quoteInPathText =
     MarkedForTranslation("A path holding \" cannot be written into the archiver's command line");
 
 // The archiver module's own words for a failure, which begin its output text
 // (the system's reason may follow after ": "): given to the user in the
 // user's language.
-constexpr const char* kArchiverMessages[] = {
+constexpr const char* archiverMessages[] = {
     MarkedForTranslation("cannot read the file"),
     MarkedForTranslation("cannot write the archive"),
     MarkedForTranslation("file too large"),
@@ -41,7 +41,7 @@ constexpr const char* kArchiverMessages[] = {
 
 std::string TranslatedArchiverOutput(const char* output) {
     const std::string text = output;
-    for (const char* message : kArchiverMessages) {
+    for (const char* message : archiverMessages) {
         const std::size_t length = std::strlen(message);
         if (text.compare(0, length, message) == 0 &&
             (text.size() == length || text.compare(length, 2, ": ") == 0)) {
@@ -108,9 +108,9 @@ GenerateStatus PackInputFile(const std::string& inputPath, const std::string& fo
     archivePath.clear();
     LoadedModule archiver;
     auto* const unlha =
-        archiver.Load(kArchiverModule) ? archiver.Find<decltype(Unlha)>("Unlha") : nullptr;
+        archiver.Load(archiverModule) ? archiver.Find<decltype(Unlha)>("Unlha") : nullptr;
     if (unlha == nullptr) {
-        cause = archiver.Unavailable(kArchiverModule);
+        cause = archiver.Unavailable(archiverModule);
         // There, but no room to map it; or the process may open no more files, so that
         // nothing can be written either.
         return cause.error == ENOMEM   ? GenerateStatus::InputUnreadable
@@ -122,17 +122,17 @@ GenerateStatus PackInputFile(const std::string& inputPath, const std::string& fo
     // double quote would be cut short and could name other files: it never
     // reaches the archiver.
     if (inputPath.empty() || inputPath.find('"') != std::string::npos) {
-        cause.RecordText(inputPath, kQuoteInPathText);
+        cause.RecordText(inputPath, quoteInPathText);
         return GenerateStatus::InputUnreadable;
     }
     const std::string archive = ArchivePathIn(folder);
     if (folder.empty() || archive.find('"') != std::string::npos) {
-        cause.RecordText(folder, kQuoteInPathText);
+        cause.RecordText(folder, quoteInPathText);
         return GenerateStatus::SaveFailed;
     }
 
     const std::string commandLine = "a -a1 -ji0 \"" + archive + "\" \"" + inputPath + "\"";
-    char output[kArchiverOutputSize] = {};
+    char output[archiverOutputSize] = {};
     int result = UnlhaOutOfMemory;
     bool ourLimit = false;
     {
@@ -141,18 +141,18 @@ GenerateStatus PackInputFile(const std::string& inputPath, const std::string& fo
         // packing stops.
         const FileSizeLimit limit(ArchiveWriteLimit(inputPath, largestArchive));
         ourLimit = limit.Lowered();
-        result = unlha(nullptr, commandLine.c_str(), output, kArchiverOutputSize);
+        result = unlha(nullptr, commandLine.c_str(), output, archiverOutputSize);
     }
     archiver.Release();
 
     const GenerateStatus status = StatusFor(result, ourLimit);
     if (status == GenerateStatus::CapacityExceeded) {
-        cause.RecordText(inputPath, kTooLargePackedText);
+        cause.RecordText(inputPath, tooLargePackedText);
         return status;
     }
     if (status != GenerateStatus::Ok) {
         if (result == UnlhaOutOfMemory) {
-            cause.Record(kArchiverModuleFile, ENOMEM);  // inside the packing, not the input
+            cause.Record(archiverModuleFile, ENOMEM);  // inside the packing, not the input
         } else {
             cause.RecordText(status == GenerateStatus::InputUnreadable ? inputPath : archive,
                              TranslatedArchiverOutput(output).c_str());

@@ -92,21 +92,21 @@ TEST(ArchiverPacking, ABareInputNameIsTakenFromTheCurrentFolder) {
 
 TEST(ArchiverPacking, ConcurrentPackingsEachGetTheirOwnArchive) {
     ScratchFolder inputs;
-    constexpr int kPackings = 8;
+    constexpr int packings = 8;
     std::vector<Bytes> contents;
-    for (int i = 0; i < kPackings; ++i) {
+    for (int i = 0; i < packings; ++i) {
         contents.push_back(EnglishText(1500 + static_cast<std::size_t>(i) * 10, 10 + i));
         WriteFileBytes(inputs.Path() + "in" + std::to_string(i) + ".txt", contents.back());
     }
-    std::vector<PrivateFolder> folders(kPackings);
-    std::vector<std::string> archives(kPackings);
-    std::vector<GenerateStatus> statuses(kPackings, GenerateStatus::InputUnreadable);
+    std::vector<PrivateFolder> folders(packings);
+    std::vector<std::string> archives(packings);
+    std::vector<GenerateStatus> statuses(packings, GenerateStatus::InputUnreadable);
     std::vector<std::thread> threads;
-    for (int i = 0; i < kPackings; ++i) {
+    for (int i = 0; i < packings; ++i) {
         FailureCause cause;
         ASSERT_TRUE(folders[i].Create(cause));
     }
-    for (int i = 0; i < kPackings; ++i) {
+    for (int i = 0; i < packings; ++i) {
         threads.emplace_back([&, i] {
             FailureCause cause;
             statuses[i] = PackInputFile(inputs.Path() + "in" + std::to_string(i) + ".txt",
@@ -116,7 +116,7 @@ TEST(ArchiverPacking, ConcurrentPackingsEachGetTheirOwnArchive) {
     for (std::thread& t : threads) {
         t.join();
     }
-    for (int i = 0; i < kPackings; ++i) {
+    for (int i = 0; i < packings; ++i) {
         ASSERT_EQ(statuses[i], GenerateStatus::Ok);
         ExpectArchiveOf(archives[i], "in" + std::to_string(i) + ".txt", contents[i]);
     }

@@ -194,9 +194,9 @@ std::vector<std::string> Tree(const std::string& folder) {
     return names;
 }
 
-const std::vector<std::uint8_t> kPrivateText =
+const std::vector<std::uint8_t> privateText =
     BytesOf("alice's private notes, never to be shared\n");
-const std::vector<std::uint8_t> kPrecious = BytesOf("a file alice keeps");
+const std::vector<std::uint8_t> preciousBytes = BytesOf("a file alice keeps");
 
 // What a file must be after the run.
 enum class After { Unchanged, Bitmap, LinkKept, Missing };
@@ -249,7 +249,7 @@ TEST(UnprivilegedSafety, OutputPathsFollowLinksOnlyWhereTheyAreSafeAndNeverRepla
          {{"dangling.bmp", After::LinkKept}, {"new.bmp", After::Bitmap}}},
         {"a link to an older bitmap: the bitmap is replaced, the link kept",
          [](const UserFolders& f) {
-             f.Put(f.home + "/old.bmp", kPrecious);
+             f.Put(f.home + "/old.bmp", preciousBytes);
              UserFolders::Link("old.bmp", f.home + "/current.bmp", nobodyUid);
              return f.home + "/current.bmp";
          },
@@ -300,8 +300,8 @@ TEST(UnprivilegedSafety, OutputPathsFollowLinksOnlyWhereTheyAreSafeAndNeverRepla
             continue;
         }
         UserFolders folders;
-        folders.Put(folders.home + "/in.txt", kPrivateText);
-        folders.Put(folders.home + "/precious", kPrecious);
+        folders.Put(folders.home + "/in.txt", privateText);
+        folders.Put(folders.home + "/precious", preciousBytes);
         const std::string output = c.setUp(folders);
         std::vector<std::string> args{"-o", output, folders.home + "/in.txt"};
         if (c.packed) {
@@ -314,13 +314,13 @@ TEST(UnprivilegedSafety, OutputPathsFollowLinksOnlyWhereTheyAreSafeAndNeverRepla
                       std::string::npos)
                 << run.err;
         }
-        EXPECT_EQ(ReadBytes(folders.home + "/in.txt"), kPrivateText) << "the input is kept";
-        EXPECT_EQ(ReadBytes(folders.home + "/precious"), kPrecious);
+        EXPECT_EQ(ReadBytes(folders.home + "/in.txt"), privateText) << "the input is kept";
+        EXPECT_EQ(ReadBytes(folders.home + "/precious"), preciousBytes);
         for (const auto& [name, state] : c.expected) {
             const std::string path = folders.home + "/" + name;
             switch (state) {
                 case After::Unchanged:
-                    EXPECT_EQ(ReadBytes(path), kPrecious) << name;
+                    EXPECT_EQ(ReadBytes(path), preciousBytes) << name;
                     break;
                 case After::Bitmap:
                     EXPECT_FALSE(IsLink(path)) << name;
@@ -348,11 +348,11 @@ TEST(UnprivilegedSafety, PackingLeavesTheInputsFolderAloneAndWorksBesideAReadOnl
         const std::string inputs = folders.home + "/inputs";
         mkdir(inputs.c_str(), 0700);
         UserFolders::GiveToUser(inputs);
-        folders.Put(inputs + "/in.txt", kPrivateText);
+        folders.Put(inputs + "/in.txt", privateText);
         // Another program's archives under the names packing would have picked.
         const unsigned long now = static_cast<unsigned long>(std::time(nullptr));
         for (unsigned long s = now; s < now + 4; ++s) {
-            folders.Put(inputs + "/" + std::to_string(s) + ".lzh", kPrecious, 0644);
+            folders.Put(inputs + "/" + std::to_string(s) + ".lzh", preciousBytes, 0644);
         }
         if (readOnly) {
             chmod(inputs.c_str(), 0500);
@@ -379,7 +379,7 @@ TEST(UnprivilegedSafety, PackingLeavesTheInputsFolderAloneAndWorksBesideAReadOnl
         close(watch);
         EXPECT_EQ(changed, std::vector<std::string>{}) << "files came and went beside the input";
         for (unsigned long s = now; s < now + 4; ++s) {
-            EXPECT_EQ(ReadBytes(inputs + "/" + std::to_string(s) + ".lzh"), kPrecious);
+            EXPECT_EQ(ReadBytes(inputs + "/" + std::to_string(s) + ".lzh"), preciousBytes);
         }
         EXPECT_EQ(Tree(folders.tmp), std::vector<std::string>{}) << "the private folder is removed";
         chmod(inputs.c_str(), 0700);
@@ -428,7 +428,7 @@ TEST(UnprivilegedSafety, StatusesAndCauseLinesTellWhatHappened) {
          "none: " + SystemReason(ENOENT)},
         {"an input the user may not read",
          [](const UserFolders& f) {
-             WriteBytes(f.home + "/root-only", kPrecious);  // root's, 0600
+             WriteBytes(f.home + "/root-only", preciousBytes);  // root's, 0600
              chmod((f.home + "/root-only").c_str(), 0600);
              return std::vector<std::string>{f.home + "/root-only"};
          },
@@ -446,7 +446,7 @@ TEST(UnprivilegedSafety, StatusesAndCauseLinesTellWhatHappened) {
          ""},
         {"a file-size limit under the bitmap",
          [](const UserFolders& f) {
-             f.Put(f.home + "/in.txt", kPrivateText);
+             f.Put(f.home + "/in.txt", privateText);
              return std::vector<std::string>{"-s", "20", "-v", "20", f.home + "/in.txt"};
          },
          smallFileLimit, 3, "in.txt_QRCODE.bmp: " + SystemReason(EFBIG)},
@@ -459,7 +459,7 @@ TEST(UnprivilegedSafety, StatusesAndCauseLinesTellWhatHappened) {
         {"a name too long for the default output name",
          [](const UserFolders& f) {
              const std::string name = f.home + "/" + std::string(250, 'n');
-             f.Put(name, kPrivateText);
+             f.Put(name, privateText);
              return std::vector<std::string>{name};
          },
          {},
@@ -475,7 +475,7 @@ TEST(UnprivilegedSafety, StatusesAndCauseLinesTellWhatHappened) {
          ""},
         {"the symbol's message to a full device",
          [](const UserFolders& f) {
-             f.Put(f.home + "/in.txt", kPrivateText);
+             f.Put(f.home + "/in.txt", privateText);
              return std::vector<std::string>{f.home + "/in.txt"};
          },
          fullDevice, 3, "標準出力: " + SystemReason(ENOSPC)},
@@ -520,11 +520,11 @@ TEST(UnprivilegedSafety, AGrowingInputIsPackedAsItWasWhenOpened) {
     folders.Put(input, BytesOf(std::string(2000, 'x')), 0644);
     std::atomic<bool> stop{false};
     std::atomic<std::uint64_t> written{0};
-    constexpr std::uint64_t kWriterLimit = 200ull << 20;
+    constexpr std::uint64_t writerLimit = 200ull << 20;
     std::thread writer([&] {
         const int fd = open(input.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         const std::vector<std::uint8_t> chunk = SeededBytes(32 * 1024, 7);
-        while (fd >= 0 && !stop && written < kWriterLimit) {
+        while (fd >= 0 && !stop && written < writerLimit) {
             if (write(fd, chunk.data(), chunk.size()) <= 0) {
                 break;
             }
@@ -542,7 +542,7 @@ TEST(UnprivilegedSafety, AGrowingInputIsPackedAsItWasWhenOpened) {
     // Whatever size it had when opened, the archive was of that size; the
     // writer was still at work when the command ended.
     EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 2) << run.err;
-    EXPECT_LT(writtenWhenDone, kWriterLimit) << "the command read on until the writer stopped";
+    EXPECT_LT(writtenWhenDone, writerLimit) << "the command read on until the writer stopped";
     EXPECT_EQ(Tree(folders.tmp), std::vector<std::string>{});
 }
 
@@ -567,8 +567,8 @@ TEST(UnprivilegedSafety, AKillAtTheLastStepsLeavesOnlyPrivateFiles) {
     for (const KilledCase& c : cases) {
         SCOPED_TRACE(c.name);
         UserFolders folders;
-        folders.Put(folders.home + "/in.txt", kPrivateText);
-        folders.Put(folders.home + "/out.bmp", kPrecious, 0644);
+        folders.Put(folders.home + "/in.txt", privateText);
+        folders.Put(folders.home + "/out.bmp", preciousBytes, 0644);
         RunOptions options;
         options.tracer = {"/usr/bin/strace",
                           "-f",
@@ -598,7 +598,7 @@ TEST(UnprivilegedSafety, AKillAtTheLastStepsLeavesOnlyPrivateFiles) {
             std::printf("left under $TMPDIR: %s, mode %04o\n", name.c_str(), ModeOf(path));
             EXPECT_EQ(ModeOf(path), name.find('/') == std::string::npos ? 0700u : 0600u) << name;
         }
-        EXPECT_EQ(ReadBytes(folders.home + "/in.txt"), kPrivateText);
+        EXPECT_EQ(ReadBytes(folders.home + "/in.txt"), privateText);
     }
 }
 
@@ -738,20 +738,20 @@ TEST(UnprivilegedSafety, LinksToFoldersAreFollowedOnlyUnderTheRuleAndTheFolderIs
     {
         SCOPED_TRACE("another user's link to the user's folder");
         UserFolders folders;
-        folders.Put(folders.home + "/in.txt", kPrivateText);
-        folders.Put(folders.home + "/precious", kPrecious);
+        folders.Put(folders.home + "/in.txt", privateText);
+        folders.Put(folders.home + "/precious", preciousBytes);
         UserFolders::Link(folders.home, folders.shared + "/work", otherUserUid);
         const UserRun run = folders.Run({"in.txt", "-o", folders.shared + "/work/precious"});
         EXPECT_EQ(run.exitCode, 3) << run.err;
         EXPECT_NE(run.err.find("vantrel-cli: " + folders.shared + "/work: " + SystemReason(EACCES)),
                   std::string::npos)
             << run.err;
-        EXPECT_EQ(ReadBytes(folders.home + "/precious"), kPrecious);
+        EXPECT_EQ(ReadBytes(folders.home + "/precious"), preciousBytes);
     }
     {
         SCOPED_TRACE("the user's own link to their folder");
         UserFolders folders;
-        folders.Put(folders.home + "/in.txt", kPrivateText);
+        folders.Put(folders.home + "/in.txt", privateText);
         UserFolders::Link(folders.home, folders.shared + "/mine", nobodyUid);
         const UserRun run = folders.Run({"in.txt", "-o", folders.shared + "/mine/out.bmp"});
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -759,8 +759,8 @@ TEST(UnprivilegedSafety, LinksToFoldersAreFollowedOnlyUnderTheRuleAndTheFolderIs
     }
 
     UserFolders folders;
-    folders.Put(folders.home + "/in.txt", kPrivateText);
-    folders.Put(folders.home + "/precious", kPrecious);
+    folders.Put(folders.home + "/in.txt", privateText);
+    folders.Put(folders.home + "/precious", preciousBytes);
     const std::string work = folders.shared + "/work";
     const std::string aside = folders.shared + "/work.real";
     mkdir(work.c_str(), 0777);
@@ -790,12 +790,12 @@ TEST(UnprivilegedSafety, LinksToFoldersAreFollowedOnlyUnderTheRuleAndTheFolderIs
     int written = 0;
     for (int attempt = 0; attempt < tries; ++attempt) {
         const UserRun run = folders.Run({"in.txt", "-o", work + "/precious"});
-        const bool changed = ReadBytes(folders.home + "/precious") != kPrecious;
+        const bool changed = ReadBytes(folders.home + "/precious") != preciousBytes;
         replaced += changed;
         refused += run.exitCode == 3;
         written += run.exitCode == 0;
         if (changed) {
-            folders.Put(folders.home + "/precious", kPrecious);
+            folders.Put(folders.home + "/precious", preciousBytes);
         }
     }
     stop = true;

@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr std::size_t kGuardBytes = 32;
-constexpr std::uint8_t kGuard = 0xA5;
+constexpr std::size_t guardLength = 32;
+constexpr std::uint8_t guardByte = 0xA5;
 
 std::string sandbox;
 
@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         return 0;
     }
 
-    std::vector<std::uint8_t> buffer(outputSize + 2 * kGuardBytes, kGuard);
-    char* output = outputSize == 0 ? nullptr : reinterpret_cast<char*>(buffer.data() + kGuardBytes);
+    std::vector<std::uint8_t> buffer(outputSize + 2 * guardLength, guardByte);
+    char* output = outputSize == 0 ? nullptr : reinterpret_cast<char*>(buffer.data() + guardLength);
 
     // What the input holds now: the archive may take its place when both are one file.
     const std::vector<std::string> paths = QuotedTexts(line);
@@ -115,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     const int result = Unlha(nullptr, line.c_str(), output, outputSize);
     const fuzzing::Snapshot after = fuzzing::TakeSnapshot(sandbox);
 
-    for (std::size_t i = 0; i < kGuardBytes; ++i) {
-        if (buffer[i] != kGuard || buffer[buffer.size() - 1 - i] != kGuard) {
+    for (std::size_t i = 0; i < guardLength; ++i) {
+        if (buffer[i] != guardByte || buffer[buffer.size() - 1 - i] != guardByte) {
             Fail("a byte outside the output buffer changed", line);
         }
     }

@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr std::uint8_t kGuard = 0x5A;
+constexpr std::uint8_t guardByte = 0x5A;
 
 // The record with guard bytes on both sides, so that a write just past it shows.
 struct GuardedEncoder {
@@ -172,8 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
                                              ofASet ? 20 : 0);
 
     auto guarded = std::make_unique<GuardedEncoder>();
-    std::memset(guarded->before, kGuard, sizeof guarded->before);
-    std::memset(guarded->after, kGuard, sizeof guarded->after);
+    std::memset(guarded->before, guardByte, sizeof guarded->before);
+    std::memset(guarded->after, guardByte, sizeof guarded->after);
     // Junk in every field shows a stage that reads what it did not set.
     std::memset(static_cast<void*>(&guarded->encoder), 0xA5, sizeof(SymbolEncoder));
     SymbolEncoder& encoder = guarded->encoder;
@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
                                                data.data(), lengthGiven);
 
     for (std::size_t i = 0; i < sizeof guarded->before; ++i) {
-        if (guarded->before[i] != kGuard || guarded->after[i] != kGuard) {
+        if (guarded->before[i] != guardByte || guarded->after[i] != guardByte) {
             Fail("a byte outside the record changed");
         }
     }

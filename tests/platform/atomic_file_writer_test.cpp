@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::vector<std::uint8_t> kNewBytes = [] {
+const std::vector<std::uint8_t> newBytes = [] {
     std::vector<std::uint8_t> bytes(300000);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
@@ -40,15 +40,15 @@ TEST(OutputAtomicFileWriter, TheNewFileHasNoNameInTheFolderUntilCommitted) {
 
     AtomicFileWriter writer;
     ASSERT_TRUE(writer.Begin(path.c_str()));
-    ASSERT_TRUE(writer.Write(kNewBytes.data(), kNewBytes.size() / 2));
+    ASSERT_TRUE(writer.Write(newBytes.data(), newBytes.size() / 2));
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"out.bmp"});
-    ASSERT_TRUE(writer.Write(kNewBytes.data() + kNewBytes.size() / 2,
-                             kNewBytes.size() - kNewBytes.size() / 2));
+    ASSERT_TRUE(
+        writer.Write(newBytes.data() + newBytes.size() / 2, newBytes.size() - newBytes.size() / 2));
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"out.bmp"});
     EXPECT_EQ(ReadBytes(path), BytesOf("the old file"));
 
     ASSERT_TRUE(writer.Commit());
-    EXPECT_EQ(ReadBytes(path), kNewBytes);
+    EXPECT_EQ(ReadBytes(path), newBytes);
     EXPECT_EQ(ModeOf(path), 0604u) << "the replaced file's permissions are kept";
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"out.bmp"});
 }
@@ -59,7 +59,7 @@ TEST(OutputAtomicFileWriter, DiscardingAnUnnamedFileLeavesNothing) {
     {
         AtomicFileWriter writer;
         ASSERT_TRUE(writer.Begin(path.c_str()));
-        ASSERT_TRUE(writer.Write(kNewBytes.data(), kNewBytes.size()));
+        ASSERT_TRUE(writer.Write(newBytes.data(), newBytes.size()));
     }  // destroyed without a commit
     EXPECT_TRUE(folder.Entries().empty());
 }
@@ -85,18 +85,18 @@ TEST(OutputAtomicFileWriter, FallsBackToANamedFileOnlyWhereUnnamedOnesAreUnsuppo
         AtomicFileWriter writer(ops);
         ASSERT_EQ(writer.Begin(path.c_str()), c.written);
         if (!c.written) {
-            EXPECT_FALSE(writer.Write(kNewBytes.data(), kNewBytes.size()));
+            EXPECT_FALSE(writer.Write(newBytes.data(), newBytes.size()));
             EXPECT_FALSE(writer.Commit());
             EXPECT_EQ(ReadBytes(path), BytesOf("the old file"));
             EXPECT_EQ(folder.Entries(), std::set<std::string>{"out.bmp"});
             continue;
         }
-        ASSERT_TRUE(writer.Write(kNewBytes.data(), kNewBytes.size()));
+        ASSERT_TRUE(writer.Write(newBytes.data(), newBytes.size()));
         const std::set<std::string> whileWriting = folder.Entries();
         ASSERT_EQ(whileWriting.size(), 2u) << "a hidden file beside the target";
         EXPECT_EQ(whileWriting.begin()->front(), '.');
         ASSERT_TRUE(writer.Commit());
-        EXPECT_EQ(ReadBytes(path), kNewBytes);
+        EXPECT_EQ(ReadBytes(path), newBytes);
         EXPECT_EQ(folder.Entries(), std::set<std::string>{"out.bmp"});
     }
 }
@@ -122,7 +122,7 @@ TEST(OutputAtomicFileWriter, AHiddenNewFileIsPrivateUntilItTakesTheTargetsName) 
         ops.refuseUnnamed = EOPNOTSUPP;
         AtomicFileWriter writer(ops);
         ASSERT_TRUE(writer.Begin(path.c_str()));
-        ASSERT_TRUE(writer.Write(kNewBytes.data(), kNewBytes.size()));
+        ASSERT_TRUE(writer.Write(newBytes.data(), newBytes.size()));
         const std::set<std::string> whileWriting = folder.Entries();
         ASSERT_EQ(whileWriting.size(), 1u);
         EXPECT_EQ(ModeOf(folder / *whileWriting.begin()), 0600u);
@@ -160,10 +160,10 @@ TEST(OutputAtomicFileWriter, WhatHoldsTheNameDecidesWhetherAPrivateFileMayTakeIt
         options.durable = false;
         AtomicFileWriter writer;
         const bool written = writer.Begin(path.c_str(), options) &&
-                             writer.Write(kNewBytes.data(), kNewBytes.size()) && writer.Commit();
+                             writer.Write(newBytes.data(), newBytes.size()) && writer.Commit();
         EXPECT_EQ(written, c.written);
         if (written) {
-            EXPECT_EQ(ReadBytes(path), kNewBytes);
+            EXPECT_EQ(ReadBytes(path), newBytes);
             EXPECT_EQ(ModeOf(path), 0600u);
         } else {
             EXPECT_EQ(writer.Failure().error, EEXIST);
@@ -210,9 +210,9 @@ TEST(OutputAtomicFileWriter, ALinkIsFollowedOnlyWhereTheProtectedSymlinksRuleAll
 
         AtomicFileWriter writer;
         const bool written = writer.Begin(link.c_str()) &&
-                             writer.Write(kNewBytes.data(), kNewBytes.size()) && writer.Commit();
+                             writer.Write(newBytes.data(), newBytes.size()) && writer.Commit();
         EXPECT_EQ(written, c.followed);
-        EXPECT_EQ(ReadBytes(victim), c.followed ? kNewBytes : BytesOf("the victim's file"));
+        EXPECT_EQ(ReadBytes(victim), c.followed ? newBytes : BytesOf("the victim's file"));
         struct stat info {};
         EXPECT_EQ(lstat(link.c_str(), &info), 0);
         EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link itself is never replaced";
@@ -231,9 +231,9 @@ TEST(OutputAtomicFileWriter, ADanglingLinkHasItsTargetCreated) {
     ASSERT_EQ(symlink("sub/made.bmp", (folder / "link.bmp").c_str()), 0);
     AtomicFileWriter writer;
     ASSERT_TRUE(writer.Begin((folder / "link.bmp").c_str()));
-    ASSERT_TRUE(writer.Write(kNewBytes.data(), kNewBytes.size()));
+    ASSERT_TRUE(writer.Write(newBytes.data(), newBytes.size()));
     ASSERT_TRUE(writer.Commit());
-    EXPECT_EQ(ReadBytes(folder / "sub/made.bmp"), kNewBytes);
+    EXPECT_EQ(ReadBytes(folder / "sub/made.bmp"), newBytes);
     struct stat info {};
     ASSERT_EQ(lstat((folder / "link.bmp").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -255,7 +255,7 @@ TEST(OutputAtomicFileWriter, AFailureNamesThePathAndTheReason) {
         SCOPED_TRACE(c.target);
         AtomicFileWriter writer;
         const bool written =
-            writer.Begin(c.target.c_str()) && writer.Write(kNewBytes.data(), 10) && writer.Commit();
+            writer.Begin(c.target.c_str()) && writer.Write(newBytes.data(), 10) && writer.Commit();
         ASSERT_FALSE(written);
         EXPECT_EQ(writer.Failure().error, c.error);
         EXPECT_EQ(writer.Failure().path, c.path);
@@ -280,7 +280,7 @@ TEST(OutputAtomicFileWriter, AHiddenNameTakenOverMeanwhileIsNeitherRemovedNorRen
         ops.refuseUnnamed = EOPNOTSUPP;  // the new file has its hidden name from the start
         AtomicFileWriter writer(ops);
         ASSERT_TRUE(writer.Begin(path.c_str()));
-        ASSERT_TRUE(writer.Write(kNewBytes.data(), kNewBytes.size()));
+        ASSERT_TRUE(writer.Write(newBytes.data(), newBytes.size()));
         std::string hidden;
         for (const std::string& name : folder.Entries()) {
             if (name != "out.bmp") {

@@ -80,7 +80,7 @@ std::ostream& operator<<(std::ostream& out, const Case& c) {
     return out << c.name;
 }
 
-constexpr Case kCases[] = {
+constexpr Case cases[] = {
     {"bitmap replacing a file", false, true, true, false},
     {"bitmap as a new file", false, false, false, false},
     {"packed with a compressed member", true, true, true, false},
@@ -170,7 +170,7 @@ TEST_P(FaultInjection, EveryFailingCallKeepsTheTargetAndLeavesNothingBehind) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, FaultInjection, ::testing::ValuesIn(kCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Writes, FaultInjection, ::testing::ValuesIn(cases), [](const auto& info) {
     std::string name = info.param.name;
     for (char& ch : name) {
         ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';

@@ -37,7 +37,7 @@ std::ostream& operator<<(std::ostream& out, const KillCase& c) {
     return out << c.name;
 }
 
-constexpr KillCase kKillCases[] = {
+constexpr KillCase killCases[] = {
     {"LargestBitmap", false, 150},
     {"PackedInput", true, 150},
 };
@@ -155,7 +155,7 @@ TEST_P(KilledWhileWriting, LeavesTheOldFileOrTheNewOneNeverAMix) {
     EXPECT_EQ(keptOld + gotNew, runs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sigkill, KilledWhileWriting, ::testing::ValuesIn(kKillCases),
+INSTANTIATE_TEST_SUITE_P(Sigkill, KilledWhileWriting, ::testing::ValuesIn(killCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

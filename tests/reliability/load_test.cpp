@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kFiles = 500;
+constexpr int fileCount = 500;
 
 struct LoadCase {
     const char* name;
@@ -59,8 +59,8 @@ TEST_P(ConcurrentLoad, EveryOutputDecodesAndNothingElseChanges) {
 
     std::mt19937 random(500);
     std::uniform_int_distribution<int> size(1, 1100);
-    std::vector<std::vector<std::uint8_t>> contents(kFiles);
-    for (int i = 0; i < kFiles; ++i) {
+    std::vector<std::vector<std::uint8_t>> contents(fileCount);
+    for (int i = 0; i < fileCount; ++i) {
         contents[i] = SeededContent(static_cast<std::size_t>(size(random)), i, i % 3 == 0);
         WriteBytes(in + "/f" + std::to_string(i), contents[i]);
     }
@@ -68,7 +68,7 @@ TEST_P(ConcurrentLoad, EveryOutputDecodesAndNothingElseChanges) {
     const int parallel = std::max(4, 2 * static_cast<int>(std::thread::hardware_concurrency()));
     const auto start = std::chrono::steady_clock::now();
     std::map<pid_t, int> running;
-    std::vector<int> status(kFiles, -1);
+    std::vector<int> status(fileCount, -1);
     auto reapOne = [&] {
         int wait = 0;
         const pid_t done = waitpid(-1, &wait, 0);
@@ -77,7 +77,7 @@ TEST_P(ConcurrentLoad, EveryOutputDecodesAndNothingElseChanges) {
             running.erase(done);
         }
     };
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < fileCount; ++i) {
         while (static_cast<int>(running.size()) >= parallel) {
             reapOne();
         }
@@ -102,7 +102,7 @@ TEST_P(ConcurrentLoad, EveryOutputDecodesAndNothingElseChanges) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     int decoded = 0;
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < fileCount; ++i) {
         EXPECT_EQ(status[i], 0) << "f" << i;
         const bool same =
             DecodeBmpContent(out + "/f" + std::to_string(i) + ".bmp", packed) == contents[i];
@@ -112,7 +112,7 @@ TEST_P(ConcurrentLoad, EveryOutputDecodesAndNothingElseChanges) {
 
     // Nothing but the inputs, the outputs and the user's files.
     std::set<std::string> expectedIn, expectedOut{"keep.bmp"};
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < fileCount; ++i) {
         expectedIn.insert("f" + std::to_string(i));
         expectedOut.insert("f" + std::to_string(i) + ".bmp");
     }
@@ -128,7 +128,7 @@ TEST_P(ConcurrentLoad, EveryOutputDecodesAndNothingElseChanges) {
     std::printf(
         "%s: %d files by %d processes at a time in %.1f s (%.0f files/s), "
         "%d decoded to their input\n",
-        GetParam().name, kFiles, parallel, seconds, kFiles / seconds, decoded);
+        GetParam().name, fileCount, parallel, seconds, fileCount / seconds, decoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(FiveHundredFiles, ConcurrentLoad,

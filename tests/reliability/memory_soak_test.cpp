@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kRuns = 10000;
-constexpr int kWarmUp = 1000;
+constexpr int runCount = 10000;
+constexpr int warmUp = 1000;
 
 // Kilobytes of a field of /proc/self/status ("VmRSS", "VmHWM").
 long StatusKilobytes(const std::string& field) {
@@ -64,7 +64,7 @@ TEST(MemorySoak, TenThousandSymbolsInOneProcessDoNotGrowTheHeap) {
     long rssAfterWarmUp = 0, peakAfterWarmUp = 0;
     int failures = 0;
     const auto start = std::chrono::steady_clock::now();
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runCount; ++run) {
         GenerateSettings settings;
         settings.level = run % 4;
         settings.version = 1 + run % 7;
@@ -73,7 +73,7 @@ TEST(MemorySoak, TenThousandSymbolsInOneProcessDoNotGrowTheHeap) {
         const bool packed = run % 10 == 9;
         const GenerateOutcome outcome = RunGenerateCommand(settings, inputs[run % 16], packed);
         failures += !outcome.Ok();
-        if (run + 1 == kWarmUp) {
+        if (run + 1 == warmUp) {
             heapAfterWarmUp = HeapInUse();
             rssAfterWarmUp = StatusKilobytes("VmRSS");
             peakAfterWarmUp = StatusKilobytes("VmHWM");
@@ -91,7 +91,7 @@ TEST(MemorySoak, TenThousandSymbolsInOneProcessDoNotGrowTheHeap) {
     std::printf(
         "%d symbols in %.1f s (%.0f a second): heap in use %zu bytes after %d runs, "
         "%zu at the end; resident %ld KiB -> %ld KiB, peak %ld KiB -> %ld KiB\n",
-        kRuns, seconds, kRuns / seconds, heapAfterWarmUp, kWarmUp, heapAtEnd, rssAfterWarmUp,
+        runCount, seconds, runCount / seconds, heapAfterWarmUp, warmUp, heapAtEnd, rssAfterWarmUp,
         rssAtEnd, peakAfterWarmUp, peakAtEnd);
     EXPECT_EQ(failures, 0);
     // Every buffer of a run is returned at its end. The allocator's own
