@@ -40,7 +40,7 @@ constexpr const char* archiverMessages[] = {
 };
 
 std::string TranslatedArchiverOutput(const char* output) {
-    const std::string text = output;
+    std::string text = output;
     for (const char* message : archiverMessages) {
         const std::size_t length = std::strlen(message);
         if (text.compare(0, length, message) == 0 &&
