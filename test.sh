@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks the formatting, then builds and runs every test: the release build,
+# Checks the formatting and, with clang-tidy, the naming rule and the fault checks, then builds and
+# runs every test: the release build,
 # the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the
 # fuzz targets.
 # Set VANTREL_FUZZ_SECONDS to change how long each fuzz target runs (0 skips them).
@@ -11,6 +12,10 @@ echo "== formatting (clang-format)"
 ./scripts/check-format.sh
 
 jobs=$(nproc)
+
+echo "== naming and fault checks (clang-tidy, every source the release build compiles)"
+cmake --preset default >/dev/null
+./scripts/check-tidy.sh -p build
 
 echo "== sanitizer build (build-asan/)"
 cmake --preset asan >/dev/null
