@@ -941,10 +941,13 @@ TEST_F(SplitEndToEnd, EveryInputIsReadAsOneSymbolReadsIt) {
     }
 
     // A FIFO packed into a set is written under its own name, where one symbol of it goes, not
-    // under the name of its temporary copy.
+    // under the name of its temporary copy. The tool reads a FIFO that has no writer when it
+    // opens it as empty, so the shell holds it open for writing until the tool has it open too.
     ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
-    ASSERT_EQ(Shell("cd " + ShellQuoted(folder.path) + " && (printf 'piped words' > fifo &) && " +
-                    VANTREL_CLI_PATH + " --split --lha fifo >/dev/null 2>&1"),
+    ASSERT_EQ(Shell("cd " + ShellQuoted(folder.path) + " && exec 3<>fifo && { " + VANTREL_CLI_PATH +
+                    " --split --lha fifo >/dev/null 2>&1 3>&- & } && printf 'piped words' >&3 && "
+                    "while kill -0 $! 2>/dev/null && ! ls -l /proc/$!/fd | grep -q '/fifo$'; do "
+                    "sleep 0.01; done; exec 3>&- && wait $!"),
               0);
     EXPECT_TRUE(fs::exists(folder / "fifo_QRCODE.bmp"));
 
