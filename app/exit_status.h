@@ -56,9 +56,3 @@ inline constexpr ExitStatusRow exitStatusTable[] = {
 constexpr int ExitCode(ExitStatus status) {
     return static_cast<int>(status);
 }
-
-// The more serious of two statuses, for a run over several inputs: the
-// higher number, as the tool has always reported it.
-constexpr ExitStatus Worse(ExitStatus a, ExitStatus b) {
-    return ExitCode(a) >= ExitCode(b) ? a : b;
-}

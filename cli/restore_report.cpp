@@ -3,27 +3,10 @@
 #include <cstdio>
 
 #include "json_writer.h"
+#include "time_text.h"
 #include "translated_text.h"
 
 namespace {
-
-std::string UtcTime(std::time_t t) {
-    std::tm utc{};
-    char text[32] = "";
-    if (gmtime_r(&t, &utc) != nullptr) {
-        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    }
-    return text;
-}
-
-std::string LocalTime(std::time_t t) {
-    std::tm local{};
-    char text[40] = "";
-    if (localtime_r(&t, &local) != nullptr) {
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
-    }
-    return text;
-}
 
 void WriteSymbol(JsonWriter& json, const RestoreReport::Symbol& symbol) {
     json.BeginObject();
@@ -63,7 +46,8 @@ void WriteFile(JsonWriter& json, const RestoreReport::File& file) {
     json.Key("modified");
     file.modified ? json.Integer(*file.modified) : json.Null();
     json.Key("modifiedUtc");
-    file.modified ? json.String(UtcTime(*file.modified)) : json.Null();
+    file.modified ? json.String(TimeText(*file.modified, "%Y-%m-%dT%H:%M:%SZ", TimeZone::Utc))
+                  : json.Null();
     json.Key("images");
     json.BeginArray();
     for (const std::string& image : file.images) {
@@ -162,7 +146,9 @@ std::string RestoreReportText(const RestoreReport& report) {
             TranslatedPlural("%s byte", "%s bytes", static_cast<unsigned long>(file.size)),
             std::to_string(file.size).c_str());
         if (file.modified) {
-            text += FormattedText(Translated(", %s"), LocalTime(*file.modified).c_str());
+            text += FormattedText(
+                Translated(", %s"),
+                TimeText(*file.modified, "%Y-%m-%d %H:%M:%S %z", TimeZone::Local).c_str());
         }
         text += file.path.empty()
                     ? std::string(Translated(", its name to be given with -o\n"))

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "time_text.h"
 #include "translated_text.h"
 #include "version_table.h"
 
@@ -20,15 +21,6 @@ std::string Grouped(std::uint64_t value) {
     return grouped;
 }
 
-std::string LocalDate(std::time_t when) {
-    std::tm parts{};
-    char text[32] = "";
-    if (localtime_r(&when, &parts) != nullptr) {
-        std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
-    }
-    return text;
-}
-
 }  // namespace
 
 std::string SheetLabel(std::int32_t position, std::int32_t count, bool recovery) {
@@ -45,7 +37,7 @@ SheetTexts SheetTextsFor(const SheetFacts& facts, std::int32_t pages, double mod
                             Grouped(facts.archiveSize).c_str())
             : FormattedText(Translated("%s — %s bytes"), facts.fileName.c_str(), size.c_str());
     const char level = levelLetters[facts.level & 3];
-    const std::string date = LocalDate(facts.created);
+    const std::string date = TimeText(facts.created, "%Y-%m-%d", TimeZone::Local);
     texts.heading[1] =
         facts.recoveryCount > 0
             ? FormattedText(Translated("Made %s    %d symbols (level %c, version %d) + %d "

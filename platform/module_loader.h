@@ -80,12 +80,6 @@ class LoadedModule {
 
     // The last Load failed for want of memory, not for want of the file.
     bool OutOfMemory() const { return outOfMemory; }
-    // After a failed Load: the module could not be opened for want of file
-    // descriptors (the process's or the system's limit).
-    bool OutOfDescriptors() const { return outOfDescriptors; }
-    // After a failed Load: a file of the module's name was there (Failure()
-    // then says why it could not be loaded, not that it is missing).
-    bool FileFound() const { return fileFound; }
 
   private:
     void* FindFunction(const char* name) const;
@@ -94,6 +88,6 @@ class LoadedModule {
     std::string moduleFile;       // the module file of the last Load
     mutable std::string failure;  // the loader's reason, of a load or a lookup
     bool outOfMemory = false;
-    bool outOfDescriptors = false;
-    bool fileFound = false;
+    bool outOfDescriptors = false;  // the last Load lacked file descriptors
+    bool fileFound = false;         // a file of the module's name was there
 };

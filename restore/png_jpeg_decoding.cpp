@@ -33,6 +33,14 @@ void OnJpegError(j_common_ptr info) {
 
 void OnJpegWarning(j_common_ptr, int) {}
 
+// Routes libjpeg's errors to the caller's setjmp, which must stay in the
+// caller's own frame, and keeps its warnings quiet.
+void CatchJpegErrors(jpeg_decompress_struct& info, JpegFailure& failure) {
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = OnJpegError;
+    failure.manager.emit_message = OnJpegWarning;
+}
+
 std::uint32_t Big32(std::span<const std::uint8_t> b, std::size_t at) {
     return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
            (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
@@ -221,9 +229,7 @@ bool DecodeJpeg(std::span<const std::uint8_t> file, bool half, PixelDestination 
                 std::string& cause) {
     jpeg_decompress_struct info{};
     JpegFailure failure{};
-    info.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = OnJpegError;
-    failure.manager.emit_message = OnJpegWarning;
+    CatchJpegErrors(info, failure);
     if (setjmp(failure.jump) != 0) {
         cause = failure.message;
         jpeg_destroy_decompress(&info);
@@ -266,9 +272,7 @@ bool DecodeJpeg(std::span<const std::uint8_t> file, bool half, GreyImage& image,
 bool IsLargePhoto(std::span<const std::uint8_t> file) {
     jpeg_decompress_struct info{};
     JpegFailure failure{};
-    info.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = OnJpegError;
-    failure.manager.emit_message = OnJpegWarning;
+    CatchJpegErrors(info, failure);
     if (setjmp(failure.jump) != 0) {
         jpeg_destroy_decompress(&info);
         return false;

@@ -36,7 +36,7 @@ public = {
 # reaches platform/ only for its messages' language and its start-up limit,
 # and output/ only for the image types its options name.
 narrowed = {
-    ("cli", "platform"): {"translated_text.h", "file_size_limit.h"},
+    ("cli", "platform"): {"translated_text.h", "time_text.h", "file_size_limit.h"},
     ("cli", "output"): {"image_type.h", "sheet_format.h", "sheet_layout.h", "symbol_file_name.h"},
 }
 
